@@ -1,0 +1,4 @@
+// The colour configuration screen that /C opens.
+#pragma once
+
+void ShowColourConfig();

@@ -1,0 +1,8 @@
+// The decimal text of a number, for every value the screens show.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ShortText.h"
+
+ShortText<> NumberText(std::int32_t value);

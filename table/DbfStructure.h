@@ -1,0 +1,67 @@
+// The .DBF table format as the program reads it: the header and field
+// descriptors in the FieldTable, the open table file, and field names.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Dos.h"
+#include "platform/ShortText.h"
+
+inline constexpr int kMaxFields = 128;  // descriptor slots in the FieldTable
+
+// The first 32 bytes of the file; integers little-endian.
+struct DbfHeader {
+    std::uint8_t version;         // 03h, or 83h with a memo file
+    std::uint8_t year;            // year of the last update minus 1900, as stored
+    std::uint8_t month;
+    std::uint8_t day;
+    std::uint8_t records[4];      // number of records, signed 32-bit
+    std::uint8_t header_length[2];  // this header, the descriptors and the terminator
+    std::uint8_t record_length[2];  // unsigned 16-bit
+    std::uint8_t reserved[20];
+};
+static_assert(sizeof(DbfHeader) == 32);
+
+// One 32-byte field descriptor.
+struct FieldDescriptor {
+    std::uint8_t name[11];        // up to 10 characters, then zero bytes
+    std::uint8_t type;            // C, N, D, L or M in a dBASE III table
+    std::uint8_t reserved1[4];
+    std::uint8_t length;          // 0 to 255
+    std::uint8_t decimals;        // 0 to 255
+    std::uint8_t reserved2[14];
+};
+static_assert(sizeof(FieldDescriptor) == 32);
+
+// Written only by ReadStructure; all zero until it runs.
+struct FieldTableState {
+    DbfHeader header;                       // record 0: the header image as read
+    FieldDescriptor fields[kMaxFields + 1]; // slots 1 to 128 (slot 0 unused); unread slots zero
+    std::int16_t field_count;               // (header length - 33) div 32, as computed
+};
+extern FieldTableState FieldTable;
+
+// Decoded header values, for the listing.
+std::int32_t RecordCount();        // header bytes 4 to 7, signed
+std::uint16_t HeaderLength();      // header bytes 8 and 9
+std::uint16_t RecordLength();      // header bytes 10 and 11, unsigned
+
+extern ShortText<> DisplayPath;    // the path OpenTable was given; written only by OpenTable
+extern DosFile TableFile;          // written only by OpenTable (and its close)
+
+// The reader's own record of the outcome. Written only by OpenTable and
+// ReadStructure.
+struct ReadStatusState {
+    bool ok;               // the last read returned all 32 bytes and the version byte was accepted
+    std::uint16_t status;  // bytes the last read returned, or 256 + a refused version byte
+    std::uint16_t fields_read;  // descriptors read whole
+};
+extern ReadStatusState ReadStatus;
+
+// Opens the table for reading; any I/O error ends the run through
+// ReportIoError.
+void OpenTable(ShortText<> path);
+// Reads the header and the descriptors (never past slot 128).
+void ReadStructure();
+// The name of field i (1 to 128): 1 to 11 characters.
+ShortText<11> FieldName(std::int16_t field_number);
