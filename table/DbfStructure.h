@@ -54,6 +54,7 @@ extern DosFile TableFile;          // written only by OpenTable (and its close)
 struct ReadStatusState {
     bool ok;               // the last read returned all 32 bytes and the version byte was accepted
     std::uint16_t status;  // bytes the last read returned, or 256 + a refused version byte
+    bool header_whole;     // the 32 header bytes were all read
     std::uint16_t fields_read;  // descriptors read whole
 };
 extern ReadStatusState ReadStatus;
