@@ -1,0 +1,148 @@
+// Command-line arguments and the working directory in DOS form, on an
+// in-memory folder tree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostFolders.h"
+#include "platform/ShortNames.h"
+
+namespace {
+
+using hostnames_test::FakeTree;
+using hostnames_test::Shown;
+using hostnames_test::Workspace;
+
+TEST(ClassifyArgument, OptionsPathsAndNames) {
+    struct Case {
+        const char* argument;
+        ArgumentKind kind;
+    } const cases[] = {
+        {"/I", ArgumentKind::OptionGroup},
+        {"-i", ArgumentKind::OptionGroup},
+        {"/home", ArgumentKind::OptionGroup},  // one "/" in front and no other: option letters
+        {"/", ArgumentKind::OptionGroup},
+        {"-", ArgumentKind::OptionGroup},
+        {"-x/y", ArgumentKind::OptionGroup},  // a "-" in front wins over the "/"
+        {"/home/ann/x.dbf", ArgumentKind::HostPath},
+        {"/I/", ArgumentKind::HostPath},
+        {"//", ArgumentKind::HostPath},
+        {"data/cust", ArgumentKind::HostPath},
+        {"~/data", ArgumentKind::HostPath},
+        {"cust", ArgumentKind::HostName},
+        {"C:\\DATA\\CUST", ArgumentKind::HostName},
+        {"", ArgumentKind::HostName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(ClassifyArgument(c.argument), c.kind);
+    }
+}
+
+class DosFormTest : public ::testing::Test {
+protected:
+    FakeTree tree{{
+        {"/", {"home", "tmp", "etc"}},
+        {"/home", {"ann"}},
+        {"/home/ann", {"data", "Customers_2024.dbf", "My Tables", "notes.txt", "sales"}},
+        {"/home/ann/data", {"Customers_2025.dbf", "Customers_2024.dbf", "cust.dbf", "Données"}},
+        {"/home/ann/My Tables", {"x.dbf"}},
+        {"/home/ann/sales", {"CUST.DAT"}},
+        {"/tmp", {"日本.dbf", "a+b.dbf"}},
+    }, {}};
+    Workspace workspace{16};
+
+    std::string DosForm(const char* argument, const char* working_directory = "/home/ann") {
+        ShortText<> dos_argument;
+        DosFormOfArgument(argument, working_directory, tree.Lister(), workspace.View(), dos_argument);
+        return Shown(dos_argument);
+    }
+};
+
+TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
+    struct Case {
+        const char* argument;
+        const char* dos_form;  // shown as UTF-8
+    } const cases[] = {
+        // Option groups, as typed.
+        {"/I", "/I"},
+        {"-i", "-i"},
+        {"/home", "/home"},
+        {"-é", "-é"},
+        // Absolute host paths on drive C:.
+        {"/home/ann/data/Customers_2024.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~1.DBF"},
+        {"/home/ann/data/Customers_2025.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~2.DBF"},
+        {"/home/ann/data/Données/x", "C:\\HOME\\ANN\\DATA\\DONNéES\\x"},
+        {"/tmp/日本.dbf", "C:\\TMP\\~1.DBF"},
+        {"/tmp/a+b.dbf", "C:\\TMP\\AB~1.DBF"},
+        {"/home/bob/x.dbf", "C:\\HOME\\bob\\x.dbf"},  // missing components as typed
+        {"/home//ann/", "C:\\HOME\\ANN\\"},           // runs of "/" count as one; a trailing one stays
+        {"//", "C:\\"},
+        {"/I/", "C:\\I\\"},
+        // Relative host paths, under the working directory.
+        {"data/cust", "DATA\\cust"},  // the program's own upper-casing makes it DATA\CUST
+        {"data/cust.dbf", "DATA\\CUST.DBF"},
+        {"data/", "DATA\\"},
+        {"My Tables/x.dbf", "MYTABL~1\\X.DBF"},
+        {"./data/cust.dbf", ".\\DATA\\CUST.DBF"},
+        {"../ann/sales/CUST.DAT", "..\\ANN\\SALES\\CUST.DAT"},
+        {"../../../tmp/日本.dbf", "..\\..\\..\\TMP\\~1.DBF"},  // ".." stays at the root
+        {"nothere/../data/cust.dbf", "nothere\\..\\DATA\\CUST.DBF"},
+        {"~/data/cust.dbf", "~\\data\\cust.dbf"},  // "~" is not special: the shell expands it
+        {"日本/x", "??\\x"},                        // typed characters code page 437 lacks
+        // Names without "/": the entry in the working directory, else as typed.
+        {"Customers_2024.dbf", "CUSTOM~1.DBF"},
+        {"notes.txt", "NOTES.TXT"},
+        {"cust", "cust"},
+        {"CUSTOMERS_2024.DBF", "CUSTOMERS_2024.DBF"},  // exists only in other case: the program finds it
+        {".", "."},
+        {"..", ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(DosForm(c.argument), c.dos_form);
+    }
+}
+
+TEST_F(DosFormTest, FolderThatCannotBeListedLeavesTheRestAsTyped) {
+    tree.folders.erase("/home/ann/data");
+    EXPECT_EQ(DosForm("/home/ann/data/Customers_2024.dbf"), "C:\\HOME\\ANN\\DATA\\Customers_2024.dbf");
+}
+
+TEST_F(DosFormTest, FolderLargerThanTheWorkspaceLeavesTheRestAsTyped) {
+    workspace = Workspace{3};
+    EXPECT_EQ(DosForm("/home/ann/data/Customers_2024.dbf"), "C:\\HOME\\ANN\\data\\Customers_2024.dbf");
+}
+
+TEST_F(DosFormTest, LooksUpFoldersByTheirPathWithDotsTakenOut) {
+    DosForm("./nothere/../data/./cust.dbf");
+    const std::vector<std::string> listed = {"/home/ann", "/home/ann", "/home/ann/data"};
+    EXPECT_EQ(tree.listed, listed);
+}
+
+TEST_F(DosFormTest, WorkingDirectoryInDosForm) {
+    struct Case {
+        const char* working_directory;
+        bool exists;
+        const char* dos_form;
+    } const cases[] = {
+        {"/home/ann", true, "HOME\\ANN"},
+        {"/", true, ""},
+        {"/home/ann/My Tables", true, "HOME\\ANN\\MYTABL~1"},
+        {"/home/ann/data/Données", true, "HOME\\ANN\\DATA\\DONNéES"},
+        {"/home/ann/", true, "HOME\\ANN"},
+        {"/home/gone", false, ""},   // removed under the program
+        {"/home/ann/notes.txt/x", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.working_directory);
+        ShortText<> directory;
+        EXPECT_EQ(DosWorkingDirectory(c.working_directory, tree.Lister(), workspace.View(), directory),
+                  c.exists);
+        if (c.exists) {
+            EXPECT_EQ(Shown(directory), c.dos_form);
+        }
+    }
+}
+
+}  // namespace
