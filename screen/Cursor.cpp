@@ -1,1 +1,51 @@
-// placeholder: written by the unit's owner
+// The cursor's shape through the video BIOS, and window painting.
+#include "screen/Cursor.h"
+
+#include "platform/Dos.h"
+#include "platform/Machine.h"
+#include "screen/Adapter.h"
+#include "screen/CellOutput.h"
+#include "screen/Drawing.h"
+#include "screen/TextShaping.h"
+
+namespace {
+
+constexpr std::uint8_t kRangeError = 201;  // the run time's range check
+
+}  // namespace
+
+void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
+    VideoRegisters regs;
+    regs.ax = 0x0100;
+    regs.cx = MakeWord(start_line, end_line);
+    VideoBios(regs);
+}
+
+void NormalCursor() {
+    if (ScreenSegment == kMonoSegment) {
+        SetCursorShape(12, 13);
+    } else {
+        SetCursorShape(6, 7);
+    }
+}
+
+void HideCursor() { SetCursorShape(14, 0); }
+
+void PaintAttrRect(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                   std::uint8_t fg, std::uint8_t bg) {
+    const std::uint8_t attr = MakeAttr(fg, bg);
+    const auto width = static_cast<std::int16_t>(x2 - x1 + 1);
+    if (width < 0 || width > 255) RunTimeError(kRangeError);
+    if (y1 > y2) return;
+    for (std::uint16_t y = y1; y <= y2; ++y) {
+        PutAttrs(x1, static_cast<std::uint8_t>(y), attr, static_cast<std::uint16_t>(width));
+    }
+}
+
+void ClearWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                 std::uint8_t fg, std::uint8_t bg, std::uint8_t ch) {
+    PaintAttrRect(x1, y1, x2, y2, fg, bg);
+    const ShortText<> line = RepeatChar(static_cast<std::uint8_t>(x2 - x1 + 1), ch);
+    if (y1 > y2) return;
+    for (std::uint16_t y = y1; y <= y2; ++y) PutChars(x1, static_cast<std::uint8_t>(y), line);
+}

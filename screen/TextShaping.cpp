@@ -1,1 +1,63 @@
-// placeholder: written by the unit's owner
+// Text shaping: case copies by fixed byte ranges, runs of one character and
+// texts fitted into a width. Each makes one pass into its result.
+#include "screen/TextShaping.h"
+
+namespace {
+
+// The shape shared by the three justifications: a text that does not fit
+// keeps its first width characters; otherwise before fill characters, the
+// text, and the rest of the spare room in fill characters.
+ShortText<> Justify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill,
+                    std::uint8_t before) {
+    ShortText<> result;
+    if (width <= text.length) {
+        for (std::uint8_t i = 0; i < width; ++i) result.chars[i] = text.chars[i];
+        result.length = width;
+        return result;
+    }
+    std::uint8_t at = 0;
+    for (std::uint8_t i = 0; i < before; ++i) result.chars[at++] = fill;
+    for (std::uint8_t i = 0; i < text.length; ++i) result.chars[at++] = text.chars[i];
+    while (at < width) result.chars[at++] = fill;
+    result.length = width;
+    return result;
+}
+
+std::uint8_t Spare(const ShortText<>& text, std::uint8_t width) {
+    return width > text.length ? static_cast<std::uint8_t>(width - text.length) : 0;
+}
+
+}  // namespace
+
+ShortText<> UpperCopy(ShortText<> text) {
+    for (std::uint8_t i = 0; i < text.length; ++i) {
+        if (text.chars[i] >= 'a' && text.chars[i] <= 'z') text.chars[i] -= 32;
+    }
+    return text;
+}
+
+ShortText<> LowerCopy(ShortText<> text) {
+    for (std::uint8_t i = 0; i < text.length; ++i) {
+        if (text.chars[i] >= 'A' && text.chars[i] <= 'Z') text.chars[i] += 32;
+    }
+    return text;
+}
+
+ShortText<> RepeatChar(std::uint8_t count, std::uint8_t ch) {
+    ShortText<> run;
+    for (std::uint8_t i = 0; i < count; ++i) run.chars[i] = ch;
+    run.length = count;
+    return run;
+}
+
+ShortText<> RightJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+    return Justify(text, width, fill, Spare(text, width));
+}
+
+ShortText<> LeftJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+    return Justify(text, width, fill, 0);
+}
+
+ShortText<> CentreJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+    return Justify(text, width, fill, static_cast<std::uint8_t>(Spare(text, width) / 2));
+}
