@@ -77,9 +77,9 @@ void Insert(NameSet& set, std::uint32_t index) {
 
 // ---- Aliases ------------------------------------------------------------------
 struct AliasParts {
-    std::uint8_t base[kAliasBaseMost];
+    std::uint8_t base[kAliasBaseMost] = {};
     std::size_t base_length = 0;
-    std::uint8_t extension[kExtensionMost];
+    std::uint8_t extension[kExtensionMost] = {};
     std::size_t extension_length = 0;
 };
 
@@ -130,6 +130,34 @@ void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias)
         for (std::size_t i = 0; i < parts.extension_length; ++i) alias.text[at++] = static_cast<char>(parts.extension[i]);
     }
     alias.text[at] = '\0';
+}
+
+// The last number given to each of a few recent alias parts.
+constexpr std::size_t kRecentAliases = 8;
+struct RecentAliases {
+    AliasParts parts[kRecentAliases];
+    std::uint32_t last_number[kRecentAliases] = {};
+    std::size_t used = 0;  // slots filled
+    std::size_t next = 0;  // the slot a new parts takes, round robin
+};
+
+bool SameParts(const AliasParts& a, const AliasParts& b) {
+    return a.base_length == b.base_length && a.extension_length == b.extension_length &&
+           std::memcmp(a.base, b.base, a.base_length) == 0 &&
+           std::memcmp(a.extension, b.extension, a.extension_length) == 0;
+}
+
+// The last number given to these parts (0 for none yet), as a slot to update.
+std::uint32_t& LastNumberFor(RecentAliases& recent, const AliasParts& parts) {
+    for (std::size_t i = 0; i < recent.used; ++i) {
+        if (SameParts(recent.parts[i], parts)) return recent.last_number[i];
+    }
+    const std::size_t slot = recent.next;
+    recent.next = (recent.next + 1) % kRecentAliases;
+    if (recent.used < kRecentAliases) ++recent.used;
+    recent.parts[slot] = parts;
+    recent.last_number[slot] = 0;
+    return recent.last_number[slot];
 }
 
 // ---- Host paths, lexically ----------------------------------------------------
@@ -249,15 +277,23 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
             Insert(taken, order[k]);
         }
     }
+    // Names are only ever added, so the lowest free number for the same parts
+    // never goes down: a few recent parts remember where their search ended,
+    // and a run of similar names costs one try each instead of a rising count.
+    RecentAliases recent;
     for (std::size_t k = 0; k < count; ++k) {
         ShortName& alias = short_names[order[k]];
         if (alias.text[0] != '\0') continue;
         const AliasParts parts = AliasPartsOf(names[order[k]]);
-        // At most count names are taken, so one of the first count + 1 numbers is free.
-        for (std::uint32_t number = 1; number <= 9999999u; ++number) {
+        std::uint32_t& last_number = LastNumberFor(recent, parts);
+        // At most count names are taken, so one of the count + 1 numbers after
+        // the last is free.
+        std::uint32_t number = last_number + 1;
+        for (; number <= 9999999u; ++number) {
             BuildAlias(parts, number, alias);
             if (!Contains(taken, alias.text)) break;
         }
+        last_number = number;
         Insert(taken, order[k]);
     }
 }
