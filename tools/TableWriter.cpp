@@ -1,1 +1,162 @@
-// placeholder: written by the unit's owner
+// The table writer: lays out a dBASE III header, the descriptors, the
+// terminator and the records byte by byte, then cuts the file if asked.
+#include "tools/TableWriter.h"
+
+#include <cstdio>
+
+namespace {
+
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutFill(std::vector<std::uint8_t>& bytes, std::uint8_t fill, int count) {
+    bytes.insert(bytes.end(), static_cast<std::size_t>(count), fill);
+}
+
+// A value fitted to the field: cut to the length, blanks filling.
+void PutValue(std::vector<std::uint8_t>& bytes, const FieldSpec& field, const std::string& value) {
+    const std::size_t width = field.length;
+    const std::string cut = value.substr(0, width);
+    const std::size_t spare = width - cut.size();
+    const bool right_aligned = field.type == 'N';
+    if (right_aligned) PutFill(bytes, ' ', static_cast<int>(spare));
+    bytes.insert(bytes.end(), cut.begin(), cut.end());
+    if (!right_aligned) PutFill(bytes, ' ', static_cast<int>(spare));
+}
+
+}  // namespace
+
+std::uint16_t StandardHeaderLength(std::size_t field_count) {
+    return static_cast<std::uint16_t>(32 + 32 * field_count + 1);
+}
+
+std::vector<std::uint8_t> TableBytes(const TableSpec& spec) {
+    std::uint32_t standard_record_length = 1;
+    for (const FieldSpec& field : spec.fields) standard_record_length += field.length;
+
+    const std::int32_t record_count =
+        spec.record_count.value_or(static_cast<std::int32_t>(spec.records.size()));
+    const std::uint16_t header_length =
+        spec.header_length.value_or(StandardHeaderLength(spec.fields.size()));
+    const std::uint16_t record_length =
+        spec.record_length.value_or(static_cast<std::uint16_t>(standard_record_length));
+
+    std::vector<std::uint8_t> bytes;
+    bytes.push_back(spec.version);
+    bytes.push_back(spec.year);
+    bytes.push_back(spec.month);
+    bytes.push_back(spec.day);
+    PutLittleEndian(bytes, static_cast<std::uint32_t>(record_count), 4);
+    PutLittleEndian(bytes, header_length, 2);
+    PutLittleEndian(bytes, record_length, 2);
+    PutFill(bytes, spec.reserved_fill, 20);
+
+    for (const FieldSpec& field : spec.fields) {
+        for (std::size_t i = 0; i < 11; ++i) {
+            bytes.push_back(i < field.name.size() ? static_cast<std::uint8_t>(field.name[i]) : 0);
+        }
+        bytes.push_back(static_cast<std::uint8_t>(field.type));
+        PutFill(bytes, field.reserved_fill, 4);
+        bytes.push_back(field.length);
+        bytes.push_back(field.decimals);
+        PutFill(bytes, field.reserved_fill, 14);
+    }
+    if (spec.terminator) bytes.push_back(0x0D);
+
+    for (const std::vector<std::string>& record : spec.records) {
+        bytes.push_back(' ');
+        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+            PutValue(bytes, spec.fields[i], i < record.size() ? record[i] : std::string());
+        }
+    }
+    if (!spec.records.empty() && spec.end_marker) bytes.push_back(0x1A);
+
+    if (spec.truncate_at && *spec.truncate_at < bytes.size()) bytes.resize(*spec.truncate_at);
+    return bytes;
+}
+
+bool WriteTable(const std::string& host_path, const TableSpec& spec) {
+    const std::vector<std::uint8_t> bytes = TableBytes(spec);
+    std::FILE* file = std::fopen(host_path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+std::vector<FieldSpec> NumberedFields(std::size_t count) {
+    struct Kind {
+        char type;
+        std::uint8_t length;
+        std::uint8_t decimals;
+    };
+    static const Kind kinds[] = {{'C', 20, 0}, {'N', 10, 2}, {'D', 8, 0}, {'L', 1, 0}, {'M', 10, 0}};
+    std::vector<FieldSpec> fields;
+    for (std::size_t i = 1; i <= count; ++i) {
+        const Kind& kind = kinds[(i - 1) % 5];
+        char name[16];
+        std::snprintf(name, sizeof name, "FIELD%03zu", i);
+        FieldSpec field;
+        field.name = name;
+        field.type = kind.type;
+        // Character fields grow with the number, so the lengths differ.
+        field.length = kind.type == 'C' ? static_cast<std::uint8_t>(1 + (i * 7) % 254) : kind.length;
+        field.decimals = kind.decimals;
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::vector<FieldSpec> CustomerFields() {
+    return {
+        {"NAME", 'C', 30, 0, 0},  {"CITY", 'C', 20, 0, 0},  {"BALANCE", 'N', 10, 2, 0},
+        {"SINCE", 'D', 8, 0, 0},  {"ACTIVE", 'L', 1, 0, 0},
+    };
+}
+
+std::vector<SampleTable> SampleTables() {
+    std::vector<SampleTable> samples;
+
+    // The customer table of the example listing screen: the header values
+    // as a well-used table shows them, no records kept in the sample.
+    TableSpec customer;
+    customer.year = 89;
+    customer.month = 3;
+    customer.day = 7;
+    customer.record_count = 987;
+    customer.record_length = 87;
+    customer.fields = CustomerFields();
+    samples.push_back({"customer.dbf", customer});
+
+    // One field, with a few records.
+    TableSpec one;
+    one.year = 124;
+    one.month = 12;
+    one.day = 31;
+    one.fields = {{"CODE", 'C', 6, 0, 0}};
+    one.records = {{"A001"}, {"A002"}, {"B117"}};
+    samples.push_back({"fields1.dbf", one});
+
+    // Tables around the page and column boundaries, and past the 128 slots.
+    for (std::size_t count : {16, 17, 32, 33, 64, 100, 128, 200}) {
+        TableSpec table;
+        table.year = 96;
+        table.month = 11;
+        table.day = 5;
+        table.fields = NumberedFields(count);
+        samples.push_back({"fields" + std::to_string(count) + ".dbf", table});
+    }
+
+    // A table with a memo file.
+    TableSpec memo;
+    memo.version = 0x83;
+    memo.year = 91;
+    memo.month = 6;
+    memo.day = 14;
+    memo.fields = {{"TITLE", 'C', 40, 0, 0}, {"NOTES", 'M', 10, 0, 0}, {"PAGES", 'N', 5, 0, 0}};
+    memo.records = {{"First steps", "         1", "12"}, {"Second thoughts", "         2", "248"}};
+    samples.push_back({"memo.dbf", memo});
+
+    return samples;
+}

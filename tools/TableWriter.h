@@ -1,3 +1,65 @@
 // A small .DBF writer of our own, for the sample tables and the tests'
-// fixtures: a header, field descriptors, a terminator and records.
+// fixtures: a header, field descriptors, a terminator and records, and the
+// ways to write a broken file (any version byte, any header length, a file
+// cut off at a byte count). Tool code: it may use the standard library.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One field descriptor as it is to be written.
+struct FieldSpec {
+    std::string name;            // the name bytes; the first 11 are written, zero bytes after
+    char type = 'C';             // the type letter byte (any byte)
+    std::uint8_t length = 10;    // field length
+    std::uint8_t decimals = 0;   // decimal count
+    std::uint8_t reserved_fill = 0;  // the byte written in the descriptor's reserved bytes
+};
+
+// A whole table file. Left unset, the header values follow from the fields
+// and records, as a dBASE III program writes them.
+struct TableSpec {
+    std::uint8_t version = 0x03;  // 03h, 83h with a memo file; anything else for a broken file
+    std::uint8_t year = 89;       // year of the last update minus 1900, as stored
+    std::uint8_t month = 3;
+    std::uint8_t day = 7;
+    std::optional<std::int32_t> record_count;    // default: records.size()
+    std::optional<std::uint16_t> header_length;  // default: 32 + 32 x fields + 1
+    std::optional<std::uint16_t> record_length;  // default: 1 + the field lengths
+    std::uint8_t reserved_fill = 0;              // the byte written in the header's reserved bytes
+    std::vector<FieldSpec> fields;
+    bool terminator = true;                      // the 0Dh after the descriptors
+    // Each record: one value per field, fitted to the field's length (C, D
+    // and L left-aligned, N right-aligned, blanks filling); a deletion flag
+    // of one blank in front.
+    std::vector<std::vector<std::string>> records;
+    bool end_marker = true;                      // the 1Ah after the records, when there are some
+    std::optional<std::size_t> truncate_at;      // cut the file to this many bytes
+};
+
+// The header length a dBASE III program writes for a number of fields.
+std::uint16_t StandardHeaderLength(std::size_t field_count);
+
+// The file's bytes.
+std::vector<std::uint8_t> TableBytes(const TableSpec& spec);
+
+// Writes the file (replacing one that is there); false when the host refuses.
+bool WriteTable(const std::string& host_path, const TableSpec& spec);
+
+// The field specs f1 .. fn of a generated table: names FIELD001 and up, the
+// types C, N, D, L, M taking turns with lengths and decimals that vary.
+std::vector<FieldSpec> NumberedFields(std::size_t count);
+
+// The five fields of the customer table: NAME C 30, CITY C 20, BALANCE N 10 2,
+// SINCE D 8, ACTIVE L 1.
+std::vector<FieldSpec> CustomerFields();
+
+// The sample tables kept in samples/, by file name (lower case, ".dbf").
+struct SampleTable {
+    std::string file_name;
+    TableSpec spec;
+};
+std::vector<SampleTable> SampleTables();
