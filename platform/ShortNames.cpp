@@ -317,7 +317,8 @@ long FindDosComponent(const char* const* names, const ShortName* short_names, st
         Rank rank = NoMatch;
         if (reachable && host.length == length && std::memcmp(host.chars, component, length) == 0) {
             rank = ExactHostName;
-        } else if (SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
+        } else if (short_text[0] != '\0' &&
+                   SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
             rank = ShortNameMatch;
         } else if (reachable && SameIgnoringCase(host.chars, host.length, component, length)) {
             rank = HostNameMatch;
