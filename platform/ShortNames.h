@@ -61,7 +61,8 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
 // (a to z against A to Z). Several matches: the one whose host name the
 // component is exactly, else the one whose short name it is, else the first
 // in byte order. A host name with a character code page 437 lacks is reached
-// only by its short name.
+// only by its short name; an entry whose short name is empty, only by its
+// host name.
 long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
                       const std::uint8_t* component, std::size_t length);
 
