@@ -38,3 +38,10 @@ void Delay(std::uint16_t delay_ms);
 // keyboard buffer is emptied, "^C" and a line end are written, and the
 // program ends with exit code 255. Safe to call from a signal handler.
 void NoteBreak();
+
+// ---- For the platform ------------------------------------------------------
+// A break noted and not yet acted on (the host keyboard and sleep look at it).
+bool BreakPending();
+
+// The console as at power-on: attribute 07h, no scan code pending, no break.
+void ResetConsole();

@@ -1,1 +1,85 @@
-// placeholder: written by the unit's owner
+// The display: the connected monitor and keyboard, the console mirror and
+// the moment the program first draws on the screen directly.
+#include "platform/Display.h"
+
+#include <cstring>
+
+namespace {
+
+// Until start-up connects the host, a monitor that shows nothing and a
+// keyboard that has no keys.
+void NoConsoleText(const std::uint8_t*, std::size_t) {}
+void NoUpdate(const MachineState&, bool) {}
+KeyResult NoKey(KeyPress&) { return KeyResult::End; }
+bool NoKeyWaiting() { return false; }
+void NoSleep(std::uint16_t) {}
+
+struct DisplayState {
+    Monitor monitor{NoConsoleText, NoUpdate, NoUpdate};  // where the page is shown
+    Keyboard keyboard{NoKey, NoKeyWaiting, NoSleep};     // where key presses come from
+    std::uint8_t mirror[kVideoPageBytes] = {};  // the page as console output alone made it
+    bool page_drawn = false;  // the program has drawn directly; stays true for the run
+    bool finished = false;    // the monitor's finish has been called in this run
+    void (*console_tap)(const std::uint8_t*, std::size_t) = nullptr;  // sees all console bytes
+};
+
+DisplayState display;  // written only here
+
+const std::uint8_t* ShownPage() { return VideoBuffer(DisplayedSegment()); }
+
+// Once the page differs from what the console made of it, someone else drew.
+bool NoteDrawing() {
+    if (!display.page_drawn && std::memcmp(ShownPage(), display.mirror, kVideoPageBytes) != 0) {
+        display.page_drawn = true;
+    }
+    return display.page_drawn;
+}
+
+}  // namespace
+
+void ConnectHost(const Monitor& monitor, const Keyboard& keyboard) {
+    display.monitor = monitor;
+    display.keyboard = keyboard;
+}
+
+void DisplayReset() {
+    std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+    display.page_drawn = false;
+    display.finished = false;
+}
+
+void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) {
+        NoteDrawing();
+        return;
+    }
+    if (display.console_tap != nullptr) display.console_tap(bytes, count);
+    // Checked at the time of the write, so that text written before the
+    // first direct drawing reaches the host as text, and text after it only
+    // as part of the page.
+    if (!NoteDrawing()) display.monitor.console_text(bytes, count);
+}
+
+void DisplayAfterConsole() {
+    if (!display.page_drawn) std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+}
+
+void DisplayUpdate() {
+    NoteDrawing();
+    display.monitor.update(MachineView(), display.page_drawn);
+}
+
+void DisplayFinish() {
+    if (display.finished) return;
+    display.finished = true;
+    NoteDrawing();
+    display.monitor.finish(MachineView(), display.page_drawn);
+}
+
+bool PageDrawn() { return display.page_drawn; }
+
+const Keyboard& ConnectedKeyboard() { return display.keyboard; }
+
+void SetConsoleTap(void (*tap)(const std::uint8_t* bytes, std::size_t count)) {
+    display.console_tap = tap;
+}

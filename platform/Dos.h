@@ -65,3 +65,29 @@ void RunTimeStartUp();
 // The run time's error stop: writes "Runtime error N at SSSS:OOOO." and a
 // line end on the console, and ends the program with N as exit code.
 [[noreturn]] void RunTimeError(std::uint8_t error_number);
+
+// ---- Setting the machine up (the host's start-up and the test machine) ----
+// The command tail: the words joined by one blank, cut to 126 characters
+// (the longest tail DOS keeps).
+void SetCommandTail(const char* const* words, int word_count);
+
+// The drive table: emptied, then filled drive by drive. AddDrive is false
+// when the table is full or the host folder's name too long.
+void ClearDrives();
+bool AddDrive(std::uint8_t letter, const char* host_folder, const ShortText<>& current_directory);
+void SetCurrentDrive(std::uint8_t letter);
+
+// Closes every file the program left open and clears the I/O status.
+void ResetFiles();
+
+// The host read() calls the file layer has made since the process began;
+// for tests and benchmarks of the read-ahead.
+std::uint64_t HostReadCalls();
+
+// True once RunTimeStartUp has run in this run.
+bool RunTimeStarted();
+
+// Runs program until it ends through ExitProgram and gives its exit code.
+// A program that returns ends as if it had called ExitProgram(0). The one
+// place a run ends: RunOnHost and RunOnTestMachine both come through here.
+int RunUntilExit(void (*program)());

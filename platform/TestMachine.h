@@ -45,6 +45,9 @@ struct TestMachineResult {
     std::size_t keys_read = 0;          // key codes taken from the script
     std::uint32_t delay_ms = 0;         // milliseconds of delay asked for
     std::uint32_t screen_updates = 0;   // monitor updates (waits) while the page was drawn
+    std::string monitor_text;           // the console text the monitor was given: what the console
+                                        // wrote before the program first drew on the screen
+    bool page_drawn = false;            // the program drew on the screen directly
 };
 
 // Runs program (the system's entry) on the test machine until it ends

@@ -1,0 +1,53 @@
+// DOS paths on the host: the table of drives (a letter, the host folder that
+// is its root, its current directory) and the resolution of a DOS path,
+// component by component and without regard to case, to a host path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/ShortNames.h"
+#include "platform/ShortText.h"
+
+inline constexpr std::size_t kHostPathCapacity = 4096;  // bytes of a host path, NUL included
+inline constexpr std::size_t kMaxDrives = 8;
+
+struct DosDrive {
+    std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
+    char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
+    ShortText<> current_directory;           // DOS form: no drive, no leading backslash
+};
+
+struct DriveTable {
+    DosDrive drives[kMaxDrives];  // the drives that exist
+    std::uint8_t current = 'C';   // the current drive's letter
+};
+
+struct HostPath {
+    char text[kHostPathCapacity] = {};  // NUL-terminated
+};
+
+// The drive with this letter (either case), or nullptr.
+const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
+
+// Resolves a DOS path ("C:\DATA\CUSTOMER.DBF", "D:CUST.DBF", "\CUST.DBF",
+// "CUST.DBF") on the host. Without a drive the current drive is meant;
+// without a leading backslash the path starts at the drive's current
+// directory. Each component is looked up in the listing of the host folder
+// reached so far: the entry whose name it is exactly, else one whose name it
+// is without regard to case. "." stays, ".." goes up (never above the
+// drive's root). Returns 0 with the host path; 3 for a drive that does not
+// exist or a folder on the way that is missing, 2 for a missing last
+// component. A folder that cannot be listed takes the component as written;
+// the host's open then decides.
+std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& drives,
+                             const HostFolderLister& lister, const FolderWorkspace& workspace,
+                             HostPath& host_path);
+
+// The host's own folders, listed with readdir, and storage for a listing.
+const HostFolderLister& HostFolders();
+const FolderWorkspace& HostFolderWorkspace();
+
+// The DOS status for the errno of a failed host open (or stat) of a path
+// that resolved. missing_folder: a folder on the path does not exist.
+std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder);
