@@ -180,14 +180,22 @@ std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& driv
 
     PathBuilder builder{host_path};
     SetRoot(builder, drive->host_root);
-    if (builder.overflow) return 3;
+    if (builder.overflow) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
     if (!IsSeparator(text[pos])) {
         const ShortText<>& current = drive->current_directory;
         const std::uint16_t status =
             WalkComponents(builder, current.chars, 0, current.length, false, lister, workspace);
-        if (status != 0) return 3;  // the current directory has gone
+        if (status != 0) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory has gone
+        }
     }
-    return WalkComponents(builder, text, pos, length, true, lister, workspace);
+    const std::uint16_t status = WalkComponents(builder, text, pos, length, true, lister, workspace);
+    if (status != 0) host_path.text[0] = '\0';
+    return status;
 }
 
 const HostFolderLister& HostFolders() { return kHostLister; }

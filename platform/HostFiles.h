@@ -38,7 +38,7 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 // is without regard to case. "." stays, ".." goes up (never above the
 // drive's root). Returns 0 with the host path; 3 for a drive that does not
 // exist or a folder on the way that is missing, 2 for a missing last
-// component. A folder that cannot be listed takes the component as written;
+// component, with an empty host path. A folder that cannot be listed takes the component as written;
 // the host's open then decides.
 std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& drives,
                              const HostFolderLister& lister, const FolderWorkspace& workspace,
