@@ -1,1 +1,93 @@
-// placeholder: written by the unit's owner
+// The plain monitor: console text as lines, then the drawn page as 25 lines
+// of glyphs, each sent in one write.
+#include "platform/PlainMonitor.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+inline constexpr std::size_t kTextChunkBytes = 1024;  // console text is sent in pieces of this
+
+struct PlainState {
+    int out_fd = 1;            // where the lines go
+    bool at_line_start = true; // the last byte sent ended a line (or nothing was sent)
+    char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
+    char text[kTextChunkBytes + 4] = {};  // console text being sent
+};
+
+PlainState plain;  // written only here
+
+// The whole buffer, however many writes the host needs; a closed reader
+// (EPIPE) or any other failure drops the rest.
+void SendAll(const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t sent = write(plain.out_fd, bytes, count);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+}
+
+void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t ch = bytes[i];
+        if (ch == '\r') continue;  // the line end is CR LF; LF alone makes the new line
+        if (ch == '\n') {
+            plain.text[used++] = '\n';
+        } else {
+            used += GlyphUtf8(ch, plain.text + used);
+        }
+        plain.at_line_start = ch == '\n';
+        if (used >= kTextChunkBytes) {
+            SendAll(plain.text, used);
+            used = 0;
+        }
+    }
+    SendAll(plain.text, used);
+}
+
+void SendPage(const MachineState& machine) {
+    std::size_t used = 0;
+    if (!plain.at_line_start) plain.page[used++] = '\n';  // the page starts on a line of its own
+    used += PlainPageText(machine, plain.page + used);
+    SendAll(plain.page, used);
+    plain.at_line_start = true;
+}
+
+void PlainUpdate(const MachineState& machine, bool page_drawn) {
+    if (page_drawn) SendPage(machine);
+}
+
+void PlainFinish(const MachineState& machine, bool page_drawn) {
+    if (page_drawn) SendPage(machine);
+}
+
+}  // namespace
+
+Monitor PlainMonitor(int out_fd) {
+    plain.out_fd = out_fd;
+    plain.at_line_start = true;
+    return Monitor{PlainConsoleText, PlainUpdate, PlainFinish};
+}
+
+std::size_t PlainPageText(const MachineState& machine, char* out) {
+    const std::uint8_t* page = machine.video_mode == 7 ? machine.mono_page : machine.colour_page;
+    std::size_t used = 0;
+    for (int row = 0; row < 25; ++row) {
+        const std::uint8_t* cells = page + row * 160;
+        int last = 80;  // trailing blanks (and code 0, which shows as one) are left out
+        while (last > 0 && (cells[(last - 1) * 2] == ' ' || cells[(last - 1) * 2] == 0)) --last;
+        for (int column = 0; column < last; ++column) used += GlyphUtf8(cells[column * 2], out + used);
+        out[used++] = '\n';
+    }
+    return used;
+}
