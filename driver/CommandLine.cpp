@@ -1,1 +1,172 @@
-// placeholder: written by the unit's owner
+// The command line scan: option letters, the table's name, and the name's
+// completion to a full path against the current drive and directory.
+#include "driver/CommandLine.h"
+
+#include "driver/ColourConfig.h"
+#include "driver/InfoScreen.h"
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "screen/Cursor.h"
+#include "screen/TextShaping.h"
+
+namespace {
+
+constexpr std::uint8_t kBackslash = '\\';
+constexpr std::uint8_t kColon = ':';
+constexpr std::uint8_t kDot = '.';
+
+const char* const kUsageLines[] = {
+    "Syntax : STRUVU filename[.DBF]",
+    "(The \".DBF\" extension is assumed).",
+    "",
+    "Options :",
+    "STRUVU /I - Information Screen.",
+    "STRUVU /C - Color Configuration Screen.",
+};
+
+std::uint8_t UpperChar(std::uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
+
+// The letters after the lead of one option group. I and a letter not known
+// end the run; C opens the colour screen and the scan goes on after it.
+void TakeOptions(const ShortText<79>& group) {
+    for (std::size_t i = 1; i < group.length; ++i) {
+        const std::uint8_t typed = group.chars[i];
+        const std::uint8_t letter = UpperChar(typed);
+        if (letter == 'I') {
+            ShowInfoScreen();
+        } else if (letter == 'C') {
+            ShowColourConfig();
+        } else {
+            ShortText<> message("Incorrect Option: ");
+            AppendChar(message, typed);  // as typed, not upper-cased
+            ConsoleWriteLine(message);
+            ShowInfoScreen();
+        }
+    }
+}
+
+[[noreturn]] void ShowUsage() {
+    for (const char* line : kUsageLines) ConsoleWriteLine(ShortText<>(line));
+    NormalCursor();
+    // The cursor stays under the text.
+    ExitProgram(0);
+}
+
+// Position of the last backslash in text, or -1.
+int LastBackslash(const ShortText<>& text) {
+    for (int i = text.length - 1; i >= 0; --i) {
+        if (text.chars[i] == kBackslash) return i;
+    }
+    return -1;
+}
+
+bool ComponentIs(const ShortText<>& text, int start, const char* name) {
+    std::size_t k = 0;
+    for (std::size_t i = static_cast<std::size_t>(start); i < text.length; ++i, ++k) {
+        if (name[k] == '\0' || text.chars[i] != static_cast<std::uint8_t>(name[k])) return false;
+    }
+    return name[k] == '\0';
+}
+
+// The component just finished at the end of text: "." goes with the
+// backslash before it; ".." goes with its backslash and the component before
+// it, but the drive in front of the first backslash always stays.
+void DropDotComponent(ShortText<>& text) {
+    const int slash = LastBackslash(text);
+    if (slash < 0) return;
+    if (ComponentIs(text, slash + 1, ".")) {
+        text.length = static_cast<std::uint8_t>(slash);
+    } else if (ComponentIs(text, slash + 1, "..")) {
+        text.length = static_cast<std::uint8_t>(slash);
+        const int before = LastBackslash(text);
+        if (before >= 0) text.length = static_cast<std::uint8_t>(before);
+    }
+}
+
+}  // namespace
+
+ShortText<> ExpandPath(ShortText<> path) {
+    std::uint8_t drive = 0;
+    ShortText<> rest;
+    if (path.length >= 2 && path.chars[1] == kColon) {
+        drive = UpperChar(path.chars[0]);
+        rest = SubText(path, 2, path.length);
+    } else {
+        drive = CurrentDrive();
+        rest = path;
+    }
+
+    ShortText<> whole;
+    AppendChar(whole, drive);
+    AppendChar(whole, kColon);
+    if (rest.length == 0 || rest.chars[0] != kBackslash) {
+        AppendChar(whole, kBackslash);
+        ShortText<> directory;
+        if (CurrentDirectory(drive, directory) && directory.length > 0) {
+            Append(whole, directory);
+            AppendChar(whole, kBackslash);
+        }
+    }
+    Append(whole, rest);
+
+    // One pass: upper case, and each finished component looked at.
+    ShortText<> result;
+    for (std::size_t i = 0; i <= whole.length; ++i) {
+        if (i == whole.length) {
+            DropDotComponent(result);
+        } else if (whole.chars[i] == kBackslash) {
+            DropDotComponent(result);
+            AppendChar(result, kBackslash);
+        } else {
+            AppendChar(result, UpperChar(whole.chars[i]));
+        }
+    }
+    if (result.length > 0 && result.chars[result.length - 1] == kColon) {
+        AppendChar(result, kBackslash);
+    }
+    return result;
+}
+
+SplitResult SplitPath(ShortText<> path) {
+    std::size_t rest_start = 0;
+    for (std::size_t i = 0; i < path.length; ++i) {
+        if (path.chars[i] == kBackslash || path.chars[i] == kColon) rest_start = i + 1;
+    }
+    std::size_t dot = path.length;
+    for (std::size_t i = rest_start; i < path.length && dot == path.length; ++i) {
+        if (path.chars[i] == kDot) dot = i;
+    }
+
+    SplitResult parts;
+    parts.directory = SubText(path, 0, rest_start);
+    parts.name = SubText(path, rest_start, dot - rest_start);
+    parts.extension = SubText(path, dot, path.length - dot);
+    return parts;
+}
+
+void ParseCommandLine(ShortText<79>& full_path) {
+    full_path = ShortText<79>{};
+    const int count = ArgCount();
+    for (int i = 1; i <= count; ++i) {
+        const ShortText<79> argument = ArgText(i);
+        if (argument.length > 0 && IsOptionLead(argument.chars[0])) {
+            TakeOptions(argument);
+        } else {
+            full_path = argument;  // a later name replaces an earlier one
+        }
+    }
+
+    const ShortText<79> path = ExpandPath(full_path);
+    SplitResult parts = SplitPath(path);
+    if (parts.name.length == 0) ShowUsage();
+    if (parts.extension.length == 0) parts.extension = ShortText<4>(".DBF");
+
+    ShortText<> completed = parts.directory;
+    Append(completed, parts.name);
+    Append(completed, parts.extension);
+    full_path = UpperCopy(completed);
+}

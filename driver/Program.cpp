@@ -1,1 +1,27 @@
-// placeholder: written by the unit's owner
+// The program's entry: start-up, the command line, the table, the listing
+// and the way out, in that order.
+#include "driver/Program.h"
+
+#include "driver/ColourScheme.h"
+#include "driver/CommandLine.h"
+#include "driver/Spine.h"
+#include "listing/FieldPager.h"
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "screen/Adapter.h"
+#include "table/DbfStructure.h"
+
+void StruvuMain() {
+    RunTimeStartUp();
+    ConsoleStartUp();
+    InitScreen();
+    SelectScheme();
+    ParseCommandLine(FullPath);
+    OpenTable(FullPath);
+    // Whatever the reader found, the listing shows it.
+    ReadStructure();
+    ListFields();
+    CloseFile(TableFile);
+    (void)TakeIoStatus();  // the close's status is not looked at
+    QuitProgram();
+}
