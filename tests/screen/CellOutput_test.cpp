@@ -178,3 +178,41 @@ TEST(CellOutputCopies, ACopyThatAddressesTheScreenStopsAtItsLastCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test machine's status register runs display, horizontal retrace,
+// display, vertical retrace, and again, one step per read; the test first
+// makes sure of that cycle, then starts the wait at each step of it.
+TEST(WaitForRetrace, EndsAtTheNextHorizontalRetraceOrAtOnceInAVerticalOne) {
+    StartOn(AdapterModel::Cga, 3);
+    const std::uint8_t cycle[4] = {ReadPort(kCgaStatusPort), ReadPort(kCgaStatusPort),
+                                   ReadPort(kCgaStatusPort), ReadPort(kCgaStatusPort)};
+    ASSERT_EQ(cycle[0], 0x00);
+    ASSERT_EQ(cycle[1], 0x01);
+    ASSERT_EQ(cycle[2], 0x00);
+    ASSERT_EQ(cycle[3], 0x09);
+
+    struct Case {
+        const char* name;
+        int reads_before;      // reads that bring the register to the starting step
+        std::uint32_t reads;   // reads the wait takes
+    } const cases[] = {
+        {"in display: waits for the horizontal retrace", 0, 2},
+        {"in a horizontal retrace: waits for the next one, met by a vertical", 1, 3},
+        {"in display before a vertical retrace", 2, 2},
+        {"in a vertical retrace: returns at once", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOn(AdapterModel::Cga, 3);
+        for (int i = 0; i < c.reads_before; ++i) ReadPort(kCgaStatusPort);
+        const std::uint32_t before = MachineView().status_port_reads;
+        DisableInterrupts();
+        WaitForRetrace();
+        EnableInterrupts();
+        EXPECT_EQ(MachineView().status_port_reads - before, c.reads);
+    }
+}
+
+}  // namespace
