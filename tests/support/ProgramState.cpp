@@ -1,0 +1,14 @@
+// The program's own state put back to its start.
+#include "driver/ColourScheme.h"
+#include "driver/Spine.h"
+#include "table/DbfStructure.h"
+#include "tests/support/ProgramRun.h"
+
+void ResetProgramState() {
+    FieldTable = FieldTableState{};
+    ReadStatus = ReadStatusState{};
+    DisplayPath = ShortText<>{};
+    TableFile = DosFile{};
+    FullPath = ShortText<79>{};
+    ActiveScheme = ActiveSchemeState{};
+}
