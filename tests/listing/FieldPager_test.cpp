@@ -1,0 +1,276 @@
+// The field pager: the field rows, the pages and their prompts, the keys at
+// a prompt, and the notice when the table could not be read to its end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/listing/ListingRun.h"
+
+namespace {
+
+const std::string kPrompt = "Any Key to Continue [ESC to Quit]";
+
+std::string FieldAt(const Page& page, int column, int row) { return Cells(page, column, row, 11); }
+
+std::string Numbered(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FIELD%03d", i);
+    return name;
+}
+
+TEST(FieldPager, CustomerFieldRows) {
+    const TestMachineResult result = RunListing(CustomerCase());
+    ASSERT_EQ(result.exit_code, 0);
+    EXPECT_EQ(Rows(result.screen, 6, 13),
+              "║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║\n"
+              "╟──────────────────────────────────────╫╫──────────────────────────────────────╢\n"
+              "║ NAME                     C    30  0  ║║                                      ║\n"
+              "║ CITY                     C    20  0  ║║                                      ║\n"
+              "║ BALANCE                  N    10  2  ║║                                      ║\n"
+              "║ SINCE                    D     8  0  ║║                                      ║\n"
+              "║ ACTIVE                   L     1  0  ║║                                      ║\n"
+              "║                                      ║║                                      ║\n");
+    EXPECT_EQ(AttrAt(result.screen, 3, 8), 0x0F);   // name
+    EXPECT_EQ(AttrAt(result.screen, 28, 10), 0x0F);  // type
+    EXPECT_EQ(AttrAt(result.screen, 34, 10), 0x0F);  // length
+    EXPECT_EQ(AttrAt(result.screen, 37, 10), 0x0F);  // decimals
+    EXPECT_EQ(AttrAt(result.screen, 29, 10), 0x09);  // the frame's blanks between them
+    EXPECT_EQ(result.keys_read, 0u);
+}
+
+TEST(FieldPager, LengthsDecimalsNamesAndTypeBytes) {
+    ListingCase listing = CustomerCase();
+    listing.table.fields = {
+        {"SHORT", 'C', 5, 2, 0},
+        {"WIDEST", 'C', 255, 10, 0},
+        {"ELEVENCHARS", 'N', 0, 255, 0},  // eleven bytes and no zero: taken whole
+        {"NOTYPE", '\0', 12, 0, 0},       // a zero type byte shows as an empty cell
+        {"ODD", '\xB2', 1, 0, 0},         // any type byte shows as the glyph it is
+    };
+    // Fields 17 and on use the right column's cells.
+    std::vector<FieldSpec> more = NumberedFields(11);
+    listing.table.fields.insert(listing.table.fields.end(), more.begin(), more.end());
+    listing.table.fields.push_back({"RIGHT", 'D', 255, 10, 0});
+    const TestMachineResult result = RunListing(listing);
+    EXPECT_EQ(Rows(result.screen, 8, 12),
+              "║ SHORT                    C     5  2  ║║ RIGHT                    D   255  10 ║\n"
+              "║ WIDEST                   C   255  10 ║║                                      ║\n"
+              "║ ELEVENCHARS              N     0  255║║                                      ║\n"
+              "║ NOTYPE                        12  0  ║║                                      ║\n"
+              "║ ODD                      ▓     1  0  ║║                                      ║\n");
+    EXPECT_EQ(CharAt(result.screen, 28, 11), 0);
+}
+
+// Pages and prompts: the fields each page shows at its four corners, with
+// a key other than Esc or Ctrl-C answering every prompt.
+TEST(FieldPager, PagesOfThirtyTwo) {
+    struct Case {
+        int fields;
+        int prompts;            // keys read
+        int first_left;         // field at (3, 8) of the last page
+        int last_left;          // field at (3, 23), 0 for none
+        int first_right;        // field at (43, 8), 0 for none
+        int last_right;         // field at (43, 23), 0 for none
+    };
+    const Case cases[] = {
+        {16, 0, 1, 16, 0, 0},       {17, 0, 1, 16, 17, 0},      {32, 0, 1, 16, 17, 32},
+        {33, 1, 33, 0, 0, 0},       {64, 1, 33, 48, 49, 64},    {100, 3, 97, 0, 0, 0},
+        {128, 3, 97, 112, 113, 128}, {200, 3, 97, 112, 113, 128},
+    };
+    const int keys[] = {' ', 13, 'a', 'Z'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fields << " fields");
+        TestMachineSetup setup;
+        for (int p = 0; p < c.prompts; ++p) setup.keys.push_back(keys[p % 4]);
+        const TestMachineResult result = RunListing(NumberedCase(static_cast<std::size_t>(c.fields)), setup);
+        ASSERT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.keys_read, static_cast<std::size_t>(c.prompts));
+        const auto name = [](int i) { return i == 0 ? std::string() : Numbered(i); };
+        EXPECT_EQ(FieldAt(result.screen, 3, 8), name(c.first_left));
+        EXPECT_EQ(FieldAt(result.screen, 3, 23), name(c.last_left));
+        EXPECT_EQ(FieldAt(result.screen, 43, 8), name(c.first_right));
+        EXPECT_EQ(FieldAt(result.screen, 43, 23), name(c.last_right));
+        // The summary shows the count as computed, also above 128.
+        EXPECT_EQ(Cells(result.screen, 12, 4, 3), c.fields < 100 ? " " + std::to_string(c.fields)
+                                                                  : std::to_string(c.fields));
+        EXPECT_EQ(ScreenRow(result.screen, 25), "");
+        EXPECT_EQ(result.cursor_column, 1);
+        EXPECT_EQ(result.cursor_row, 24);
+    }
+}
+
+// A Ctrl-Break at a prompt ends the run there (the console's break, not a
+// pager key), so the screen shows that prompt over its page. Once a prompt
+// has been answered the console cursor stands on row 25, and the break's
+// line end scrolls the screen up one row.
+struct PromptPicture {
+    std::string prompt_row;  // the row the prompt stands on
+    std::string first;       // the field at the top of the left column
+    std::string last;        // the field at the foot of the right column
+};
+
+PromptPicture PromptAtBreak(const TestMachineResult& result, bool scrolled) {
+    const int up = scrolled ? 1 : 0;
+    return {ScreenRow(result.screen, 25 - up), FieldAt(result.screen, 3, 8 - up),
+            FieldAt(result.screen, 43, 23 - up)};
+}
+
+std::string PromptRow(bool scrolled) {
+    return (scrolled ? "^C" + std::string(21, ' ') : std::string(23, ' ')) + kPrompt;
+}
+
+TEST(FieldPager, PromptFollowsEveryFullPageWithMoreToCome) {
+    struct Case {
+        int fields;
+        int keys_before;   // prompts answered before the break
+        int page_first;    // first field of the page under the prompt
+    };
+    const Case cases[] = {{33, 0, 1}, {100, 0, 1}, {100, 1, 33}, {100, 2, 65}, {128, 2, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fields << " fields, prompt " << c.keys_before + 1);
+        TestMachineSetup setup;
+        setup.keys.assign(static_cast<std::size_t>(c.keys_before), ' ');
+        setup.keys.push_back(kScriptedBreak);
+        const TestMachineResult result = RunListing(NumberedCase(static_cast<std::size_t>(c.fields)), setup);
+        EXPECT_EQ(result.exit_code, 255);
+        const bool scrolled = c.keys_before > 0;
+        const PromptPicture seen = PromptAtBreak(result, scrolled);
+        EXPECT_EQ(seen.prompt_row, PromptRow(scrolled));
+        EXPECT_EQ(seen.first, Numbered(c.page_first));
+        EXPECT_EQ(seen.last, Numbered(c.page_first + 31));
+    }
+}
+
+TEST(FieldPager, PromptReplacesOnlyItsOwnCellsOfRow25) {
+    TestMachineSetup setup;
+    setup.set_screen = true;
+    for (std::size_t i = 0; i < setup.screen.size(); i += 2) {
+        setup.screen[i] = '#';
+        setup.screen[i + 1] = 0x4E;
+    }
+    setup.keys = {kScriptedBreak};
+    const TestMachineResult result = RunListing(NumberedCase(40), setup);
+    EXPECT_EQ(ScreenRow(result.screen, 25), std::string(23, '#') + kPrompt + std::string(24, '#'));
+    for (int column = 1; column <= 80; ++column) {
+        SCOPED_TRACE(column);
+        const bool prompt = column >= 24 && column <= 56;
+        EXPECT_EQ(AttrAt(result.screen, column, 25), prompt ? 0x0F : 0x4E);
+    }
+}
+
+// Esc or Ctrl-C at a prompt: row 25 cleared, the page just shown kept, the
+// program ended through its common way out.
+TEST(FieldPager, QuitKeysAtAPrompt) {
+    const int quit_keys[] = {27, 3};
+    for (const int key : quit_keys) {
+        SCOPED_TRACE(key);
+        TestMachineSetup setup;
+        setup.keys = {' ', key, ' '};
+        const TestMachineResult result = RunListing(NumberedCase(100), setup);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.keys_read, 2u);
+        EXPECT_EQ(FieldAt(result.screen, 3, 8), Numbered(33));
+        EXPECT_EQ(FieldAt(result.screen, 43, 23), Numbered(64));
+        EXPECT_EQ(ScreenRow(result.screen, 25), "");
+        EXPECT_EQ(AttrAt(result.screen, 40, 25), 0x07);  // the console's attribute
+        EXPECT_EQ(result.cursor_column, 1);
+        EXPECT_EQ(result.cursor_row, 24);
+    }
+}
+
+// An extended key (0, then its scan code) is one key press: it turns one
+// page, whatever its scan code.
+TEST(FieldPager, ExtendedKeyTurnsOnePage) {
+    const int scan_codes[] = {81, 72, 59, 27, 3};
+    for (const int scan : scan_codes) {
+        SCOPED_TRACE(scan);
+        TestMachineSetup setup;
+        setup.keys = {0, scan, kScriptedBreak};
+        const TestMachineResult result = RunListing(NumberedCase(100), setup);
+        EXPECT_EQ(result.exit_code, 255);
+        const PromptPicture seen = PromptAtBreak(result, true);
+        EXPECT_EQ(seen.prompt_row, PromptRow(true));
+        EXPECT_EQ(seen.first, Numbered(33));
+        EXPECT_EQ(seen.last, Numbered(64));
+    }
+}
+
+TEST(FieldPager, NoFieldsNoRowsNoPrompt) {
+    ListingCase listing = CustomerCase();
+    listing.table.fields.clear();  // header length 33: no field, a whole read
+    const TestMachineResult result = RunListing(listing);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.keys_read, 0u);
+    EXPECT_EQ(Cells(result.screen, 12, 4, 3), "  0");
+    for (int row = 8; row <= 23; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ScreenRow(result.screen, row),
+                  "║                                      ║║                                      ║");
+    }
+}
+
+// A file that is not a dBASE III table: the descriptors read whole are
+// listed, and the next row says why no more are.
+TEST(FieldPager, NoticeInPlaceOfTheNextRow) {
+    struct Case {
+        const char* what;
+        ListingCase listing;
+        ReadStatusState status;
+        int column, row;          // where the notice stands
+        const char* notice;
+        int fields_shown;         // numbered fields on the screen, from 1
+    };
+    ListingCase empty = CustomerCase();
+    empty.table.fields.clear();
+    empty.table.truncate_at = 0;
+    ListingCase short_header = NumberedCase(5);
+    short_header.table.truncate_at = 20;
+    ListingCase foreign = NumberedCase(5);
+    foreign.table.version = 0x30;
+    ListingCase foreign_ff = NumberedCase(5);
+    foreign_ff.table.version = 0xFF;
+    ListingCase inside = NumberedCase(5);
+    inside.table.truncate_at = 32 + 3 * 32 + 8;
+    ListingCase before = NumberedCase(40);
+    before.table.truncate_at = 32 + 17 * 32;
+
+    const Case cases[] = {
+        {"empty file", empty, {false, 0, false, 0}, 3, 8, "The file is empty", 0},
+        {"short header", short_header, {false, 20, false, 0}, 3, 8, "File ends inside the header", 0},
+        {"version 30h", foreign, {false, 0x130, true, 0}, 3, 8, "Not a dBASE III table (version 30h)", 0},
+        {"version FFh", foreign_ff, {false, 0x1FF, true, 0}, 3, 8, "Not a dBASE III table (version FFh)", 0},
+        {"inside field 4", inside, {false, 8, true, 3}, 3, 11, "File ends inside field 4", 3},
+        {"before field 18", before, {false, 0, true, 17}, 43, 9, "File ends before field 18", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListingCase listing = c.listing;
+        listing.read_status = c.status;
+        const TestMachineResult result = RunListing(listing);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.keys_read, 0u);
+        EXPECT_EQ(Cells(result.screen, c.column, c.row, 36), c.notice);
+        EXPECT_EQ(AttrAt(result.screen, c.column, c.row), 0x0F);
+        for (int i = 1; i <= c.fields_shown; ++i) {
+            const int column = i <= 16 ? 3 : 43;
+            EXPECT_EQ(FieldAt(result.screen, column, 8 + (i - 1) % 16), Numbered(i));
+        }
+        EXPECT_EQ(ScreenRow(result.screen, 25), "");
+    }
+}
+
+TEST(FieldPager, NoticeThatWouldBeginANewPageIsLeftOut) {
+    ListingCase listing = NumberedCase(40);
+    listing.table.truncate_at = 32 + 32 * 32 + 5;
+    listing.read_status = ReadStatusState{false, 5, true, 32};
+    const TestMachineResult result = RunListing(listing);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.keys_read, 0u);  // no prompt for a page that would hold only the notice
+    EXPECT_EQ(FieldAt(result.screen, 3, 8), Numbered(1));
+    EXPECT_EQ(FieldAt(result.screen, 43, 23), Numbered(32));
+    EXPECT_EQ(ScreenRow(result.screen, 25), "");
+    EXPECT_EQ(Cells(result.screen, 12, 4, 3), " 40");
+}
+
+}  // namespace
