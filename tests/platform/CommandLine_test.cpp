@@ -1,0 +1,100 @@
+// The command tail and the drives as the program asks DOS for them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Dos.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+std::vector<std::string> args_seen;
+
+std::string AsString(const ShortText<>& text) {
+    return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+}
+
+void CollectArguments() {
+    for (int i = 1; i <= ArgCount(); ++i) args_seen.push_back(AsString(ArgText(i)));
+    args_seen.push_back("[" + AsString(ArgText(0)) + AsString(ArgText(ArgCount() + 1)) + "]");
+    ExitProgram(0);
+}
+
+TEST(CommandLine, ArgumentsAreRunsAboveBlank) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> seen;  // each argument, then "[]" for the ones out of range
+    };
+    const Case cases[] = {
+        {"none", {}, {"[]"}},
+        {"a name and an option", {"cust", "/I"}, {"cust", "/I", "[]"}},
+        {"blanks, tabs and control bytes separate", {"a b\tc\x01" "d"}, {"a", "b", "c", "d", "[]"}},
+        {"quotes mean nothing", {"\"my", "file\""}, {"\"my", "file\"", "[]"}},
+        {"empty words leave only blanks", {"", "x", ""}, {"x", "[]"}},
+        {"bytes above 7Fh belong to a word", {"\x8e" "PFEL"}, {"\x8e" "PFEL", "[]"}},
+        {"the tail holds 126 characters", {std::string(120, 'a'), "bcdefgh"},
+         {std::string(120, 'a'), "bcdef", "[]"}},
+        {"one word longer than the tail", {std::string(130, 'z')}, {std::string(126, 'z'), "[]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachineSetup setup;
+        setup.args = c.args;
+        args_seen.clear();
+        RunOnTestMachine(setup, CollectArguments);
+        EXPECT_EQ(args_seen, c.seen);
+    }
+}
+
+struct DirectoryAnswer {
+    char letter;
+    bool answered;
+    std::string directory;
+};
+std::vector<DirectoryAnswer> answers;
+char current_drive;
+
+void AskForDirectories() {
+    current_drive = static_cast<char>(CurrentDrive());
+    for (char letter : {'C', 'd', 'D', 'Q', 'a'}) {
+        ShortText<> directory("unchanged");
+        const bool answered = CurrentDirectory(static_cast<std::uint8_t>(letter), directory);
+        answers.push_back({letter, answered, AsString(directory)});
+    }
+    ExitProgram(0);
+}
+
+TEST(Drives, CurrentDriveAndDirectories) {
+    struct Case {
+        const char* name;
+        std::vector<TestDrive> drives;
+        char current;
+        std::vector<DirectoryAnswer> expected;
+    };
+    const Case cases[] = {
+        {"no drives given: C: as the host root", {}, 'C',
+         {{'C', true, ""}, {'d', false, "unchanged"}, {'D', false, "unchanged"}, {'Q', false, "unchanged"},
+          {'a', false, "unchanged"}}},
+        {"the first drive is current", {{'D', "/tmp", "WORK\\OLD"}, {'C', "/", "DATA"}}, 'D',
+         {{'C', true, "DATA"}, {'d', true, "WORK\\OLD"}, {'D', true, "WORK\\OLD"}, {'Q', false, "unchanged"},
+          {'a', false, "unchanged"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachineSetup setup;
+        setup.drives = c.drives;
+        answers.clear();
+        RunOnTestMachine(setup, AskForDirectories);
+        EXPECT_EQ(current_drive, c.current);
+        ASSERT_EQ(answers.size(), c.expected.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            SCOPED_TRACE(answers[i].letter);
+            EXPECT_EQ(answers[i].answered, c.expected[i].answered);
+            EXPECT_EQ(answers[i].directory, c.expected[i].directory);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The real run, in a child process with pipes for standard input and
+// output: the plain keyboard, the plain monitor, the command line, the
+// monochrome choice and Ctrl-C.
+#include "platform/Host.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "platform/Machine.h"
+
+namespace {
+
+ShortText<> Number(unsigned value) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%u", value);
+    return ShortText<>(digits);
+}
+
+// Writes each key code on a line of its own until Esc.
+void EchoKeys() {
+    for (;;) {
+        const std::uint8_t code = ReadKey();
+        ConsoleWriteLine(Number(code));
+        if (code == 27) ExitProgram(3);
+    }
+}
+
+void EchoArguments() {
+    ConsoleWriteLine(Number(static_cast<unsigned>(ArgCount())));
+    for (int i = 1; i <= ArgCount(); ++i) ConsoleWriteLine(ArgText(i));
+    ShortText<> directory;
+    CurrentDirectory(CurrentDrive(), directory);
+    ShortText<> drive;
+    AppendChar(drive, CurrentDrive());
+    Append(drive, ":\\");
+    Append(drive, directory);
+    ConsoleWriteLine(drive);
+    ConsoleWriteLine(Number(MachineView().video_mode));
+    ExitProgram(0);
+}
+
+void DrawAndWait() {
+    ConsoleWriteLine("before");
+    std::uint8_t* page = VideoBuffer(DisplayedSegment());
+    page[0] = 0xC9;
+    page[2] = 0xBB;
+    page[24 * 160] = 'P';
+    ReadKey();
+    ExitProgram(0);
+}
+
+void WaitForBreak() {
+    ConsoleWriteLine("ready");
+    for (;;) Delay(60000);
+}
+
+struct ChildRun {
+    int exit_code = -1;
+    std::string output;
+};
+
+// Runs program through RunOnHost in a child whose standard input is the
+// given bytes (or closed) and whose standard output is read back.
+ChildRun RunChild(void (*program)(), std::vector<std::string> args, const std::string& input,
+                  bool close_input = false, bool no_color = false, bool interrupt = false) {
+    int to_child[2];
+    int from_child[2];
+    EXPECT_EQ(pipe(to_child), 0);
+    EXPECT_EQ(pipe(from_child), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        close(to_child[0]);
+        close(to_child[1]);
+        close(from_child[0]);
+        close(from_child[1]);
+        if (close_input) close(0);
+        if (no_color) setenv("NO_COLOR", "1", 1); else unsetenv("NO_COLOR");
+        std::vector<char*> argv;
+        static char name[] = "struvu";
+        argv.push_back(name);
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        _exit(RunOnHost(static_cast<int>(argv.size() - 1), argv.data(), program));
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    if (!input.empty()) {
+        EXPECT_EQ(write(to_child[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    }
+    close(to_child[1]);  // the end of the child's input
+    ChildRun run;
+    char buffer[4096];
+    ssize_t got;
+    bool interrupted = false;
+    while ((got = read(from_child[0], buffer, sizeof buffer)) > 0) {
+        run.output.append(buffer, static_cast<std::size_t>(got));
+        if (interrupt && !interrupted && run.output.find("ready\n") != std::string::npos) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+    }
+    close(from_child[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(Host, PlainKeyboardFromStandardInput) {
+    struct Case {
+        const char* name;
+        std::string input;
+        bool close_input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"bytes are keys; at the end of input, Esc", "ab\r\x03", false, "97\n98\n13\n3\n27\n"},
+        {"arrow and page keys as extended keys", "\x1b[A\x1b[D\x1b[6~q", false, "0\n72\n0\n75\n0\n81\n113\n27\n"},
+        {"a lone Esc", "\x1bx", false, "27\n"},
+        {"an Esc that starts no known sequence", std::string("\x1b[Z", 3), false, "27\n"},
+        {"standard input closed", "", true, "27\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = RunChild(EchoKeys, {}, c.input, c.close_input);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.exit_code, 3);
+    }
+}
+
+TEST(Host, CommandLineDriveAndVideoMode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool no_color;
+        std::string arguments;  // the lines the arguments give
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"words joined by blanks", {"cust", "/I"}, false, "2\ncust\n/I\n", "3"},
+        {"blanks inside a word separate", {"a b", "\"q"}, false, "3\na\nb\n\"q\n", "3"},
+        {"no arguments, NO_COLOR set", {}, true, "0\n", "7"},
+        {"the tail is cut to 126", {std::string(120, 'x'), "abcdefghij"}, false,
+         "2\n" + std::string(120, 'x') + "\nabcde\n", "3"},
+    };
+    char working[4096];
+    ASSERT_NE(getcwd(working, sizeof working), nullptr);
+    std::string directory = "C:\\";
+    for (const char* p = working + 1; *p != '\0'; ++p) directory += *p == '/' ? '\\' : static_cast<char>(std::toupper(*p));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = RunChild(EchoArguments, c.args, "", false, c.no_color);
+        EXPECT_EQ(run.output, c.arguments + directory + "\n" + c.mode + "\n");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST(Host, DrawnPageGoesOutAsLines) {
+    const ChildRun run = RunChild(DrawAndWait, {}, "k");
+    // The line written before the drawing went out as text; on the page
+    // the corners now stand over its first two letters.
+    std::string page = "╔╗fore\n";
+    for (int row = 2; row <= 24; ++row) page += "\n";
+    page += "P\n";
+    EXPECT_EQ(run.output, "before\n" + page + page);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Host, InterruptIsTheBreak) {
+    const ChildRun run = RunChild(WaitForBreak, {}, "", false, false, true);
+    EXPECT_EQ(run.output, "ready\n^C\n");
+    EXPECT_EQ(run.exit_code, 255);
+}
+
+}  // namespace
