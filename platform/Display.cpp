@@ -56,7 +56,7 @@ void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
     if (display.console_tap != nullptr) display.console_tap(bytes, count);
     // Checked at the time of the write, so that text written before the
     // first direct drawing reaches the host as text, and text after it only
-    // as part of the page.
+    // within the page.
     if (!NoteDrawing()) display.monitor.console_text(bytes, count);
 }
 

@@ -1,5 +1,5 @@
 // DOS paths resolved over a folder tree held in memory: case, ".", "..",
-// the current directory, drives, and which status a missing part gives.
+// the current directory, drives, and which status each missing piece gives.
 #include "platform/HostFiles.h"
 
 #include <gtest/gtest.h>
