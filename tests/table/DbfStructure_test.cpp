@@ -1,0 +1,283 @@
+// The table reader on the test machine: what the FieldTable and the
+// ReadStatus hold after OpenTable and ReadStructure for good, short, odd
+// and oversized tables; the opens that are refused; and the field names.
+#include "table/DbfStructure.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/Spine.h"
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "platform/TestMachine.h"
+#include "screen/Adapter.h"
+#include "tests/support/ProgramRun.h"
+#include "tools/TableWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The reader's part of the start-up sequence, on whatever FullPath holds.
+void ReadTableProgram() {
+    RunTimeStartUp();
+    ConsoleStartUp();
+    InitScreen();
+    OpenTable(FullPath);
+    ReadStructure();
+}
+
+TableSpec ThreeFields() {
+    TableSpec spec;
+    spec.fields = {{"NAME", 'C', 30}, {"CITY", 'C', 20}, {"BALANCE", 'N', 10, 2}};
+    spec.records = {{"Smith", "Leeds", "12.50"}};
+    return spec;
+}
+
+TableSpec Customer() {
+    TableSpec spec;
+    spec.fields = CustomerFields();
+    return spec;
+}
+
+TableSpec WithVersion(std::uint8_t version) {
+    TableSpec spec = ThreeFields();
+    spec.version = version;
+    return spec;
+}
+
+TableSpec Numbered(std::size_t fields, std::optional<std::uint16_t> header_length) {
+    TableSpec spec;
+    spec.fields = NumberedFields(fields);
+    spec.header_length = header_length;
+    return spec;
+}
+
+Bytes Cut(const TableSpec& spec, std::size_t count) {
+    Bytes bytes = TableBytes(spec);
+    bytes.resize(count);
+    return bytes;
+}
+
+// The 32 bytes a read of block `index` (0 the header) leaves in its slot:
+// what the file holds there, zeros after the file's end.
+Bytes BlockOfFile(const Bytes& file, std::size_t index) {
+    Bytes block(32, 0);
+    for (std::size_t i = 0; i < 32 && 32 * index + i < file.size(); ++i) block[i] = file[32 * index + i];
+    return block;
+}
+
+Bytes BytesOf(const void* memory) {
+    const auto* from = static_cast<const std::uint8_t*>(memory);
+    return Bytes(from, from + 32);
+}
+
+// Sets the program's FullPath for a test that runs the reader without the
+// command line (tests may set program state).
+void UseFullPath(const char* path) {
+    ResetProgramState();
+    FullPath = ShortText<79>(path);
+}
+
+class TableReader : public ::testing::Test {
+protected:
+    TestMachineResult Read(const char* full_path) {
+        UseFullPath(full_path);
+        TestMachineSetup setup;
+        setup.drives = {tree.Drive('C', "")};
+        return RunOnTestMachine(setup, ReadTableProgram);
+    }
+
+    TempFolderTree tree;
+};
+
+struct ReaderCase {
+    const char* what;
+    Bytes file;
+    bool ok;
+    std::uint16_t status;
+    std::int16_t field_count;
+    bool header_whole;
+    std::uint16_t fields_read;
+    std::size_t slots_reached;  // descriptor slots a read went into (a short one included)
+};
+
+TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
+    const ReaderCase cases[] = {
+        {"three fields", TableBytes(ThreeFields()), true, 32, 3, true, 3, 3},
+        {"five fields, header length 193", TableBytes(Customer()), true,
+         32, 5, true, 5, 5},
+        {"empty file", {}, false, 0, -1, false, 0, 0},
+        {"10 bytes", Cut(ThreeFields(), 10), false, 10, 3, false, 0, 0},
+        {"40 bytes: 8 of the first descriptor", Cut(ThreeFields(), 40), false, 8, 3, true, 0, 1},
+        {"ends inside the third descriptor", Cut(ThreeFields(), 32 * 3 + 5), false, 5, 3, true, 2, 3},
+        {"version 30h", TableBytes(WithVersion(0x30)), false, 304, 3, true, 0, 0},
+        {"version 8Bh", TableBytes(WithVersion(0x8B)), false, 395, 3, true, 0, 0},
+        {"version 83h reads like 03h", TableBytes(WithVersion(0x83)), true, 32, 3, true, 3, 3},
+        {"header length 0", TableBytes(Numbered(3, 0)), true, 32, -1, true, 0, 0},
+        {"header length 1", TableBytes(Numbered(3, 1)), true, 32, -1, true, 0, 0},
+        {"header length 64", TableBytes(Numbered(3, 64)), true, 32, 0, true, 0, 0},
+        {"header length 65", TableBytes(Numbered(3, 65)), true, 32, 1, true, 1, 1},
+        {"header length 4129: every slot", TableBytes(Numbered(128, 4129)), true, 32, 128, true,
+         128, 128},
+        {"header length 4161: slot 128 is the last read", TableBytes(Numbered(130, 4161)), true,
+         32, 129, true, 128, 128},
+        {"header length 32801", TableBytes(Numbered(130, 32801)), true, 32, 1024, true, 128, 128},
+        {"header length 65535", TableBytes(Numbered(130, 65535)), true, 32, 2046, true, 128, 128},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.File("T.DBF", c.file);
+        const TestMachineResult result = Read("C:\\T.DBF");
+
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.console_text, "");
+        EXPECT_EQ(ReadStatus.ok, c.ok);
+        EXPECT_EQ(ReadStatus.status, c.status);
+        EXPECT_EQ(ReadStatus.header_whole, c.header_whole);
+        EXPECT_EQ(ReadStatus.fields_read, c.fields_read);
+        EXPECT_EQ(FieldTable.field_count, c.field_count);
+        EXPECT_EQ(BytesOf(&FieldTable.header), BlockOfFile(c.file, 0));
+        for (std::size_t slot = 1; slot <= kMaxFields; ++slot) {
+            const Bytes expected = slot <= c.slots_reached ? BlockOfFile(c.file, slot) : Bytes(32, 0);
+            ASSERT_EQ(BytesOf(&FieldTable.fields[slot]), expected) << "slot " << slot;
+        }
+    }
+}
+
+TEST_F(TableReader, DecodesTheHeaderValuesLittleEndian) {
+    TableSpec spec = ThreeFields();
+    spec.record_count = -2;              // FE FF FF FF
+    spec.record_length = 0xFFFE;         // unsigned: 65534
+    tree.File("T.DBF", TableBytes(spec));
+    Read("C:\\T.DBF");
+    EXPECT_EQ(RecordCount(), -2);
+    EXPECT_EQ(HeaderLength(), 129);
+    EXPECT_EQ(RecordLength(), 65534);
+
+    spec.record_count = 0x01020304;
+    spec.record_length = 0x0102;
+    tree.File("T.DBF", TableBytes(spec));
+    Read("C:\\T.DBF");
+    EXPECT_EQ(RecordCount(), 0x01020304);
+    EXPECT_EQ(RecordLength(), 0x0102);
+}
+
+TEST_F(TableReader, ReadsTheFrontOfATwoGigabyteSparseTable) {
+    TableSpec spec = ThreeFields();
+    spec.record_count = 35791394;
+    tree.File("BIG.DBF", TableBytes(spec));
+    std::filesystem::resize_file(tree.HostPath("BIG.DBF"), 0x80000000ULL + 4096);
+
+    const TestMachineResult result = Read("C:\\BIG.DBF");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.console_text, "");
+    EXPECT_TRUE(ReadStatus.ok);
+    EXPECT_EQ(ReadStatus.fields_read, 3);
+    EXPECT_EQ(FieldTable.field_count, 3);
+    EXPECT_EQ(RecordCount(), 35791394);
+}
+
+struct OpenCase {
+    const char* what;
+    const char* full_path;
+    const char* report;  // the console text; "" when the table opens
+};
+
+TEST_F(TableReader, ReportsAnOpenThatFailsAndListsAReadOnlyTable) {
+    tree.File("T.DBF", TableBytes(ThreeFields()));
+    tree.File("RO.DBF", TableBytes(ThreeFields()));
+    tree.ReadOnly("RO.DBF");
+    tree.Folder("SUB.DBF");
+    tree.Fifo("PIPE.DBF");
+
+    const OpenCase cases[] = {
+        {"a table", "C:\\T.DBF", ""},
+        {"a read-only table", "C:\\RO.DBF", ""},
+        {"a missing file", "C:\\NOSUCH.DBF", "Error Reported #   2 File Not Found : C:\\NOSUCH.DBF\r\n"},
+        {"a missing folder", "C:\\NODIR\\T.DBF",
+         "Error Reported #   3 Path Not Found : C:\\NODIR\\T.DBF\r\n"},
+        {"a drive that does not exist", "Q:\\T.DBF",
+         "Error Reported #   3 Path Not Found : Q:\\T.DBF\r\n"},
+        {"a folder", "C:\\SUB.DBF", "Error Reported #   5 Access Denied : C:\\SUB.DBF\r\n"},
+        {"a FIFO, without blocking", "C:\\PIPE.DBF",
+         "Error Reported #   5 Access Denied : C:\\PIPE.DBF\r\n"},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestMachineResult result = Read(c.full_path);
+        const bool opens = c.report[0] == '\0';
+
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.console_text, c.report);
+        EXPECT_TRUE(SameText(DisplayPath, ShortText<>(c.full_path)));
+        EXPECT_EQ(ReadStatus.ok, opens);
+        EXPECT_EQ(FieldTable.field_count, opens ? 3 : 0);
+        if (!opens) {
+            EXPECT_EQ(result.cursor_start, 6);  // the report restores the normal cursor
+            EXPECT_EQ(result.cursor_end, 7);
+        }
+    }
+    if (!tree.ReadOnlyEnforced()) {
+        std::cout << "note: the host would not make RO.DBF truly read-only for this user\n";
+    }
+}
+
+TEST_F(TableReader, ReportsAFileTheUserMayNotRead) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the refusal can't be shown as root";
+    tree.File("T.DBF", TableBytes(ThreeFields()));
+    tree.Unreadable("T.DBF");
+    const TestMachineResult result = Read("C:\\T.DBF");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.console_text, "Error Reported #   5 Access Denied : C:\\T.DBF\r\n");
+}
+
+struct NameCase {
+    std::int16_t field;
+    std::string expected;  // the name's bytes
+};
+
+TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
+    TableSpec spec;
+    spec.fields = {
+        {"CITY"},                               // four letters, then zeros
+        {"ABCDEFGHIJK", 'X'},                   // eleven letters, no zero; the type not taken
+        {std::string("AB\x1F" "CD")},           // 1Fh is part of the name
+        {std::string("AB\x0A" "CD")},           // 0Ah ends it
+        {std::string("A\x1E" "B")},             // so does 1Eh
+        {std::string("\x05XY")},                // the first byte is taken whatever it is
+        {std::string("N\x8E\xFF")},             // bytes above 7Fh go on
+        {std::string("\0AB", 3)},               // a zero first byte does not end it
+    };
+    tree.File("T.DBF", TableBytes(spec));
+    Read("C:\\T.DBF");
+    ASSERT_EQ(ReadStatus.fields_read, 8);
+
+    const NameCase cases[] = {
+        {1, "CITY"},
+        {2, "ABCDEFGHIJK"},
+        {3, "AB\x1F" "CD"},
+        {4, "AB"},
+        {5, "A"},
+        {6, "\x05XY"},
+        {7, "N\x8E\xFF"},
+        {8, std::string("\0AB", 3)},
+        {9, std::string(1, '\0')},      // a slot no read reached
+        {128, std::string(1, '\0')},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        const ShortText<11> name = FieldName(c.field);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.expected);
+    }
+}
+
+}  // namespace
