@@ -1,1 +1,467 @@
-// placeholder: written by the unit's owner
+// The terminal monitor and keyboard.
+#include "platform/TerminalMonitor.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/KeyDecoder.h"
+#include "platform/TerminalModes.h"
+
+namespace {
+
+constexpr std::size_t kConsoleBytes = 8192;  // console text held until the next update
+constexpr std::uint8_t kPageRows = 25;
+constexpr std::uint8_t kPageColumns = 80;
+
+// The one terminal of the run. Written only here.
+struct TerminalHostState {
+    int in_fd = 0;
+    int out_fd = 1;
+    bool in_is_tty = false;             // the keyboard is a terminal (raw mode, hang-up)
+    TerminalChoice choice;              // from the environment
+    RenderOptions options;              // size, colours and glyphs of the next frame
+    bool region_open = false;           // the page is mirrored on the terminal
+    bool redraw_due = false;            // the next frame sends the region whole
+    std::uint8_t shown[kVideoPageBytes] = {};  // the page as the terminal shows it
+    ColourMode shown_colours = ColourMode::Ansi16;  // the colour mode it was sent in
+    TerminalPen pen;                    // the terminal's cursor and SGR after the last frame
+    bool cursor_shown = false;          // the terminal cursor was left visible
+    std::uint8_t cursor_row = 0;        // where it was left (page row and column)
+    std::uint8_t cursor_column = 0;
+    bool last_page_drawn = false;       // as the last update was told
+    char console[kConsoleBytes] = {};   // console text not yet sent
+    std::size_t console_length = 0;
+    unsigned console_column = 0;        // characters on the current console line
+    KeyDecoder decoder;
+    KeyQueue queue;
+    bool input_ended = false;           // the script's input is at its end
+    std::int64_t last_byte_ms = 0;      // when the last input byte came
+    char frame[kFrameBytes] = {};       // one update, sent in one write
+    TerminalOutputStats stats;
+};
+
+TerminalHostState host;
+
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::uint32_t SinceLastByteMs() {
+    const std::int64_t elapsed = NowMs() - host.last_byte_ms;
+    if (elapsed < 0) return 0;
+    return elapsed > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<std::uint32_t>(elapsed);
+}
+
+void SendAll(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    ++host.stats.writes;
+    host.stats.bytes += count;
+    while (count > 0) {
+        const ssize_t written = write(host.out_fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd out{host.out_fd, POLLOUT, 0};
+                poll(&out, 1, 1000);
+                continue;
+            }
+            return;  // the terminal has gone; the next key read finds out
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+void ReadSize() {
+    winsize size{};
+    if (ioctl(host.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        host.options.rows = size.ws_row;
+        host.options.columns = size.ws_col;
+    } else {
+        host.options.rows = kPageRows;
+        host.options.columns = kPageColumns;
+    }
+}
+
+void ConsoleAppend(const char* bytes, std::size_t count) {
+    if (host.console_length + count > kConsoleBytes) {
+        SendAll(host.console, host.console_length);
+        host.console_length = 0;
+    }
+    std::memcpy(host.console + host.console_length, bytes, count);
+    host.console_length += count;
+}
+
+// Console text as lines: each byte its glyph, CR and LF as they are, a line
+// wrapped after 80 characters as the console wraps it.
+void OnConsoleText(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t ch = bytes[i];
+        if (ch == '\r') {
+            ConsoleAppend("\r", 1);
+            host.console_column = 0;
+            continue;
+        }
+        if (ch == '\n') {
+            ConsoleAppend("\n", 1);
+            continue;
+        }
+        char glyph[4];
+        std::size_t length = 1;
+        if (host.options.utf8) {
+            length = GlyphUtf8(ch, glyph);
+        } else {
+            glyph[0] = AsciiFallback(ch);
+        }
+        ConsoleAppend(glyph, length);
+        if (++host.console_column == kPageColumns) {
+            ConsoleAppend("\r\n", 2);
+            host.console_column = 0;
+        }
+    }
+}
+
+const std::uint8_t* PageOf(const MachineState& machine) {
+    return machine.video_mode == 7 ? machine.mono_page : machine.colour_page;
+}
+
+bool EmulatedCursorVisible(const MachineState& machine) {
+    return (machine.cursor_start & 0x20) == 0;
+}
+
+// The codes that leave the terminal tidy from where the pen stands: the
+// colours reset, the cursor at column 1 of the line below the emulated
+// cursor, autowrap on and the cursor visible.
+void AppendLeave(RenderOutput& out, TerminalPen& pen, const MachineState& machine) {
+    AppendStyle(out, pen, CellStyle{}, ColourMode::Ansi16);
+    std::uint8_t row = machine.cursor_row;
+    if (row < 1) row = 1;
+    if (row > kPageRows) row = kPageRows;
+    const std::uint8_t first = FirstShownRow(host.options);
+    if (row < first) row = first;
+    AppendMove(out, pen, row, 1);
+    AppendBytes(out, "\n");  // below the cursor's line; at the bottom the terminal scrolls
+    AppendBytes(out, "\x1b[?7h\x1b[?25h");
+}
+
+void ArmLeave(const MachineState& machine) {
+    char codes[kLeaveBytes];
+    RenderOutput out{codes, sizeof codes, 0, false};
+    TerminalPen pen = host.pen;
+    AppendLeave(out, pen, machine);
+    SetLeaveCodes(codes, out.overflow ? 0 : out.length);
+}
+
+// Opens the region at the current line: as many line feeds as the region
+// has rows less one (the terminal scrolls as it needs), then back up.
+void AppendOpenRegion(RenderOutput& out) {
+    if (host.console_column != 0) AppendBytes(out, "\r\n");
+    host.console_column = 0;
+    const unsigned shown_rows = static_cast<unsigned>(kPageRows + 1 - FirstShownRow(host.options));
+    AppendBytes(out, "\r");
+    for (unsigned i = 1; i < shown_rows; ++i) AppendBytes(out, "\n");
+    if (shown_rows > 1) {
+        AppendBytes(out, "\x1b[");
+        char digits[4];
+        int count = 0;
+        unsigned up = shown_rows - 1;
+        do {
+            digits[count++] = static_cast<char>('0' + up % 10);
+            up /= 10;
+        } while (up != 0);
+        while (count > 0) {
+            const char digit[2] = {digits[--count], '\0'};
+            AppendBytes(out, digit);
+        }
+        AppendBytes(out, "A");
+    }
+    host.pen = TerminalPen{};
+    host.pen.row = FirstShownRow(host.options);
+    host.region_open = true;
+    host.redraw_due = true;
+}
+
+// Builds one frame into host.frame: what the terminal needs to show the
+// page, and (finishing) the codes that leave it tidy. Returns its length.
+std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finishing) {
+    RenderOutput out{host.frame, sizeof host.frame, 0, false};
+    // Console text first: it was written before anything on the page.
+    if (host.console_length > 0) {
+        const std::size_t count =
+            host.console_length < out.capacity ? host.console_length : out.capacity;
+        std::memcpy(out.bytes, host.console, count);
+        out.length = count;
+        host.console_length = 0;
+    }
+    const bool resized = TakeResize();
+    if (resized) ReadSize();
+    const bool resumed = TakeResume();
+    const bool tidy_stop = resumed && ResumedFromTidyStop();
+    if (!page_drawn) return out.length;
+
+    const std::size_t before_codes = out.length;
+    AppendBytes(out, "\x1b[?25l\x1b[?7l");
+    const std::size_t before_page = out.length;
+    if (!host.region_open) {
+        AppendOpenRegion(out);
+    } else if (resized) {
+        // Where the terminal has put the old region is its own affair: the
+        // screen is cleared and the region drawn again from the top.
+        AppendBytes(out, "\x1b[0m\x1b[H\x1b[2J");
+        host.pen = TerminalPen{};
+        host.pen.row = FirstShownRow(host.options);
+        host.redraw_due = true;
+    } else if (tidy_stop) {
+        AppendOpenRegion(out);
+    } else if (resumed) {
+        host.redraw_due = true;
+    }
+    host.options.colours = machine.video_mode == 7 ? ColourMode::Monochrome : host.choice.colours;
+    if (host.options.colours != host.shown_colours) host.redraw_due = true;
+
+    const std::uint8_t* page = PageOf(machine);
+    RenderPage(host.shown, page, host.redraw_due, host.options, host.pen, out);
+    bool changed = out.length != before_page;
+
+    // The emulated cursor, where its shape shows.
+    const bool cursor_visible = EmulatedCursorVisible(machine) &&
+                                machine.cursor_row >= FirstShownRow(host.options) &&
+                                machine.cursor_row <= kPageRows &&
+                                machine.cursor_column <= host.options.columns;
+    if (cursor_visible != host.cursor_shown ||
+        (cursor_visible && (machine.cursor_row != host.cursor_row ||
+                            machine.cursor_column != host.cursor_column))) {
+        changed = true;
+    }
+    if (!changed && !finishing) {
+        out.length = before_codes;  // nothing to send
+        return out.length;
+    }
+    AppendStyle(out, host.pen, CellStyle{}, host.options.colours);
+    if (finishing) {
+        AppendLeave(out, host.pen, machine);
+    } else {
+        AppendBytes(out, "\x1b[?7h");
+        if (cursor_visible) {
+            AppendMove(out, host.pen, machine.cursor_row, machine.cursor_column);
+            AppendBytes(out, "\x1b[?25h");
+        }
+    }
+    host.cursor_shown = cursor_visible;
+    host.cursor_row = machine.cursor_row;
+    host.cursor_column = machine.cursor_column;
+    std::memcpy(host.shown, page, kVideoPageBytes);
+    host.shown_colours = host.options.colours;
+    host.redraw_due = out.overflow;  // a frame cut short is sent whole next time
+    return out.length;
+}
+
+void OnUpdate(const MachineState& machine, bool page_drawn) {
+    host.last_page_drawn = page_drawn;
+    const std::size_t length = BuildFrame(machine, page_drawn, false);
+    if (length == 0) return;
+    if (host.region_open) ArmLeave(machine);
+    SendAll(host.frame, length);
+    ++host.stats.frames;
+    host.stats.last_frame_bytes = length;
+}
+
+void OnFinish(const MachineState& machine, bool page_drawn) {
+    host.last_page_drawn = page_drawn;
+    const std::size_t length = BuildFrame(machine, page_drawn, true);
+    SetLeaveCodes(nullptr, 0);  // the frame itself leaves the terminal tidy
+    SendAll(host.frame, length);
+    if (length > 0) {
+        ++host.stats.frames;
+        host.stats.last_frame_bytes = length;
+    }
+    RestoreTerminal();
+}
+
+// A resize or a resume while the program waits: the page is shown again now.
+void ServiceTerminalEvents() {
+    if (host.region_open) OnUpdate(MachineView(), host.last_page_drawn);
+}
+
+// Reads what in_fd has and decodes it. False when the input has ended.
+void ReadInput() {
+    std::uint8_t bytes[256];
+    const ssize_t count = read(host.in_fd, bytes, sizeof bytes);
+    if (count > 0) {
+        DecodeKeys(host.decoder, SinceLastByteMs(), bytes, static_cast<std::size_t>(count),
+                   host.queue);
+        host.last_byte_ms = NowMs();
+        return;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // Nothing more will come: a terminal has hung up, a script has ended.
+    if (host.in_is_tty) EndAsHangUp();
+    FinishKeyInput(host.decoder, host.queue);
+    host.input_ended = true;
+}
+
+// Waits for input, a signal's flag or the decoder's timeout, never longer
+// than wait_ms (-1: no limit). Returns true when in_fd has something.
+bool WaitForInput(int wait_ms) {
+    sigset_t previous;
+    BlockFlagSignals(previous);
+    if (BreakPending()) {
+        RestoreSignalMask(previous);
+        return false;
+    }
+    pollfd input{host.in_fd, POLLIN, 0};
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (wait_ms >= 0) {
+        timeout.tv_sec = wait_ms / 1000;
+        timeout.tv_nsec = static_cast<long>(wait_ms % 1000) * 1000000L;
+        limit = &timeout;
+    }
+    const int ready = ppoll(&input, 1, limit, &previous);
+    RestoreSignalMask(previous);
+    return ready > 0;
+}
+
+// Takes what is there without waiting, and lets the Esc timeout run out.
+void TakeInputNow() {
+    if (host.input_ended) return;
+    pollfd input{host.in_fd, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0) ReadInput();
+    if (!host.input_ended) DecodeKeys(host.decoder, SinceLastByteMs(), nullptr, 0, host.queue);
+}
+
+KeyResult ReadKeyFromInput(KeyPress& key) {
+    for (;;) {
+        if (PopKey(host.queue, key)) return KeyResult::Key;
+        if (BreakPending()) return KeyResult::Break;
+        if (host.input_ended) return KeyResult::End;
+        const int wait_ms = KeyDecoderWaitMs(host.decoder, SinceLastByteMs());
+        if (wait_ms == 0) {
+            DecodeKeys(host.decoder, SinceLastByteMs(), nullptr, 0, host.queue);
+            continue;
+        }
+        if (WaitForInput(wait_ms)) {
+            ReadInput();
+        } else {
+            ServiceTerminalEvents();  // woken by a resize or a resume, or timed out
+        }
+    }
+}
+
+KeyResult OnReadKey(KeyPress& key) {
+    BeginKeyRead();
+    const KeyResult result = ReadKeyFromInput(key);
+    EndKeyRead();
+    return result;
+}
+
+bool OnKeyWaiting() {
+    if (host.queue.count > 0) return true;
+    TakeInputNow();
+    return host.queue.count > 0;
+}
+
+void OnSleep(std::uint16_t delay_ms) {
+    const std::int64_t end_ms = NowMs() + delay_ms;
+    for (;;) {
+        if (BreakPending()) return;
+        const std::int64_t left_ms = end_ms - NowMs();
+        if (left_ms <= 0) return;
+        sigset_t previous;
+        BlockFlagSignals(previous);
+        if (!BreakPending()) {
+            timespec timeout{static_cast<time_t>(left_ms / 1000),
+                             static_cast<long>(left_ms % 1000) * 1000000L};
+            ppoll(nullptr, 0, &timeout, &previous);
+        }
+        RestoreSignalMask(previous);
+        ServiceTerminalEvents();
+    }
+}
+
+bool SameCodeset(const char* codeset, const char* name) {
+    // "UTF-8", "utf8", "UTF8": letters without case, dashes left out.
+    while (*codeset != '\0' || *name != '\0') {
+        if (*codeset == '-' || *codeset == '_') {
+            ++codeset;
+            continue;
+        }
+        char a = *codeset;
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (a != *name) return false;
+        ++codeset;
+        ++name;
+    }
+    return true;
+}
+
+void ResetInput(int in_fd) {
+    host.in_fd = in_fd;
+    host.in_is_tty = isatty(in_fd) != 0;
+    ResetKeyDecoder(host.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
+    host.queue = KeyQueue{};
+    host.input_ended = false;
+    host.last_byte_ms = NowMs();
+}
+
+}  // namespace
+
+TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const char* codeset) {
+    TerminalChoice choice;
+    choice.usable = term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        choice.colours = ColourMode::TrueColour;
+    }
+    choice.utf8 = codeset != nullptr && SameCodeset(codeset, "UTF8");
+    return choice;
+}
+
+bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard) {
+    if (isatty(out_fd) == 0) return false;
+    std::setlocale(LC_CTYPE, "");
+    const TerminalChoice choice =
+        ChooseTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), nl_langinfo(CODESET));
+    if (!choice.usable) return false;
+
+    host.out_fd = out_fd;
+    host.choice = choice;
+    host.options.colours = choice.colours;
+    host.options.utf8 = choice.utf8;
+    ReadSize();
+    host.region_open = false;
+    host.redraw_due = true;
+    host.console_length = 0;
+    host.console_column = 0;
+    host.cursor_shown = false;
+    host.shown_colours = choice.colours;
+    ResetInput(in_fd);
+
+    SaveTerminalModes(host.in_is_tty ? in_fd : -1, out_fd);
+    EnterRawMode();
+    TakeResize();  // the size was just read
+    monitor = Monitor{OnConsoleText, OnUpdate, OnFinish};
+    keyboard = Keyboard{OnReadKey, OnKeyWaiting, OnSleep};
+    return true;
+}
+
+Keyboard ByteStreamKeyboard(int in_fd) {
+    ResetInput(in_fd);
+    host.in_is_tty = false;  // its end is the end of a script, not a hang-up
+    return Keyboard{ReadKeyFromInput, OnKeyWaiting, OnSleep};
+}
+
+const TerminalOutputStats& TerminalStats() { return host.stats; }

@@ -1,0 +1,61 @@
+// Terminal modes: the terminal's settings saved before the first change and
+// put back at every way out (the end, a signal that ends the run, a stop);
+// raw mode for the keyboard; and the signals that touch the terminal.
+// Everything a signal handler runs here is async-signal-safe.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+
+// Saves the settings of the terminal tty_fd (the keyboard) and remembers
+// out_fd as where the restore writes its codes. Call once, before any
+// change; false when tty_fd is not a terminal (then only the codes are
+// restored and raw mode does nothing). Installs the signal handlers:
+//   SIGINT   outside a key read: the break (NoteBreak); during a key read
+//            the terminal sends Ctrl-C as a byte instead;
+//   SIGTERM, SIGHUP, SIGQUIT: restore, then the signal again, so the run
+//            ends with status 128 + signal;
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore, then the default action;
+//   SIGTSTP: restore, then the process group stops; SIGCONT: raw mode back
+//            and a whole redraw due (TakeResume);
+//   SIGWINCH: a new size to look at (TakeResize).
+bool SaveTerminalModes(int tty_fd, int out_fd);
+
+// No echo, no line editing, every byte as it comes (CR not turned into LF,
+// no flow control, no output processing). The terminal's signals stay:
+// interrupt, quit and suspend.
+void EnterRawMode();
+
+// During a key read the interrupt character is switched off, so Ctrl-C
+// comes as the byte 3; after it, the interrupt is the break again.
+void BeginKeyRead();
+void EndKeyRead();
+
+// The codes that leave the screen tidy, written by the restore before the
+// settings go back: the monitor sets them after every frame (colours reset,
+// cursor below the region, autowrap on, cursor visible). At most
+// kLeaveBytes; nullptr or 0 for none.
+inline constexpr std::size_t kLeaveBytes = 96;
+void SetLeaveCodes(const char* codes, std::size_t count);
+
+// Writes the leave codes once and puts the saved settings back. Safe to run
+// twice and from a signal handler.
+void RestoreTerminal();
+
+// Ends the run as a hang-up does: restore, then SIGHUP.
+[[noreturn]] void EndAsHangUp();
+
+// The flags the handlers set; taking one clears it.
+bool TakeResize();  // the terminal's size changed
+bool TakeResume();  // the program was stopped and goes on: redraw whole
+// True when the stop before the resume left the screen tidy (a Ctrl-Z that
+// passed through the restore), so the region is opened afresh at the
+// cursor's line; false: the region is still where it was.
+bool ResumedFromTidyStop();
+
+// The signals whose handlers set flags (SIGINT, SIGWINCH, SIGCONT,
+// SIGTSTP) blocked, so that a wait can check the flags, then unblock them
+// atomically in ppoll. previous receives the mask to hand to ppoll.
+void BlockFlagSignals(sigset_t& previous);
+void RestoreSignalMask(const sigset_t& previous);

@@ -1,0 +1,58 @@
+// The terminal monitor and keyboard: the video page mirrored in a region of
+// a real terminal, and the terminal's keys (or a script's bytes) as PC key
+// presses.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Monitor.h"
+#include "platform/TerminalRenderer.h"
+
+// What the environment says about the terminal.
+struct TerminalChoice {
+    bool usable = false;                     // it can place the cursor: TERM set and not "dumb"
+    ColourMode colours = ColourMode::Ansi16; // TrueColour when COLORTERM is truecolor or 24bit
+    bool utf8 = true;                        // the locale's character set is UTF-8
+};
+
+// From the values of TERM and COLORTERM and the locale's character set
+// (nl_langinfo(CODESET)); any of them may be nullptr.
+TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const char* codeset);
+
+// The host start-up's entry point for a real terminal.
+//
+// Returns false and changes nothing when out_fd is not a terminal or TERM
+// is unset, empty or "dumb": the host then uses the plain monitor.
+//
+// Returns true once it has: saved the terminal's settings and installed the
+// signal handlers (SIGINT as the break outside key reads; SIGTERM, SIGHUP,
+// SIGQUIT and the crash signals restore the terminal first; SIGTSTP,
+// SIGCONT, SIGWINCH: see TerminalModes.h), so the host must install none of
+// its own for these; put in_fd in raw mode when it is a terminal; and filled
+// in monitor and keyboard for ConnectHost. The colours come from COLORTERM,
+// the glyphs from the locale (setlocale(LC_CTYPE, "") is called here), the
+// Esc timeout from ESCDELAY. Mode 7 (the host sets it when NO_COLOR is set)
+// is shown in the monochrome attributes. in_fd may be a terminal or not (a
+// script's bytes; its end makes every key read answer End).
+//
+// The monitor's finish puts the terminal back as it found it (settings,
+// cursor visible, autowrap on, colours reset) with the cursor at column 1
+// of the line below the emulated cursor; a hang-up of the terminal during a
+// key read ends the run as SIGHUP does.
+bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard);
+
+// A keyboard reading bytes from in_fd that is not a terminal (a script's
+// standard input), decoded as the terminal's keys are, with the Esc timeout
+// from ESCDELAY; at the end of the input a waiting Esc is the Esc key, and
+// every key read after it answers End. For the plain monitor's runs; do not
+// use it together with StartTerminalHost.
+Keyboard ByteStreamKeyboard(int in_fd);
+
+// What the terminal monitor has sent, for the benchmark.
+struct TerminalOutputStats {
+    std::uint32_t writes = 0;      // write() calls made for frames and console text
+    std::uint64_t bytes = 0;       // bytes sent
+    std::uint32_t frames = 0;      // updates that sent anything
+    std::uint64_t last_frame_bytes = 0;
+};
+const TerminalOutputStats& TerminalStats();
