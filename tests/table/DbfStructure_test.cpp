@@ -35,34 +35,34 @@ void ReadTableProgram() {
     ReadStructure();
 }
 
-TableSpec ThreeFields() {
-    TableSpec spec;
-    spec.fields = {{"NAME", 'C', 30}, {"CITY", 'C', 20}, {"BALANCE", 'N', 10, 2}};
-    spec.records = {{"Smith", "Leeds", "12.50"}};
-    return spec;
+TableLayout ThreeFields() {
+    TableLayout layout;
+    layout.fields = {{"NAME", 'C', 30}, {"CITY", 'C', 20}, {"BALANCE", 'N', 10, 2}};
+    layout.records = {{"Smith", "Leeds", "12.50"}};
+    return layout;
 }
 
-TableSpec Customer() {
-    TableSpec spec;
-    spec.fields = CustomerFields();
-    return spec;
+TableLayout Customer() {
+    TableLayout layout;
+    layout.fields = CustomerFields();
+    return layout;
 }
 
-TableSpec WithVersion(std::uint8_t version) {
-    TableSpec spec = ThreeFields();
-    spec.version = version;
-    return spec;
+TableLayout WithVersion(std::uint8_t version) {
+    TableLayout layout = ThreeFields();
+    layout.version = version;
+    return layout;
 }
 
-TableSpec Numbered(std::size_t fields, std::optional<std::uint16_t> header_length) {
-    TableSpec spec;
-    spec.fields = NumberedFields(fields);
-    spec.header_length = header_length;
-    return spec;
+TableLayout Numbered(std::size_t fields, std::optional<std::uint16_t> header_length) {
+    TableLayout layout;
+    layout.fields = NumberedFields(fields);
+    layout.header_length = header_length;
+    return layout;
 }
 
-Bytes Cut(const TableSpec& spec, std::size_t count) {
-    Bytes bytes = TableBytes(spec);
+Bytes Cut(const TableLayout& layout, std::size_t count) {
+    Bytes bytes = TableBytes(layout);
     bytes.resize(count);
     return bytes;
 }
@@ -154,27 +154,27 @@ TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
 }
 
 TEST_F(TableReader, DecodesTheHeaderValuesLittleEndian) {
-    TableSpec spec = ThreeFields();
-    spec.record_count = -2;              // FE FF FF FF
-    spec.record_length = 0xFFFE;         // unsigned: 65534
-    tree.File("T.DBF", TableBytes(spec));
+    TableLayout layout = ThreeFields();
+    layout.record_count = -2;              // FE FF FF FF
+    layout.record_length = 0xFFFE;         // unsigned: 65534
+    tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
     EXPECT_EQ(RecordCount(), -2);
     EXPECT_EQ(HeaderLength(), 129);
     EXPECT_EQ(RecordLength(), 65534);
 
-    spec.record_count = 0x01020304;
-    spec.record_length = 0x0102;
-    tree.File("T.DBF", TableBytes(spec));
+    layout.record_count = 0x01020304;
+    layout.record_length = 0x0102;
+    tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
     EXPECT_EQ(RecordCount(), 0x01020304);
     EXPECT_EQ(RecordLength(), 0x0102);
 }
 
 TEST_F(TableReader, ReadsTheFrontOfATwoGigabyteSparseTable) {
-    TableSpec spec = ThreeFields();
-    spec.record_count = 35791394;
-    tree.File("BIG.DBF", TableBytes(spec));
+    TableLayout layout = ThreeFields();
+    layout.record_count = 35791394;
+    tree.File("BIG.DBF", TableBytes(layout));
     std::filesystem::resize_file(tree.HostPath("BIG.DBF"), 0x80000000ULL + 4096);
 
     const TestMachineResult result = Read("C:\\BIG.DBF");
@@ -246,8 +246,8 @@ struct NameCase {
 };
 
 TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
-    TableSpec spec;
-    spec.fields = {
+    TableLayout layout;
+    layout.fields = {
         {"CITY"},                               // four letters, then zeros
         {"ABCDEFGHIJK", 'X'},                   // eleven letters, no zero; the type not taken
         {std::string("AB\x1F" "CD")},           // 1Fh is part of the name
@@ -257,7 +257,7 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         {std::string("N\x8E\xFF")},             // bytes above 7Fh go on
         {std::string("\0AB", 3)},               // a zero first byte does not end it
     };
-    tree.File("T.DBF", TableBytes(spec));
+    tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
     ASSERT_EQ(ReadStatus.fields_read, 8);
 
