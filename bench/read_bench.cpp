@@ -22,7 +22,7 @@ void BM_ListTable(benchmark::State& state) {
         return;
     }
     const std::string folder = pattern;
-    TableSpec table;
+    TableLayout table;
     table.fields = NumberedFields(field_count);
     if (!WriteTable(folder + "/TABLE.DBF", table)) {
         state.SkipWithError("cannot write the table");

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const SampleTable& sample : SampleTables()) {
         const std::string path = folder + "/" + sample.file_name;
-        if (!WriteTable(path, sample.spec)) {
+        if (!WriteTable(path, sample.layout)) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
             ++failures;
         }

@@ -15,7 +15,7 @@ void PutFill(std::vector<std::uint8_t>& bytes, std::uint8_t fill, int count) {
 }
 
 // A value fitted to the field: cut to the length, blanks filling.
-void PutValue(std::vector<std::uint8_t>& bytes, const FieldSpec& field, const std::string& value) {
+void PutValue(std::vector<std::uint8_t>& bytes, const FieldLayout& field, const std::string& value) {
     const std::size_t width = field.length;
     const std::string cut = value.substr(0, width);
     const std::size_t spare = width - cut.size();
@@ -31,28 +31,28 @@ std::uint16_t StandardHeaderLength(std::size_t field_count) {
     return static_cast<std::uint16_t>(32 + 32 * field_count + 1);
 }
 
-std::vector<std::uint8_t> TableBytes(const TableSpec& spec) {
+std::vector<std::uint8_t> TableBytes(const TableLayout& layout) {
     std::uint32_t standard_record_length = 1;
-    for (const FieldSpec& field : spec.fields) standard_record_length += field.length;
+    for (const FieldLayout& field : layout.fields) standard_record_length += field.length;
 
     const std::int32_t record_count =
-        spec.record_count.value_or(static_cast<std::int32_t>(spec.records.size()));
+        layout.record_count.value_or(static_cast<std::int32_t>(layout.records.size()));
     const std::uint16_t header_length =
-        spec.header_length.value_or(StandardHeaderLength(spec.fields.size()));
+        layout.header_length.value_or(StandardHeaderLength(layout.fields.size()));
     const std::uint16_t record_length =
-        spec.record_length.value_or(static_cast<std::uint16_t>(standard_record_length));
+        layout.record_length.value_or(static_cast<std::uint16_t>(standard_record_length));
 
     std::vector<std::uint8_t> bytes;
-    bytes.push_back(spec.version);
-    bytes.push_back(spec.year);
-    bytes.push_back(spec.month);
-    bytes.push_back(spec.day);
+    bytes.push_back(layout.version);
+    bytes.push_back(layout.year);
+    bytes.push_back(layout.month);
+    bytes.push_back(layout.day);
     PutLittleEndian(bytes, static_cast<std::uint32_t>(record_count), 4);
     PutLittleEndian(bytes, header_length, 2);
     PutLittleEndian(bytes, record_length, 2);
-    PutFill(bytes, spec.reserved_fill, 20);
+    PutFill(bytes, layout.reserved_fill, 20);
 
-    for (const FieldSpec& field : spec.fields) {
+    for (const FieldLayout& field : layout.fields) {
         for (std::size_t i = 0; i < 11; ++i) {
             bytes.push_back(i < field.name.size() ? static_cast<std::uint8_t>(field.name[i]) : 0);
         }
@@ -62,22 +62,22 @@ std::vector<std::uint8_t> TableBytes(const TableSpec& spec) {
         bytes.push_back(field.decimals);
         PutFill(bytes, field.reserved_fill, 14);
     }
-    if (spec.terminator) bytes.push_back(0x0D);
+    if (layout.terminator) bytes.push_back(0x0D);
 
-    for (const std::vector<std::string>& record : spec.records) {
+    for (const std::vector<std::string>& record : layout.records) {
         bytes.push_back(' ');
-        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-            PutValue(bytes, spec.fields[i], i < record.size() ? record[i] : std::string());
+        for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+            PutValue(bytes, layout.fields[i], i < record.size() ? record[i] : std::string());
         }
     }
-    if (!spec.records.empty() && spec.end_marker) bytes.push_back(0x1A);
+    if (!layout.records.empty() && layout.end_marker) bytes.push_back(0x1A);
 
-    if (spec.truncate_at && *spec.truncate_at < bytes.size()) bytes.resize(*spec.truncate_at);
+    if (layout.truncate_at && *layout.truncate_at < bytes.size()) bytes.resize(*layout.truncate_at);
     return bytes;
 }
 
-bool WriteTable(const std::string& host_path, const TableSpec& spec) {
-    const std::vector<std::uint8_t> bytes = TableBytes(spec);
+bool WriteTable(const std::string& host_path, const TableLayout& layout) {
+    const std::vector<std::uint8_t> bytes = TableBytes(layout);
     std::FILE* file = std::fopen(host_path.c_str(), "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -85,19 +85,19 @@ bool WriteTable(const std::string& host_path, const TableSpec& spec) {
     return written && closed;
 }
 
-std::vector<FieldSpec> NumberedFields(std::size_t count) {
+std::vector<FieldLayout> NumberedFields(std::size_t count) {
     struct Kind {
         char type;
         std::uint8_t length;
         std::uint8_t decimals;
     };
     static const Kind kinds[] = {{'C', 20, 0}, {'N', 10, 2}, {'D', 8, 0}, {'L', 1, 0}, {'M', 10, 0}};
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
     for (std::size_t i = 1; i <= count; ++i) {
         const Kind& kind = kinds[(i - 1) % 5];
         char name[16];
         std::snprintf(name, sizeof name, "FIELD%03zu", i);
-        FieldSpec field;
+        FieldLayout field;
         field.name = name;
         field.type = kind.type;
         // Character fields grow with the number, so the lengths differ.
@@ -108,7 +108,7 @@ std::vector<FieldSpec> NumberedFields(std::size_t count) {
     return fields;
 }
 
-std::vector<FieldSpec> CustomerFields() {
+std::vector<FieldLayout> CustomerFields() {
     return {
         {"NAME", 'C', 30, 0, 0},  {"CITY", 'C', 20, 0, 0},  {"BALANCE", 'N', 10, 2, 0},
         {"SINCE", 'D', 8, 0, 0},  {"ACTIVE", 'L', 1, 0, 0},
@@ -120,7 +120,7 @@ std::vector<SampleTable> SampleTables() {
 
     // The customer table of the example listing screen: the header values
     // as a well-used table shows them, no records kept in the sample.
-    TableSpec customer;
+    TableLayout customer;
     customer.year = 89;
     customer.month = 3;
     customer.day = 7;
@@ -130,7 +130,7 @@ std::vector<SampleTable> SampleTables() {
     samples.push_back({"customer.dbf", customer});
 
     // One field, with a few records.
-    TableSpec one;
+    TableLayout one;
     one.year = 124;
     one.month = 12;
     one.day = 31;
@@ -140,7 +140,7 @@ std::vector<SampleTable> SampleTables() {
 
     // Tables around the page and column boundaries, and past the 128 slots.
     for (std::size_t count : {16, 17, 32, 33, 64, 100, 128, 200}) {
-        TableSpec table;
+        TableLayout table;
         table.year = 96;
         table.month = 11;
         table.day = 5;
@@ -149,7 +149,7 @@ std::vector<SampleTable> SampleTables() {
     }
 
     // A table with a memo file.
-    TableSpec memo;
+    TableLayout memo;
     memo.version = 0x83;
     memo.year = 91;
     memo.month = 6;

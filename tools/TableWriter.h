@@ -11,7 +11,7 @@
 #include <vector>
 
 // One field descriptor as it is to be written.
-struct FieldSpec {
+struct FieldLayout {
     std::string name;            // the name bytes; the first 11 are written, zero bytes after
     char type = 'C';             // the type letter byte (any byte)
     std::uint8_t length = 10;    // field length
@@ -21,7 +21,7 @@ struct FieldSpec {
 
 // A whole table file. Left unset, the header values follow from the fields
 // and records, as a dBASE III program writes them.
-struct TableSpec {
+struct TableLayout {
     std::uint8_t version = 0x03;  // 03h, 83h with a memo file; anything else for a broken file
     std::uint8_t year = 89;       // year of the last update minus 1900, as stored
     std::uint8_t month = 3;
@@ -30,7 +30,7 @@ struct TableSpec {
     std::optional<std::uint16_t> header_length;  // default: 32 + 32 x fields + 1
     std::optional<std::uint16_t> record_length;  // default: 1 + the field lengths
     std::uint8_t reserved_fill = 0;              // the byte written in the header's reserved bytes
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
     bool terminator = true;                      // the 0Dh after the descriptors
     // Each record: one value per field, fitted to the field's length (C, D
     // and L left-aligned, N right-aligned, blanks filling); a deletion flag
@@ -44,22 +44,22 @@ struct TableSpec {
 std::uint16_t StandardHeaderLength(std::size_t field_count);
 
 // The file's bytes.
-std::vector<std::uint8_t> TableBytes(const TableSpec& spec);
+std::vector<std::uint8_t> TableBytes(const TableLayout& layout);
 
 // Writes the file (replacing one that is there); false when the host refuses.
-bool WriteTable(const std::string& host_path, const TableSpec& spec);
+bool WriteTable(const std::string& host_path, const TableLayout& layout);
 
-// The field specs f1 .. fn of a generated table: names FIELD001 and up, the
+// The field layouts f1 .. fn of a generated table: names FIELD001 and up, the
 // types C, N, D, L, M taking turns with lengths and decimals that vary.
-std::vector<FieldSpec> NumberedFields(std::size_t count);
+std::vector<FieldLayout> NumberedFields(std::size_t count);
 
 // The five fields of the customer table: NAME C 30, CITY C 20, BALANCE N 10 2,
 // SINCE D 8, ACTIVE L 1.
-std::vector<FieldSpec> CustomerFields();
+std::vector<FieldLayout> CustomerFields();
 
 // The sample tables kept in samples/, by file name (lower case, ".dbf").
 struct SampleTable {
     std::string file_name;
-    TableSpec spec;
+    TableLayout layout;
 };
 std::vector<SampleTable> SampleTables();

@@ -49,7 +49,7 @@ TEST(FieldPager, LengthsDecimalsNamesAndTypeBytes) {
         {"ODD", '\xB2', 1, 0, 0},         // any type byte shows as the glyph it is
     };
     // Fields 17 and on use the right column's cells.
-    std::vector<FieldSpec> more = NumberedFields(11);
+    std::vector<FieldLayout> more = NumberedFields(11);
     listing.table.fields.insert(listing.table.fields.end(), more.begin(), more.end());
     listing.table.fields.push_back({"RIGHT", 'D', 255, 10, 0});
     const TestMachineResult result = RunListing(listing);

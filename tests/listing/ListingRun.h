@@ -17,7 +17,7 @@
 using Page = std::array<std::uint8_t, kVideoPageBytes>;
 
 struct ListingCase {
-    TableSpec table;                               // the file the structure comes from
+    TableLayout table;                               // the file the structure comes from
     std::string path = "C:\\DATA\\CUSTOMER.DBF";   // the DisplayPath
     std::optional<std::int16_t> field_count;       // default: from the header length
     std::optional<ReadStatusState> read_status;    // default: every descriptor read whole

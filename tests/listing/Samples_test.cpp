@@ -25,22 +25,22 @@ unsigned Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 TEST(TableWriter, HeaderValuesFollowTheFieldsUnlessGiven) {
     struct Case {
         const char* what;
-        TableSpec spec;
+        TableLayout layout;
         std::size_t file_size;
         unsigned header_length, record_length;
         std::uint32_t records;
     };
-    TableSpec two;
+    TableLayout two;
     two.fields = {{"A", 'C', 4, 0, 0}, {"B", 'N', 6, 2, 0}};
-    TableSpec with_records = two;
+    TableLayout with_records = two;
     with_records.records = {{"xy", "1.5"}, {"abcdefgh", "12"}};
-    TableSpec given = two;
+    TableLayout given = two;
     given.header_length = 4129;
     given.record_length = 65535;
     given.record_count = -1;
-    TableSpec cut = with_records;
+    TableLayout cut = with_records;
     cut.truncate_at = 40;
-    TableSpec bare = two;
+    TableLayout bare = two;
     bare.terminator = false;
     const Case cases[] = {
         {"two fields", two, 97, 97, 11, 0},
@@ -51,7 +51,7 @@ TEST(TableWriter, HeaderValuesFollowTheFieldsUnlessGiven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::uint8_t> bytes = TableBytes(c.spec);
+        const std::vector<std::uint8_t> bytes = TableBytes(c.layout);
         ASSERT_EQ(bytes.size(), c.file_size);
         EXPECT_EQ(Word(bytes, 8), c.header_length);
         EXPECT_EQ(Word(bytes, 10), c.record_length);
@@ -60,14 +60,14 @@ TEST(TableWriter, HeaderValuesFollowTheFieldsUnlessGiven) {
 }
 
 TEST(TableWriter, DescriptorsAndRecordsByteForByte) {
-    TableSpec spec;
-    spec.version = 0x83;
-    spec.year = 124;
-    spec.month = 2;
-    spec.day = 29;
-    spec.fields = {{"ELEVENBYTES", 'C', 4, 0, 0}, {"N", 'N', 5, 1, 0xAA}};
-    spec.records = {{"toolong", "2.5"}};
-    const std::vector<std::uint8_t> bytes = TableBytes(spec);
+    TableLayout layout;
+    layout.version = 0x83;
+    layout.year = 124;
+    layout.month = 2;
+    layout.day = 29;
+    layout.fields = {{"ELEVENBYTES", 'C', 4, 0, 0}, {"N", 'N', 5, 1, 0xAA}};
+    layout.records = {{"toolong", "2.5"}};
+    const std::vector<std::uint8_t> bytes = TableBytes(layout);
     ASSERT_EQ(bytes.size(), 97u + 10u + 1u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
               (std::vector<std::uint8_t>{0x83, 124, 2, 29}));
@@ -88,7 +88,7 @@ TEST(Samples, CommittedSamplesAreWhatTheWriterMakes) {
     for (const SampleTable& sample : SampleTables()) {
         SCOPED_TRACE(sample.file_name);
         expected_names.push_back(sample.file_name);
-        EXPECT_EQ(FileBytes(folder / sample.file_name), TableBytes(sample.spec))
+        EXPECT_EQ(FileBytes(folder / sample.file_name), TableBytes(sample.layout))
             << "run make_samples " << folder;
     }
     std::vector<std::string> found_names;
