@@ -206,7 +206,7 @@ std::uint8_t ReadKey() {
 
 void Delay(std::uint16_t delay_ms) {
     CheckBreak();
-    DisplayUpdate();
+    DisplayUpdate(true);
     ConnectedKeyboard().sleep_ms(delay_ms);
     CheckBreak();
 }

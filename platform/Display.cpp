@@ -64,8 +64,9 @@ void DisplayAfterConsole() {
     if (!display.page_drawn) std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
 }
 
-void DisplayUpdate() {
+void DisplayUpdate(bool for_delay) {
     NoteDrawing();
+    if (for_delay && !display.monitor.update_before_delay) return;
     display.monitor.update(MachineView(), display.page_drawn);
 }
 

@@ -25,9 +25,9 @@ void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count);
 // follows it.
 void DisplayAfterConsole();
 
-// An update point (a key read or a delay): notes a direct drawing and hands
-// the page to the monitor.
-void DisplayUpdate();
+// An update point (a key read, or a delay when for_delay): notes a direct
+// drawing and hands the page to the monitor, unless it shows no delays.
+void DisplayUpdate(bool for_delay = false);
 
 // The end of the run: the monitor's finish, once per run.
 void DisplayFinish();

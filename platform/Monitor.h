@@ -22,6 +22,11 @@ struct Monitor {
     // The program ends: the last update, then whatever the monitor must put
     // back on the host. Called exactly once, from the exit service.
     void (*finish)(const MachineState& machine, bool page_drawn);
+
+    // Whether update is also called before a delay. A live display wants
+    // it; the plain monitor prints the page only when the program waits for
+    // a key and once at the end.
+    bool update_before_delay = true;
 };
 
 // One key press as the PC keyboard gives it.

@@ -76,7 +76,7 @@ void PlainFinish(const MachineState& machine, bool page_drawn) {
 Monitor PlainMonitor(int out_fd) {
     plain.out_fd = out_fd;
     plain.at_line_start = true;
-    return Monitor{PlainConsoleText, PlainUpdate, PlainFinish};
+    return Monitor{PlainConsoleText, PlainUpdate, PlainFinish, false};
 }
 
 std::size_t PlainPageText(const MachineState& machine, char* out) {
