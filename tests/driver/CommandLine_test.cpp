@@ -1,0 +1,255 @@
+// The command line: options wherever they stand, the usage text, and the
+// completion of the table's name against the current drive and directory.
+#include "driver/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/Spine.h"
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "platform/TestMachine.h"
+#include "screen/Adapter.h"
+#include "table/DbfStructure.h"
+#include "tests/driver/DriverRun.h"
+
+namespace {
+
+template <std::size_t N>
+std::string Str(const ShortText<N>& text) {
+    return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+}
+
+const std::string kTitleRow = std::string(34, ' ') + "STRUVU - 3.1";
+
+enum class Outcome { Usage, Info };
+
+struct OptionCase {
+    std::vector<std::string> args;
+    Outcome outcome;
+    const char* console;  // for the information screen: what the console wrote before it
+};
+
+TEST(CommandLineOptions, EndTheRunWhereTheScanMeetsThem) {
+    const OptionCase cases[] = {
+        {{}, Outcome::Usage, ""},
+        {{"/I"}, Outcome::Info, ""},
+        {{"-I"}, Outcome::Info, ""},
+        {{"/i"}, Outcome::Info, ""},
+        {{"-i"}, Outcome::Info, ""},
+        {{"/C"}, Outcome::Usage, ""},  // the colour screen returns, then no name
+        {{"-c"}, Outcome::Usage, ""},
+        {{"/C", "/I"}, Outcome::Info, ""},
+        {{"/CI"}, Outcome::Info, ""},
+        {{"/X"}, Outcome::Info, "Incorrect Option: X\r\n"},
+        {{"/x"}, Outcome::Info, "Incorrect Option: x\r\n"},
+        {{"-#"}, Outcome::Info, "Incorrect Option: #\r\n"},
+        {{"/CX"}, Outcome::Info, "Incorrect Option: X\r\n"},
+        {{"/XI"}, Outcome::Info, "Incorrect Option: X\r\n"},
+        {{"/X", "/Y"}, Outcome::Info, "Incorrect Option: X\r\n"},
+        {{"/IX"}, Outcome::Info, ""},
+        {{"/"}, Outcome::Usage, ""},
+        {{"-"}, Outcome::Usage, ""},
+        {{"/", "-"}, Outcome::Usage, ""},
+        {{"CUSTOMER", "/I"}, Outcome::Info, ""},
+        {{"CUSTOMER", "/Q"}, Outcome::Info, "Incorrect Option: Q\r\n"},
+    };
+    TempFolderTree tree;
+    tree.File("DATA/CUSTOMER.DBF", std::vector<std::uint8_t>(64, 0));
+    for (const OptionCase& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const TestMachineResult result = RunStruvu(SetupWith(tree, c.args));
+
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_FALSE(TableFile.assigned);  // no table is opened
+        EXPECT_EQ(DisplayPath.length, 0);
+        EXPECT_EQ(result.cursor_start, 6);
+        EXPECT_EQ(result.cursor_end, 7);
+        if (c.outcome == Outcome::Usage) {
+            EXPECT_EQ(result.console_text, kUsageText);
+            EXPECT_EQ(result.delay_ms, 0u);
+            EXPECT_EQ(result.cursor_column, 1);
+            EXPECT_EQ(result.cursor_row, 7);
+        } else {
+            EXPECT_EQ(result.console_text, c.console);
+            EXPECT_EQ(ScreenRow(result.screen, 1), kTitleRow);
+            EXPECT_EQ(result.delay_ms, 1000u);
+            EXPECT_EQ(result.cursor_column, 1);
+            EXPECT_EQ(result.cursor_row, 24);
+        }
+    }
+}
+
+TEST(CommandLineOptions, UsageTextStandsOnTheScreenWithTheCursorUnderIt) {
+    TempFolderTree tree;
+    const TestMachineResult result = RunStruvu(SetupWith(tree, {}));
+    std::string rows;
+    for (int row = 1; row <= 8; ++row) rows += ScreenRow(result.screen, row) + "\n";
+    EXPECT_EQ(rows,
+              "Syntax : STRUVU filename[.DBF]\n"
+              "(The \".DBF\" extension is assumed).\n"
+              "\n"
+              "Options :\n"
+              "STRUVU /I - Information Screen.\n"
+              "STRUVU /C - Color Configuration Screen.\n"
+              "\n"
+              "\n");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.cursor_column, 1);
+    EXPECT_EQ(result.cursor_row, 7);
+    EXPECT_EQ(result.cursor_start, 6);
+    EXPECT_EQ(result.cursor_end, 7);
+}
+
+// ---- Completing the name --------------------------------------------------
+
+// The drives of the path cases: C: current with C:\DATA, D: with D:\WORK.
+class PathCompletion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearDrives();
+        AddDrive('C', tree.Root().c_str(), ShortText<>("DATA"));
+        AddDrive('D', tree.Root().c_str(), ShortText<>("WORK"));
+        AddDrive('E', tree.Root().c_str(), ShortText<>());
+        SetCurrentDrive('C');
+    }
+    TempFolderTree tree;
+};
+
+struct ExpandCase {
+    const char* path;
+    const char* expanded;
+};
+
+TEST_F(PathCompletion, ExpandPathCompletesAgainstTheCurrentDirectoryOfTheDrive) {
+    const ExpandCase cases[] = {
+        {"customer", "C:\\DATA\\CUSTOMER"},
+        {"", "C:\\DATA\\"},
+        {"\\cust", "C:\\CUST"},
+        {"..\\sales\\cust.dat", "C:\\SALES\\CUST.DAT"},
+        {"D:cust", "D:\\WORK\\CUST"},
+        {"d:cust", "D:\\WORK\\CUST"},
+        {"D:\\cust", "D:\\CUST"},
+        {"E:cust", "E:\\CUST"},          // E:'s current directory is its root
+        {"A:", "A:\\"},                  // DOS knows no drive A:
+        {"Q:cust", "Q:\\CUST"},
+        {".", "C:\\DATA"},
+        {"..", "C:\\"},
+        {"C:..", "C:\\"},
+        {"..\\..\\..\\x", "C:\\X"},      // never above the root
+        {"sub\\.\\t", "C:\\DATA\\SUB\\T"},
+        {"a\\b\\..\\..\\c", "C:\\DATA\\C"},
+        {"...\\.x\\x.", "C:\\DATA\\...\\.X\\X."},  // only . and .. are special
+        {"C:\\DATA\\", "C:\\DATA\\"},
+        {"c:\\data\\\\x", "C:\\DATA\\\\X"},
+    };
+    for (const ExpandCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Str(ExpandPath(ShortText<>(c.path))), c.expanded);
+    }
+}
+
+struct SplitCase {
+    std::string path;
+    std::string directory;
+    const char* name;
+    const char* extension;
+};
+
+TEST(SplitPath, CutsAtTheLastBackslashOrColonAndTheFirstDot) {
+    const std::string long_folder = "C:\\" + std::string(70, 'F') + "\\";
+    const SplitCase cases[] = {
+        {"C:\\DATA\\CUST.DBF", "C:\\DATA\\", "CUST", ".DBF"},
+        {"C:\\DATA\\", "C:\\DATA\\", "", ""},
+        {"A:CUST", "A:", "CUST", ""},
+        {"CUST", "", "CUST", ""},
+        {"CUST.", "", "CUST", "."},
+        {"CUST.TAR.GZ", "", "CUST", ".TAR"},
+        {"C:\\A.B\\CUST", "C:\\A.B\\", "CUST", ""},
+        {"C:\\DATA\\.DBF", "C:\\DATA\\", "", ".DBF"},
+        {"CUSTOMERS.DBFX", "", "CUSTOMER", ".DBF"},
+        {long_folder + "X.Y", long_folder.substr(0, 67), "X", ".Y"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SplitResult parts = SplitPath(ShortText<>(c.path.c_str()));
+        EXPECT_EQ(Str(parts.directory), c.directory);
+        EXPECT_EQ(Str(parts.name), c.name);
+        EXPECT_EQ(Str(parts.extension), c.extension);
+    }
+}
+
+bool scan_returned = false;
+
+void ScanProgram() {
+    RunTimeStartUp();
+    ConsoleStartUp();
+    InitScreen();
+    ParseCommandLine(FullPath);
+    scan_returned = true;
+}
+
+struct ScanCase {
+    const char* arg;
+    const char* full_path;  // nullptr: the usage text
+};
+
+TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
+    const ScanCase cases[] = {
+        {"customer", "C:\\DATA\\CUSTOMER.DBF"},
+        {"..\\sales\\cust.dat", "C:\\SALES\\CUST.DAT"},
+        {"\\cust", "C:\\CUST.DBF"},
+        {"D:cust", "D:\\WORK\\CUST.DBF"},
+        {"CUSTOMERS", "C:\\DATA\\CUSTOMER.DBF"},
+        {"CUST.DBFX", "C:\\DATA\\CUST.DBF"},
+        {"CUST.", "C:\\DATA\\CUST."},
+        {".", "C:\\DATA.DBF"},
+        {"C:\\DATA\\", nullptr},
+        {"A:", nullptr},
+        {".DBF", nullptr},
+        {"..", nullptr},
+    };
+    TempFolderTree tree;
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.arg);
+        ResetProgramState();
+        scan_returned = false;
+        const TestMachineResult result = RunOnTestMachine(SetupWith(tree, {c.arg}), ScanProgram);
+        EXPECT_EQ(result.exit_code, 0);
+        if (c.full_path == nullptr) {
+            EXPECT_FALSE(scan_returned);
+            EXPECT_EQ(result.console_text, kUsageText);
+        } else {
+            EXPECT_TRUE(scan_returned);
+            EXPECT_EQ(result.console_text, "");
+            EXPECT_EQ(Str(FullPath), c.full_path);
+        }
+    }
+}
+
+TEST(ParseCommandLine, ALaterNameReplacesAnEarlierOne) {
+    TempFolderTree tree;
+    ResetProgramState();
+    RunOnTestMachine(SetupWith(tree, {"CUST", "/C", "sales"}), ScanProgram);
+    EXPECT_EQ(Str(FullPath), "C:\\DATA\\SALES.DBF");
+}
+
+TEST(ParseCommandLine, CutsALongArgumentTo79AndTheFolderTo67Characters) {
+    std::string arg;
+    for (int i = 0; i < 20; ++i) arg += "\\FOLDER789";
+    ASSERT_EQ(arg.size(), 200u);
+    TempFolderTree tree;
+    ResetProgramState();
+    RunOnTestMachine(SetupWith(tree, {arg}), ScanProgram);
+    // The command tail keeps 126 characters, the scan 79 of them; "C:" in
+    // front makes 81, cut to 79; the folder part keeps 67.
+    EXPECT_EQ(Str(FullPath),
+              "C:\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLD"
+              "FOLDER.DBF");
+}
+
+}  // namespace

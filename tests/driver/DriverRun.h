@@ -1,0 +1,26 @@
+// What the driver's tests share: the usage text as the console shows it and
+// a machine with drive C: (C:\DATA current) and drive D: (D:\WORK current).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/TestMachine.h"
+#include "tests/support/ProgramRun.h"
+
+inline const std::string kUsageText =
+    "Syntax : STRUVU filename[.DBF]\r\n"
+    "(The \".DBF\" extension is assumed).\r\n"
+    "\r\n"
+    "Options :\r\n"
+    "STRUVU /I - Information Screen.\r\n"
+    "STRUVU /C - Color Configuration Screen.\r\n";
+
+// Drive C: is the tree with C:\DATA current, drive D: the same tree with
+// D:\WORK current.
+inline TestMachineSetup SetupWith(const TempFolderTree& tree, std::vector<std::string> args) {
+    TestMachineSetup setup;
+    setup.args = std::move(args);
+    setup.drives = {tree.Drive('C', "DATA"), tree.Drive('D', "WORK")};
+    return setup;
+}
