@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Console.h"
@@ -98,7 +99,7 @@ ssize_t HostRead(int fd, void* into, std::size_t count) {
 // file (2) from a missing folder on the way (3).
 bool ParentFolderExists(const char* host_path) {
     HostPath parent;
-    std::strncpy(parent.text, host_path, kHostPathCapacity - 1);
+    std::snprintf(parent.text, sizeof parent.text, "%s", host_path);
     char* slash = std::strrchr(parent.text, '/');
     if (slash == nullptr) return true;
     if (slash == parent.text) return true;  // the host root
