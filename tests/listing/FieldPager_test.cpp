@@ -14,9 +14,8 @@ const std::string kPrompt = "Any Key to Continue [ESC to Quit]";
 std::string FieldAt(const Page& page, int column, int row) { return Cells(page, column, row, 11); }
 
 std::string Numbered(int i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "FIELD%03d", i);
-    return name;
+    std::string digits = std::to_string(i);
+    return "FIELD" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
 TEST(FieldPager, CustomerFieldRows) {
@@ -72,11 +71,13 @@ TEST(FieldPager, PagesOfThirtyTwo) {
         int last_left;          // field at (3, 23), 0 for none
         int first_right;        // field at (43, 8), 0 for none
         int last_right;         // field at (43, 23), 0 for none
+        const char* count_text; // the summary's field count, as computed
     };
     const Case cases[] = {
-        {16, 0, 1, 16, 0, 0},       {17, 0, 1, 16, 17, 0},      {32, 0, 1, 16, 17, 32},
-        {33, 1, 33, 0, 0, 0},       {64, 1, 33, 48, 49, 64},    {100, 3, 97, 0, 0, 0},
-        {128, 3, 97, 112, 113, 128}, {200, 3, 97, 112, 113, 128},
+        {16, 0, 1, 16, 0, 0, " 16"},        {17, 0, 1, 16, 17, 0, " 17"},
+        {32, 0, 1, 16, 17, 32, " 32"},      {33, 1, 33, 0, 0, 0, " 33"},
+        {64, 1, 33, 48, 49, 64, " 64"},     {100, 3, 97, 0, 0, 0, "100"},
+        {128, 3, 97, 112, 113, 128, "128"}, {200, 3, 97, 112, 113, 128, "200"},
     };
     const int keys[] = {' ', 13, 'a', 'Z'};
     for (const Case& c : cases) {
@@ -92,8 +93,7 @@ TEST(FieldPager, PagesOfThirtyTwo) {
         EXPECT_EQ(FieldAt(result.screen, 43, 8), name(c.first_right));
         EXPECT_EQ(FieldAt(result.screen, 43, 23), name(c.last_right));
         // The summary shows the count as computed, also above 128.
-        EXPECT_EQ(Cells(result.screen, 12, 4, 3), c.fields < 100 ? " " + std::to_string(c.fields)
-                                                                  : std::to_string(c.fields));
+        EXPECT_EQ(Cells(result.screen, 12, 4, 3), c.count_text);
         EXPECT_EQ(ScreenRow(result.screen, 25), "");
         EXPECT_EQ(result.cursor_column, 1);
         EXPECT_EQ(result.cursor_row, 24);
@@ -117,7 +117,9 @@ PromptPicture PromptAtBreak(const TestMachineResult& result, bool scrolled) {
 }
 
 std::string PromptRow(bool scrolled) {
-    return (scrolled ? "^C" + std::string(21, ' ') : std::string(23, ' ')) + kPrompt;
+    std::string row = scrolled ? std::string("^C") : std::string();
+    row.append(23 - row.size(), ' ');
+    return row + kPrompt;
 }
 
 TEST(FieldPager, PromptFollowsEveryFullPageWithMoreToCome) {
