@@ -136,7 +136,7 @@ std::vector<SampleTable> SampleTables() {
     one.day = 31;
     one.fields = {{"CODE", 'C', 6, 0, 0}};
     one.records = {{"A001"}, {"A002"}, {"B117"}};
-    samples.push_back({"fields1.dbf", one});
+    samples.push_back({"flds1.dbf", one});
 
     // Tables around the page and column boundaries, and past the 128 slots.
     for (std::size_t count : {16, 17, 32, 33, 64, 100, 128, 200}) {
@@ -145,7 +145,7 @@ std::vector<SampleTable> SampleTables() {
         table.month = 11;
         table.day = 5;
         table.fields = NumberedFields(count);
-        samples.push_back({"fields" + std::to_string(count) + ".dbf", table});
+        samples.push_back({"flds" + std::to_string(count) + ".dbf", table});
     }
 
     // A table with a memo file.
