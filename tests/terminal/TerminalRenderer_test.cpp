@@ -1,0 +1,317 @@
+// The renderer: page before and page after in, bytes out; the bytes are
+// replayed through the model terminal.
+#include "platform/TerminalRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "TerminalModel.h"
+
+namespace {
+
+using Page = std::array<std::uint8_t, kVideoPageBytes>;
+
+Page BlankPage(std::uint8_t attr = 0x07) {
+    Page page;
+    for (std::size_t i = 0; i < page.size(); i += 2) {
+        page[i] = ' ';
+        page[i + 1] = attr;
+    }
+    return page;
+}
+
+void Put(Page& page, int column, int row, const std::string& text, std::uint8_t attr) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + (column - 1 + i)) * 2;
+        page[at] = static_cast<std::uint8_t>(text[i]);
+        page[at + 1] = attr;
+    }
+}
+
+// A page shaped like the listing: a double frame, a title bar, labels and
+// two columns of fields in several colours.
+Page ListingLikePage(int first_field) {
+    Page page = BlankPage(0x1F);
+    Put(page, 1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB", 0x1E);
+    for (int row = 2; row <= 23; ++row) {
+        Put(page, 1, row, "\xBA", 0x1E);
+        Put(page, 80, row, "\xBA", 0x1E);
+    }
+    Put(page, 1, 24, "\xC8" + std::string(78, '\xCD') + "\xBC", 0x1E);
+    Put(page, 3, 2, "File: C:\\DATA\\CUSTOMER.DBF", 0x1B);
+    for (int i = 0; i < 32; ++i) {
+        const int field = first_field + i;
+        const int column = i < 16 ? 4 : 42;
+        const int row = 6 + i % 16;
+        Put(page, column, row, "FIELD_" + std::to_string(field), 0x1F);
+        Put(page, column + 14, row, field % 3 == 0 ? "N" : "C", 0x1A);
+        Put(page, column + 18, row, std::to_string(field * 7 % 254), 0x1F);
+    }
+    Put(page, 24, 25, "Any Key to Continue [ESC to Quit]", 0x70);
+    return page;
+}
+
+std::string Render(const Page& shown, const Page& now, bool full, const RenderOptions& options,
+                   TerminalPen& pen) {
+    static char buffer[kFrameBytes];
+    RenderOutput out{buffer, sizeof buffer, 0, false};
+    RenderPage(shown.data(), now.data(), full, options, pen, out);
+    EXPECT_FALSE(out.overflow);
+    return std::string(buffer, out.length);
+}
+
+TerminalPen PenAtRegionTop(const RenderOptions& options) {
+    TerminalPen pen;
+    pen.row = FirstShownRow(options);
+    return pen;
+}
+
+RenderOptions Options(ColourMode colours, bool utf8, int rows, int columns) {
+    RenderOptions options;
+    options.colours = colours;
+    options.utf8 = utf8;
+    options.rows = static_cast<std::uint16_t>(rows);
+    options.columns = static_cast<std::uint16_t>(columns);
+    return options;
+}
+
+// The model after a whole draw of the page on a scribbled terminal.
+TerminalModel DrawnWhole(const Page& page, const RenderOptions& options) {
+    TerminalModel model(options.rows, options.columns);
+    model.Scribble();
+    TerminalPen pen = PenAtRegionTop(options);
+    model.Feed(Render(page, page, true, options, pen));
+    return model;
+}
+
+Page Changed(const Page& page, unsigned seed, int changes) {
+    Page result = page;
+    std::mt19937 random(seed);
+    for (int i = 0; i < changes; ++i) {
+        const std::size_t cell = random() % 2000;
+        result[cell * 2] = static_cast<std::uint8_t>(random());
+        result[cell * 2 + 1] = static_cast<std::uint8_t>(random());
+    }
+    return result;
+}
+
+TEST(TerminalRenderer, ReplayOfAnUpdateGivesTheCellsOfAWholeDraw) {
+    struct Case {
+        const char* name;
+        RenderOptions options;
+        int changes;
+    };
+    const Case cases[] = {
+        {"16 colours, UTF-8, 80x25, few changes", Options(ColourMode::Ansi16, true, 25, 80), 5},
+        {"16 colours, UTF-8, 80x25, many changes", Options(ColourMode::Ansi16, true, 25, 80), 900},
+        {"24-bit colour", Options(ColourMode::TrueColour, true, 25, 80), 300},
+        {"monochrome", Options(ColourMode::Monochrome, true, 25, 80), 300},
+        {"ASCII fallback", Options(ColourMode::Ansi16, false, 25, 80), 300},
+        {"80x24: the bottom rows", Options(ColourMode::Ansi16, true, 24, 80), 300},
+        {"60x30: the left columns", Options(ColourMode::TrueColour, true, 30, 60), 300},
+        {"120x40: room to spare", Options(ColourMode::Ansi16, true, 40, 120), 300},
+    };
+    const Page before = ListingLikePage(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            const Page after = Changed(ListingLikePage(33), seed, c.changes);
+            TerminalModel updated(c.options.rows, c.options.columns);
+            updated.Scribble();
+            TerminalPen pen = PenAtRegionTop(c.options);
+            updated.Feed(Render(before, before, true, c.options, pen));
+            updated.Feed(Render(before, after, false, c.options, pen));
+            const TerminalModel whole = DrawnWhole(after, c.options);
+            EXPECT_TRUE(updated.Faults().empty()) << updated.Faults().front();
+            EXPECT_TRUE(whole.Faults().empty()) << whole.Faults().front();
+            EXPECT_EQ(updated.FirstDifference(whole), "") << "seed " << seed;
+        }
+    }
+}
+
+TEST(TerminalRenderer, SendsOnlyWhatChanged) {
+    struct Case {
+        const char* name;
+        std::string text;  // written at column 5, row 3, attribute 07h
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", ""},
+        {"one cell", "X", "\x1b[2B\x1b[5GX"},
+        {"a run of cells: one move", "XYZ", "\x1b[2B\x1b[5GXYZ"},
+        {"a glyph above 7Fh as UTF-8", "\xC4", "\x1b[2B\x1b[5G\xE2\x94\x80"},
+    };
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page before = BlankPage();
+        Page after = before;
+        Put(after, 5, 3, c.text, 0x07);
+        TerminalPen pen;
+        pen.style_known = true;  // the default colours are in force
+        EXPECT_EQ(Render(before, after, false, options, pen), c.expected);
+    }
+}
+
+TEST(TerminalRenderer, SkipsMovesAndColoursAlreadyRight) {
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
+    const Page before = BlankPage(0x17);
+    Page after = before;
+    Put(after, 1, 2, "AB", 0x1E);
+    Put(after, 4, 2, "C", 0x1E);   // one unchanged blank between: written again, not a move
+    Put(after, 70, 2, "D", 0x1E);  // far away: a move, no colour code
+    Put(after, 1, 3, "E", 0x1E);   // the next row's first column
+    TerminalPen pen;
+    pen.style_known = true;
+    EXPECT_EQ(Render(before, after, false, options, pen),
+              "\r\n\x1b[93;44mAB C\x1b[70GD\r\nE");
+}
+
+TEST(TerminalRenderer, PaletteInPcOrderAndAnsiOrder) {
+    struct Case {
+        std::uint8_t colour;
+        std::uint32_t rgb;
+        std::uint8_t ansi;
+    };
+    const Case cases[] = {
+        {0, 0x000000, 0},  {1, 0x0000AA, 4},  {2, 0x00AA00, 2},  {3, 0x00AAAA, 6},
+        {4, 0xAA0000, 1},  {5, 0xAA00AA, 5},  {6, 0xAA5500, 3},  {7, 0xAAAAAA, 7},
+        {8, 0x555555, 8},  {9, 0x5555FF, 12}, {10, 0x55FF55, 10}, {11, 0x55FFFF, 14},
+        {12, 0xFF5555, 9}, {13, 0xFF55FF, 13}, {14, 0xFFFF55, 11}, {15, 0xFFFFFF, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.colour));
+        EXPECT_EQ(PcPaletteRgb(c.colour), c.rgb);
+        EXPECT_EQ(AnsiColourOf(c.colour), c.ansi);
+    }
+}
+
+TEST(TerminalRenderer, AttributesAsColourCodes) {
+    struct Case {
+        const char* name;
+        std::uint8_t attr;
+        ColourMode colours;
+        std::string expected;  // the whole frame for one 'X' at column 1, row 1
+    };
+    const Case cases[] = {
+        {"07h: the terminal's own colours", 0x07, ColourMode::Ansi16, "\x1b[0mX"},
+        {"87h: own colours, blinking", 0x87, ColourMode::Ansi16, "\x1b[0;5mX"},
+        {"light cyan on blue", 0x1B, ColourMode::Ansi16, "\x1b[0;96;44mX"},
+        {"red on cyan", 0x34, ColourMode::Ansi16, "\x1b[0;31;46mX"},
+        {"blinking white on brown", 0xEF, ColourMode::Ansi16, "\x1b[0;5;97;43mX"},
+        {"black on grey", 0x70, ColourMode::Ansi16, "\x1b[0;30;47mX"},
+        {"24-bit: yellow on blue", 0x1E, ColourMode::TrueColour,
+         "\x1b[0;38;2;255;255;85;48;2;0;0;170mX"},
+        {"24-bit: brown is AA5500", 0x06, ColourMode::TrueColour,
+         "\x1b[0;38;2;170;85;0;48;2;0;0;0mX"},
+        {"24-bit: 07h stays the terminal's own", 0x07, ColourMode::TrueColour, "\x1b[0mX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page before = BlankPage(0x00);
+        Page after = before;
+        Put(after, 1, 1, "X", c.attr);
+        TerminalPen pen;
+        EXPECT_EQ(Render(before, after, false, Options(c.colours, true, 25, 80), pen), c.expected);
+    }
+}
+
+TEST(TerminalRenderer, MonochromeAttributes) {
+    struct Case {
+        std::uint8_t attr;
+        bool visible;
+        std::uint8_t flags;
+    };
+    const Case cases[] = {
+        {0x07, true, 0},
+        {0x0F, true, kStyleBold},
+        {0x01, true, kStyleUnderline},
+        {0x09, true, kStyleUnderline | kStyleBold},
+        {0x70, true, kStyleReverse},
+        {0x87, true, kStyleBlink},
+        {0x00, false, 0},
+        {0x08, false, 0},
+        {0x80, false, 0},
+        {0x88, false, 0},
+        {0x1F, true, kStyleBold},  // a colour attribute: just its intensity
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        bool visible = !c.visible;
+        const CellStyle style = StyleOf(c.attr, ColourMode::Monochrome, visible);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(style.flags, c.flags);
+        EXPECT_EQ(style.foreground, kDefaultColour);
+        EXPECT_EQ(style.background, kDefaultColour);
+    }
+    // On the terminal: an invisible cell shows nothing, the rest their flags.
+    Page page = BlankPage();
+    Put(page, 1, 1, "A", 0x00);
+    Put(page, 2, 1, "B", 0x01);
+    Put(page, 3, 1, "C", 0x70);
+    const TerminalModel model = DrawnWhole(page, Options(ColourMode::Monochrome, true, 25, 80));
+    EXPECT_EQ(model.At(0, 0).glyph, " ");
+    EXPECT_TRUE(model.At(0, 1).underline);
+    EXPECT_TRUE(model.At(0, 2).reverse);
+    EXPECT_EQ(model.At(0, 2).foreground, "default");
+}
+
+TEST(TerminalRenderer, AsciiFallbackSendsNoByteAbove7Fh) {
+    Page page;
+    for (std::size_t i = 0; i < 2000; ++i) {
+        page[i * 2] = static_cast<std::uint8_t>(i);
+        page[i * 2 + 1] = static_cast<std::uint8_t>(i * 7);
+    }
+    const RenderOptions options = Options(ColourMode::Ansi16, false, 25, 80);
+    TerminalPen pen = PenAtRegionTop(options);
+    const std::string bytes = Render(BlankPage(), page, true, options, pen);
+    for (char ch : bytes) ASSERT_LT(static_cast<unsigned char>(ch), 0x80);
+
+    Page frame = BlankPage();
+    Put(frame, 1, 1, "\xDA\xC4\xBF\xB3\xC9\xCD\xBB\xBA", 0x07);
+    const TerminalModel model = DrawnWhole(frame, options);
+    EXPECT_EQ(model.Row(0).substr(0, 8), "+-+|+=+|");
+}
+
+TEST(TerminalRenderer, ControlBytesOnThePageAreGlyphs) {
+    // A field name holding ESC [ 2 J and a BEL, and a CSI colour sequence.
+    Page page = ListingLikePage(1);
+    Put(page, 4, 6, "\x1b[2J\x07\x9b" "31m", 0x1F);
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
+    const TerminalModel model = DrawnWhole(page, options);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(5).substr(0, 19),
+              "\xE2\x95\x91  \xE2\x86\x90[2J\xE2\x80\xA2\xC2\xA2" "31m");
+    // Everything else is as the page has it.
+    const TerminalModel plain = DrawnWhole(ListingLikePage(1), options);
+    for (int row = 0; row < 25; ++row) {
+        if (row != 5) {
+            EXPECT_EQ(model.Row(row), plain.Row(row)) << "row " << row + 1;
+        }
+    }
+}
+
+TEST(TerminalRenderer, SmallTerminalShowsTheBottomRowsAndLeftColumns) {
+    Page page = BlankPage();
+    for (int row = 1; row <= 25; ++row) {
+        Put(page, 1, row, "row " + std::to_string(row), 0x07);
+        Put(page, 55, row, "right edge" + std::to_string(row), 0x07);
+    }
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 20, 60);
+    const TerminalModel model = DrawnWhole(page, options);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(0), "row 6" + std::string(49, ' ') + "right ");
+    EXPECT_EQ(model.Row(19), "row 25" + std::string(48, ' ') + "right ");
+}
+
+TEST(TerminalRenderer, WholeDrawErasesWhatWasThere) {
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
+    const TerminalModel model = DrawnWhole(BlankPage(), options);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(model.Row(row), std::string(80, ' '));
+    EXPECT_EQ(model.At(10, 10), ModelCell{});
+}
+
+}  // namespace
