@@ -1,5 +1,323 @@
-// The colour configuration screen that /C opens. Not built yet: it returns
-// at once, and the command line scan goes on after it.
+// The colour configuration screen: the three items with their samples, the
+// chart of every foreground over every background, a preview of the listing
+// screen's top rows, and the key help on row 25. The pairs are changed on a
+// copy of the CurrentSet; Enter writes the copy into the program file.
 #include "driver/ColourConfig.h"
 
-void ShowColourConfig() {}
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/ColourScheme.h"
+#include "driver/Spine.h"
+#include "platform/Console.h"
+#include "platform/ProgramFile.h"
+#include "screen/Cursor.h"
+#include "screen/Drawing.h"
+#include "screen/NumberText.h"
+#include "screen/TextShaping.h"
+
+namespace {
+
+// Keys: character codes, and the scan codes that follow a 0.
+constexpr std::uint8_t kKeyTab = 9;
+constexpr std::uint8_t kKeyEnter = 13;
+constexpr std::uint8_t kKeyEsc = 27;
+constexpr std::uint8_t kKeyCtrlC = 3;
+constexpr std::uint8_t kScanUp = 72;
+constexpr std::uint8_t kScanDown = 80;
+constexpr std::uint8_t kScanLeft = 75;
+constexpr std::uint8_t kScanRight = 77;
+constexpr std::uint8_t kScanPgUp = 73;
+constexpr std::uint8_t kScanPgDn = 81;
+
+constexpr std::uint8_t kBlinkBit = 128;
+constexpr std::uint8_t kForegrounds = 16;
+constexpr std::uint8_t kBackgrounds = 8;
+constexpr std::uint8_t kItemCount = 3;
+
+// The colours the program is built with, brought back by R.
+constexpr ColourSet kBuiltInColours = {{9, 0}, {15, 0}, {12, 0}};
+
+// The screen's own colours, apart from the pairs it shows.
+constexpr ColourPair kPlain = {7, 0};
+constexpr ColourPair kBright = {15, 0};
+constexpr ColourPair kTitle = {14, 0};
+constexpr ColourPair kSubtitle = {13, 0};
+constexpr ColourPair kChosen = {0, 7};     // the chosen item's bar, its row and column in the chart
+constexpr ColourPair kHelpWord = {0, 7};   // the key help on row 25
+constexpr ColourPair kHelpKey = {4, 7};
+constexpr ColourPair kSavedLine = {0, 2};  // the outcome on row 25
+constexpr ColourPair kFailedLine = {15, 4};
+
+// Where things stand.
+constexpr std::uint8_t kItemRow = 4;  // the first item; one row each
+constexpr std::uint8_t kPointerColumn = 3;
+constexpr std::uint8_t kBarColumn = 5;
+constexpr std::uint8_t kDescriptionColumn = 18;
+constexpr std::uint8_t kSampleColumn = 59;
+constexpr std::uint8_t kValueColumn = 68;
+constexpr std::uint8_t kBlinkColumn = 76;
+constexpr std::uint8_t kChartHeadRow = 8;     // the foreground numbers; backgrounds below
+constexpr std::uint8_t kChartLabelColumn = 13;
+constexpr std::uint8_t kChartColumn = 20;     // the first cell; three columns each
+constexpr std::uint8_t kPreviewHeadRow = 18;
+constexpr std::uint8_t kPreviewLeft = 11;     // the preview's frame, rows 19 to 23
+constexpr std::uint8_t kPreviewRight = 70;
+constexpr std::uint8_t kPreviewTop = 19;
+constexpr std::uint8_t kPreviewBottom = 23;
+constexpr std::uint8_t kHelpRow = 25;
+
+constexpr std::uint8_t kPointer = 16;      // ►
+constexpr std::uint8_t kChartGlyph = 254;  // ■
+constexpr std::uint8_t kRuleLeft = 199;    // ╟
+constexpr std::uint8_t kRuleRight = 182;   // ╢
+constexpr std::uint16_t kBoxDoubleSides = 3;
+constexpr std::uint8_t kLineSingle = 1;
+
+// The preview's labels and values, as the listing screen places them but
+// ten columns further in.
+struct PreviewText {
+    std::uint8_t column;
+    std::uint8_t row;
+    bool is_label;  // the Label pair, else the Data pair
+    const char* text;
+};
+constexpr PreviewText kPreviewTexts[] = {
+    {13, 20, true, "File :"},
+    {20, 20, false, "C:\\DATA\\CUSTOMER.DBF"},
+    {13, 22, true, "Fields :"},
+    {22, 22, false, "  5"},
+    {27, 22, true, "Records :"},
+    {37, 22, false, "       987"},
+    {49, 22, true, "Record Length :"},
+    {65, 22, false, " 87"},
+};
+
+// One key and what it does, for the help line.
+struct HelpPiece {
+    const char* key;
+    const char* word;
+};
+constexpr HelpPiece kHelpPieces[] = {
+    {"\x18\x19 Tab", "Item"}, {"\x1B\x1A", "Fore"}, {"PgUp PgDn", "Back"}, {"B", "Blink"},
+    {"R", "Built-in"},        {"Enter", "Save"},    {"Esc", "Quit"},
+};
+
+// What the screen works on: a copy of the CurrentSet and the chosen item.
+struct ConfigState {
+    ColourSet colours;
+    std::uint8_t item;  // 0 frame, 1 data, 2 labels
+};
+
+ColourPair& PairOf(ColourSet& set, std::uint8_t item) {
+    if (item == 0) return set.frame;
+    if (item == 1) return set.data;
+    return set.label;
+}
+
+ColourPair PairOf(const ColourSet& set, std::uint8_t item) {
+    if (item == 0) return set.frame;
+    if (item == 1) return set.data;
+    return set.label;
+}
+
+void Write(std::uint16_t column, std::uint16_t row, ColourPair pair, ShortText<> text) {
+    WriteAt(column, row, pair.fg, pair.bg, text);
+}
+
+ShortText<> Glyph(std::uint8_t ch) {
+    ShortText<> text;
+    AppendChar(text, ch);
+    return text;
+}
+
+// "15 on 0": the foreground without its blink bit, then the background.
+ShortText<> PairValue(ColourPair pair) {
+    ShortText<> text = RightJustify(NumberText(pair.fg & 15), 2, ' ');
+    Append(text, " on ");
+    Append(text, NumberText(pair.bg));
+    return text;
+}
+
+void DrawItems(const ConfigState& state) {
+    for (std::uint8_t item = 0; item < kItemCount; ++item) {
+        const std::uint8_t row = kItemRow + item;
+        const bool chosen = item == state.item;
+        const ColourPair pair = PairOf(state.colours, item);
+        if (chosen) Write(kPointerColumn, row, kBright, Glyph(kPointer));
+        Write(kBarColumn, row, chosen ? kChosen : kPlain, ColourSettings.item_labels[item]);
+        Write(kDescriptionColumn, row, kPlain, ColourSettings.item_descriptions[item]);
+        Write(kSampleColumn, row, pair, " Sample ");
+        Write(kValueColumn, row, kPlain, PairValue(pair));
+        if ((pair.fg & kBlinkBit) != 0) Write(kBlinkColumn, row, kPlain, "Blink");
+    }
+}
+
+// Foregrounds across, backgrounds down; each cell in its own pair, the
+// chosen item's pair in brackets, its number and its row label lit.
+void DrawChart(const ConfigState& state) {
+    const ColourPair chosen = PairOf(state.colours, state.item);
+    const std::uint8_t chosen_fg = chosen.fg & 15;
+    Write(kChartLabelColumn, kChartHeadRow, kPlain, "Fore");
+    for (std::uint8_t fg = 0; fg < kForegrounds; ++fg) {
+        const std::uint8_t column = kChartColumn + 3 * fg;
+        Write(column, kChartHeadRow, fg == chosen_fg ? kChosen : kPlain,
+              RightJustify(NumberText(fg), 2, ' '));
+    }
+    for (std::uint8_t bg = 0; bg < kBackgrounds; ++bg) {
+        const std::uint8_t row = kChartHeadRow + 1 + bg;
+        ShortText<> label = "Back ";
+        Append(label, NumberText(bg));
+        Write(kChartLabelColumn, row, bg == chosen.bg ? kChosen : kPlain, label);
+        for (std::uint8_t fg = 0; fg < kForegrounds; ++fg) {
+            const bool marked = fg == chosen_fg && bg == chosen.bg;
+            ShortText<> cell = marked ? "[" : " ";
+            AppendChar(cell, kChartGlyph);
+            Append(cell, marked ? "]" : " ");
+            Write(kChartColumn + 3 * fg, row, {fg, bg}, cell);
+        }
+    }
+}
+
+// The listing screen's top rows in the pairs as they now stand.
+void DrawPreview(const ConfigState& state) {
+    const ColourPair frame = state.colours.frame;
+    WriteCentred(1, 80, kPreviewHeadRow, kPlain.fg, kPlain.bg, "Listing Screen Preview");
+    DrawFilledBox(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, frame.fg, frame.bg,
+                  kBoxDoubleSides);
+    const std::uint8_t rule_row = kPreviewTop + 2;
+    DrawHLine(kPreviewLeft + 1, kPreviewRight - 1, rule_row, frame.fg, frame.bg, kLineSingle);
+    Write(kPreviewLeft, rule_row, frame, Glyph(kRuleLeft));
+    Write(kPreviewRight, rule_row, frame, Glyph(kRuleRight));
+    for (const PreviewText& text : kPreviewTexts) {
+        Write(text.column, text.row, text.is_label ? state.colours.label : state.colours.data,
+              text.text);
+    }
+}
+
+// Row 25 blanked in one pair and a line written on it.
+void WriteRow25(ColourPair pair, const ShortText<>& text) {
+    ClearWindow(1, kHelpRow, 80, kHelpRow, pair.fg, pair.bg, ' ');
+    Write(2, kHelpRow, pair, text);
+}
+
+void DrawHelp() {
+    ClearWindow(1, kHelpRow, 80, kHelpRow, kHelpWord.fg, kHelpWord.bg, ' ');
+    std::uint16_t column = 1;
+    for (const HelpPiece& piece : kHelpPieces) {
+        const ShortText<> key = piece.key;
+        ShortText<> word = " ";
+        Append(word, piece.word);
+        Write(column, kHelpRow, kHelpKey, key);
+        Write(column + key.length, kHelpRow, kHelpWord, word);
+        column = static_cast<std::uint16_t>(column + key.length + word.length + 2);
+    }
+}
+
+void DrawScreen(const ConfigState& state) {
+    ClearWindow(1, 1, 80, 24, kBright.fg, kBright.bg, ' ');
+    WriteCentred(1, 80, 1, kTitle.fg, kTitle.bg, "STRUVU - 3.1");
+    WriteCentred(1, 80, 2, kSubtitle.fg, kSubtitle.bg, "Color Configuration");
+    DrawItems(state);
+    DrawChart(state);
+    DrawPreview(state);
+    DrawHelp();
+}
+
+// One step around a ring of count values.
+std::uint8_t Step(std::uint8_t value, std::uint8_t count, bool forward) {
+    return static_cast<std::uint8_t>((value + (forward ? 1 : count - 1)) % count);
+}
+
+void StepForeground(ColourPair& pair, bool forward) {
+    const std::uint8_t blink = pair.fg & kBlinkBit;
+    pair.fg = static_cast<std::uint8_t>(blink | Step(pair.fg & 15, kForegrounds, forward));
+}
+
+void StepBackground(ColourPair& pair, bool forward) {
+    pair.bg = Step(pair.bg & 7, kBackgrounds, forward);
+}
+
+void TakeExtendedKey(ConfigState& state, std::uint8_t scan_code) {
+    ColourPair& pair = PairOf(state.colours, state.item);
+    switch (scan_code) {
+        case kScanUp: state.item = Step(state.item, kItemCount, false); break;
+        case kScanDown: state.item = Step(state.item, kItemCount, true); break;
+        case kScanLeft: StepForeground(pair, false); break;
+        case kScanRight: StepForeground(pair, true); break;
+        case kScanPgUp: StepBackground(pair, false); break;
+        case kScanPgDn: StepBackground(pair, true); break;
+        default: break;
+    }
+}
+
+// The six bytes of a set as the program file holds them.
+void SetBytes(const ColourSet& set, std::uint8_t (&bytes)[6]) {
+    const ColourPair pairs[] = {set.frame, set.data, set.label};
+    for (std::size_t i = 0; i < 3; ++i) {
+        bytes[2 * i] = pairs[i].fg;
+        bytes[2 * i + 1] = pairs[i].bg;
+    }
+}
+
+const char* ReasonText(ProgramFileStatus status) {
+    switch (status) {
+        case ProgramFileStatus::Saved: return "";
+        case ProgramFileStatus::NotFound: return "the program file was not found";
+        case ProgramFileStatus::MarkerMissing: return "the color record is not in the program file";
+        case ProgramFileStatus::MarkerNotUnique: return "the program file holds more than one color record";
+        case ProgramFileStatus::OutOfRange: return "the color record in the program file is cut short";
+        case ProgramFileStatus::FolderNotWritable: return "the program's folder may not be written";
+        case ProgramFileStatus::DiskFull: return "the disk is full";
+        case ProgramFileStatus::WriteFailed: return "the program file could not be copied";
+        case ProgramFileStatus::ReplaceFailed: return "the program file could not be replaced";
+    }
+    return "";
+}
+
+[[noreturn]] void Save(const ColourSet& colours) {
+    static_assert(sizeof(ColourSet) == 6, "a colour set is six bytes in the program file");
+    std::uint8_t bytes[6];
+    SetBytes(colours, bytes);
+    // The marker is taken from the record itself, so its bytes stand in the
+    // program in one place only.
+    const std::size_t offset =
+        offsetof(ColourSettingsRecord, current_set) - offsetof(ColourSettingsRecord, marker);
+    const ProgramFileStatus status = ChangeProgramFile(
+        ColourSettings.marker, sizeof ColourSettings.marker, offset, bytes, sizeof bytes);
+    if (status == ProgramFileStatus::Saved) {
+        WriteRow25(kSavedLine, "Colors saved: the next run of STRUVU starts with them.");
+        QuitProgram();
+    }
+    ShortText<> line = "Colors not saved: ";
+    Append(line, ReasonText(status));
+    Append(line, ". Press a key.");
+    WriteRow25(kFailedLine, line);
+    if (ReadKey() == 0) (void)ReadKey();  // an extended key's scan code with it
+    QuitProgram();
+}
+
+}  // namespace
+
+void ShowColourConfig() {
+    // ColourSettings itself is never written: the screen works on a copy.
+    ConfigState state{ColourSettings.current_set, 0};
+    for (;;) {
+        DrawScreen(state);
+        const std::uint8_t key = ReadKey();
+        if (key == 0) {
+            TakeExtendedKey(state, ReadKey());
+        } else if (key == kKeyTab) {
+            state.item = Step(state.item, kItemCount, true);
+        } else if (key == 'B' || key == 'b') {
+            PairOf(state.colours, state.item).fg ^= kBlinkBit;
+        } else if (key == 'R' || key == 'r') {
+            state.colours = kBuiltInColours;
+        } else if (key == kKeyEnter) {
+            Save(state.colours);
+        } else if (key == kKeyEsc || key == kKeyCtrlC) {
+            WriteRow25(kPlain, "Colors not changed.");
+            QuitProgram();
+        }
+    }
+}
