@@ -1,0 +1,124 @@
+// The colours: the stored record as the program file holds it, and the
+// scheme SelectScheme chooses from it for each kind of display.
+#include "driver/ColourScheme.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Dos.h"
+#include "platform/TestMachine.h"
+#include "screen/Adapter.h"
+#include "screen/Drawing.h"
+#include "tests/support/ProgramRun.h"
+
+namespace {
+
+template <std::size_t N>
+std::string Str(const ShortText<N>& text) {
+    return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+}
+
+TEST(ColourSettings, HoldTheStoredPairsAndTheItemTexts) {
+    const std::uint8_t stored[6] = {0x09, 0x00, 0x0F, 0x00, 0x0C, 0x00};
+    static_assert(sizeof(ColourSet) == 6);
+    EXPECT_TRUE(std::equal(stored, stored + 6, reinterpret_cast<const std::uint8_t*>(&ColourSettings.spare_set)));
+    EXPECT_TRUE(std::equal(stored, stored + 6, reinterpret_cast<const std::uint8_t*>(&ColourSettings.current_set)));
+
+    const char* const labels[] = {"   Frame   ", "   Data    ", "   Labels  "};
+    const char* const descriptions[] = {"Frame", "Data in DBase Header", "Display Labels"};
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(Str(ColourSettings.item_labels[item]), labels[item]);
+        EXPECT_EQ(Str(ColourSettings.item_descriptions[item]), descriptions[item]);
+    }
+}
+
+// The colour screen will find the record by its marker in the program
+// file: the marker must occur there once, with the stored sets behind it.
+TEST(ColourSettings, MarkerOccursOnceInTheProgramFileWithTheSetsBehindIt) {
+    std::ifstream file("/proc/self/exe", std::ios::binary);
+    ASSERT_TRUE(file) << "this test reads its own program file";
+    file.seekg(0, std::ios::end);
+    std::vector<char> image(static_cast<std::size_t>(file.tellg()));
+    file.seekg(0);
+    file.read(image.data(), static_cast<std::streamsize>(image.size()));
+    ASSERT_TRUE(file);
+    const char* marker = reinterpret_cast<const char*>(ColourSettings.marker);
+    const std::size_t marker_size = sizeof(ColourSettings.marker);
+
+    std::vector<std::size_t> found;
+    auto at = image.begin();
+    while ((at = std::search(at, image.end(), marker, marker + marker_size)) != image.end()) {
+        found.push_back(static_cast<std::size_t>(at - image.begin()));
+        ++at;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    const std::vector<char> behind(image.begin() + static_cast<long>(found[0] + marker_size),
+                                   image.begin() + static_cast<long>(found[0] + marker_size + 12));
+    const std::vector<char> sets = {9, 0, 15, 0, 12, 0, 9, 0, 15, 0, 12, 0};
+    EXPECT_EQ(behind, sets);
+}
+
+void SchemeProgram() {
+    RunTimeStartUp();
+    ConsoleStartUp();
+    InitScreen();
+    SelectScheme();
+}
+
+struct SchemeCase {
+    const char* what;
+    AdapterModel adapter;
+    std::uint8_t video_mode;
+    ColourSet current_set;
+    ColourSet spare_set;
+    ColourSet expected;  // frame, data, label
+};
+
+class Scheme : public ::testing::Test {
+protected:
+    void TearDown() override { ColourSettings = saved; }  // tests change the stored colours
+    const ColourSettingsRecord saved = ColourSettings;
+};
+
+TEST_F(Scheme, IsTheCurrentSetOnColourAndWhiteOnBlackOnTheMonochromeSegment) {
+    const ColourSet stored = ColourSettings.current_set;
+    const ColourSet white{{15, 0}, {15, 0}, {15, 0}};
+    const ColourSet changed{{14, 1}, {138, 4}, {0, 7}};
+    const SchemeCase cases[] = {
+        {"VGA, mode 3", AdapterModel::Vga, 3, stored, stored, stored},
+        {"CGA, mode 2", AdapterModel::Cga, 2, stored, stored, stored},
+        {"EGA, mode 0", AdapterModel::EgaColour, 0, stored, stored, stored},
+        {"MDA, mode 7", AdapterModel::Mda, 7, stored, stored, white},
+        {"VGA in mode 7", AdapterModel::Vga, 7, stored, stored, white},
+        {"changed, mode 3", AdapterModel::Vga, 3, changed, stored, changed},
+        {"changed, mode 7", AdapterModel::EgaMono, 7, changed, stored, white},
+        {"spare set changed", AdapterModel::Vga, 3, stored, changed, stored},
+    };
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColourSettings.current_set = c.current_set;
+        ColourSettings.spare_set = c.spare_set;
+        ResetProgramState();
+        TestMachineSetup setup;
+        setup.adapter = c.adapter;
+        setup.video_mode = c.video_mode;
+        const TestMachineResult result = RunOnTestMachine(setup, SchemeProgram);
+
+        EXPECT_EQ(ActiveScheme.frame.fg, c.expected.frame.fg);
+        EXPECT_EQ(ActiveScheme.frame.bg, c.expected.frame.bg);
+        EXPECT_EQ(ActiveScheme.data.fg, c.expected.data.fg);
+        EXPECT_EQ(ActiveScheme.data.bg, c.expected.data.bg);
+        EXPECT_EQ(ActiveScheme.label.fg, c.expected.label.fg);
+        EXPECT_EQ(ActiveScheme.label.bg, c.expected.label.bg);
+        EXPECT_EQ(result.cursor_start, 14);  // hidden for the rest of the run
+        EXPECT_EQ(result.cursor_end, 0);
+    }
+}
+
+}  // namespace
