@@ -253,7 +253,7 @@ TEST(ParseCommandLine, CutsALongArgumentTo79AndTheFolderTo67Characters) {
     ResetProgramState();
     RunOnTestMachine(SetupWith(tree, {arg}), ScanProgram);
     // The command tail keeps 126 characters, the scan 79 of them; "C:" in
-    // front makes 81, cut to 79; the folder part keeps 67.
+    // front makes 81, cut to 79; the folders keep 67.
     EXPECT_EQ(Str(FullPath),
               "C:\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLD"
               "FOLDER.DBF");

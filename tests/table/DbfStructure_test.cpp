@@ -26,7 +26,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The reader's part of the start-up sequence, on whatever FullPath holds.
+// The reader's steps of the start-up sequence, on whatever FullPath holds.
 void ReadTableProgram() {
     RunTimeStartUp();
     ConsoleStartUp();
@@ -250,7 +250,7 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
     layout.fields = {
         {"CITY"},                               // four letters, then zeros
         {"ABCDEFGHIJK", 'X'},                   // eleven letters, no zero; the type not taken
-        {std::string("AB\x1F" "CD")},           // 1Fh is part of the name
+        {std::string("AB\x1F" "CD")},           // 1Fh belongs to the name
         {std::string("AB\x0A" "CD")},           // 0Ah ends it
         {std::string("A\x1E" "B")},             // so does 1Eh
         {std::string("\x05XY")},                // the first byte is taken whatever it is
