@@ -109,7 +109,8 @@ bool ParentFolderExists(const char* host_path) {
 }
 
 std::uint16_t OpenStatus(int host_errno, const char* host_path) {
-    return DosStatusOfOpenError(host_errno, host_errno == ENOENT && !ParentFolderExists(host_path));
+    const bool leads_nowhere = host_errno == ENOENT || host_errno == ELOOP;
+    return DosStatusOfOpenError(host_errno, leads_nowhere && !ParentFolderExists(host_path));
 }
 
 }  // namespace
@@ -146,7 +147,8 @@ std::uint8_t CurrentDrive() { return dos.drives.current; }
 
 bool CurrentDirectory(std::uint8_t drive_letter, ShortText<>& directory) {
     const DosDrive* drive = FindDrive(dos.drives, drive_letter);
-    if (drive == nullptr) return false;
+    if (drive == nullptr) return false;  // DOS: invalid drive
+    if (drive->directory_gone && drive->current_directory.length == 0) return false;
     directory = drive->current_directory;
     return true;
 }
@@ -169,7 +171,14 @@ bool AddDrive(std::uint8_t letter, const char* host_folder, const ShortText<>& c
     slot->letter = letter;
     std::memcpy(slot->host_root, host_folder, length + 1);
     slot->current_directory = current_directory;
+    slot->directory_gone = false;
     return true;
+}
+
+void MarkDirectoryGone(std::uint8_t letter) {
+    if (DosDrive* drive = const_cast<DosDrive*>(FindDrive(dos.drives, letter))) {
+        drive->directory_gone = true;
+    }
 }
 
 void SetCurrentDrive(std::uint8_t letter) {
@@ -232,7 +241,10 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
         return;
     }
 
-    const int fd = open(host_path.text, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = -1;
+    do {
+        fd = open(host_path.text, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);  // a signal came: the open is made again
     if (fd < 0) {
         dos.io_status = OpenStatus(errno, host_path.text);
         return;
@@ -279,7 +291,7 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
         const ssize_t got = direct ? HostRead(handle->fd, out + done, wanted)
                                    : HostRead(handle->fd, handle->buffer, kReadAheadBytes);
         if (got < 0) {
-            dos.io_status = 100;  // the device failed the read (EIO and the like)
+            dos.io_status = DosStatusOfReadError(errno);  // 100, or 152 for a device gone
             return static_cast<std::uint16_t>(done);
         }
         if (got == 0) break;  // the end of the file

@@ -17,7 +17,10 @@ std::uint8_t CurrentDrive();  // the letter of the current drive, 'A' to 'Z'
 
 // The current directory of a drive ('A' to 'Z', either case) without the
 // drive and without a leading backslash, empty for the root. False when DOS
-// refuses: the drive does not exist.
+// refuses: the drive does not exist, or its current directory is gone and
+// no text for it is known. A current directory that is gone but named is
+// answered with that name, as DOS answers from its own record; the open of
+// a path in it then gives 3.
 bool CurrentDirectory(std::uint8_t drive_letter, ShortText<>& directory);
 
 // ---- Files (DOS 3Dh, 3Fh, 3Eh) -------------------------------------------
@@ -76,6 +79,9 @@ void SetCommandTail(const char* const* words, int word_count);
 void ClearDrives();
 bool AddDrive(std::uint8_t letter, const char* host_folder, const ShortText<>& current_directory);
 void SetCurrentDrive(std::uint8_t letter);
+// The drive's current directory no longer exists: a path relative to it is
+// refused with 3.
+void MarkDirectoryGone(std::uint8_t letter);
 
 // Closes every file the program left open and clears the I/O status.
 void ResetFiles();

@@ -161,25 +161,6 @@ void RestoreSignals(const SavedSignals& saved) {
 
 // ---- The host's drive and the choice of monitor ----------------------------
 
-// The working directory in DOS form: upper case, backslashes, no leading
-// backslash, empty for the root.
-ShortText<> WorkingDirectoryInDosForm() {
-    static char working[kHostPathCapacity];
-    ShortText<> directory;
-    if (getcwd(working, sizeof working) == nullptr) return directory;
-    for (const char* p = working; *p != '\0'; ++p) {
-        std::uint8_t ch = static_cast<std::uint8_t>(*p);
-        if (ch == '/') {
-            if (directory.length == 0) continue;  // the leading one
-            ch = '\\';
-        } else if (ch >= 'a' && ch <= 'z') {
-            ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-        }
-        AppendChar(directory, ch);
-    }
-    return directory;
-}
-
 bool TerminalUsable() {
     const char* term = std::getenv("TERM");
     return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
@@ -211,10 +192,8 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     const char* no_color = std::getenv("NO_COLOR");
     ResetMachine(AdapterModel::Vga, (no_color != nullptr && no_color[0] != '\0') ? 7 : 3);
 
-    ClearDrives();
-    AddDrive('C', "/", WorkingDirectoryInDosForm());
-    SetCurrentDrive('C');
-    SetCommandTail(argv + 1, argc - 1);
+    SetUpHostDrive();  // C: as the host's root, the working directory current
+    SetHostCommandTail(argc, argv);  // host paths on the command line in DOS form
     ResetFiles();
     ResetConsole();
 

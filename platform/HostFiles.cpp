@@ -3,9 +3,14 @@
 #include "platform/HostFiles.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/Dos.h"
 
 namespace {
 
@@ -59,9 +64,31 @@ void GoUp(PathBuilder& builder) {
     builder.path.text[builder.length] = '\0';
 }
 
+// The component as written, or in lower case when only that exists, for a
+// folder that cannot be listed: the program upper-cases every path, and the
+// host's names are mostly lower case. A name in mixed case in such a folder
+// cannot be reached.
+void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+                  const HostFolderLister& lister) {
+    AddComponent(builder, reinterpret_cast<const char*>(component), count);
+    if (builder.overflow || lister.exists == nullptr) return;
+    if (lister.exists(lister.context, builder.path.text)) return;
+    char* written = builder.path.text + builder.length - count;
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (written[i] >= 'A' && written[i] <= 'Z') {
+            written[i] = static_cast<char>(written[i] - 'A' + 'a');
+            changed = true;
+        }
+    }
+    if (changed && lister.exists(lister.context, builder.path.text)) return;
+    std::memcpy(written, component, count);  // neither: the open reports it as written
+}
+
 // Takes one component (code page 437 bytes) into the path: the folder
-// reached so far is listed and the entry it names is appended. False when
-// the folder was listed and has no such entry.
+// reached so far is listed, its entries given their short names, and the
+// entry the component names is appended. False when the folder was listed
+// and has no such entry.
 bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
                    const HostFolderLister& lister, const FolderWorkspace& workspace) {
     if (count == 1 && component[0] == '.') return true;
@@ -75,12 +102,11 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
         // Not listable (no read permission, too many entries, or not a
         // folder at all): the component goes on as written and the host's
         // open tells what is there.
-        AddComponent(builder, reinterpret_cast<const char*>(component), count);
+        TakeUnlisted(builder, component, count, lister);
         return true;
     }
     const std::size_t entries = static_cast<std::size_t>(listed);
-    // Short names are not given yet: every entry is reached by its own name.
-    for (std::size_t i = 0; i < entries; ++i) workspace.short_names[i] = ShortName{};
+    FolderShortNames(workspace.names, entries, workspace.short_names, workspace.scratch);
     const long found =
         FindDosComponent(workspace.names, workspace.short_names, entries, component, count);
     if (found < 0) return false;
@@ -113,7 +139,11 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
 }
 
 // The host's folders: readdir into one pool of names, kept until the next
-// listing.
+// listing. A folder with more entries than these hold (or names longer on
+// the whole than the pool) is not listed at all: its entries are reached
+// only by their names as written (TakeUnlisted), and on the command line
+// they stay as typed. Short names could not be stable for a folder seen in
+// part.
 inline constexpr std::size_t kFolderEntries = 16384;
 inline constexpr std::size_t kNamePoolBytes = 1 << 20;
 
@@ -122,6 +152,8 @@ const char* entry_names[kFolderEntries];
 ShortName entry_short_names[kFolderEntries];
 std::uint32_t entry_scratch[ShortNameScratchCount(kFolderEntries)];
 
+// opendir and readdir follow a symbolic link to a folder; a link to
+// anything else, or one that leads nowhere, is not a folder to list.
 long ListHostFolder(void*, const char* folder, const char** names, std::size_t capacity) {
     DIR* dir = opendir(folder);
     if (dir == nullptr) return -1;
@@ -144,7 +176,13 @@ long ListHostFolder(void*, const char* folder, const char** names, std::size_t c
     return result < 0 ? -1 : static_cast<long>(count);
 }
 
-const HostFolderLister kHostLister{nullptr, ListHostFolder};
+// An entry, even a link that leads nowhere: the open then says what it is.
+bool HostEntryExists(void*, const char* path) {
+    struct stat info;
+    return lstat(path, &info) == 0;
+}
+
+const HostFolderLister kHostLister{nullptr, ListHostFolder, HostEntryExists};
 const FolderWorkspace kHostWorkspace{entry_names, entry_short_names, entry_scratch, kFolderEntries};
 
 }  // namespace
@@ -185,6 +223,10 @@ std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& driv
         return 3;
     }
     if (!IsSeparator(text[pos])) {
+        if (drive->directory_gone) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory no longer exists
+        }
         const ShortText<>& current = drive->current_directory;
         const std::uint16_t status =
             WalkComponents(builder, current.chars, 0, current.length, false, lister, workspace);
@@ -202,32 +244,161 @@ const HostFolderLister& HostFolders() { return kHostLister; }
 
 const FolderWorkspace& HostFolderWorkspace() { return kHostWorkspace; }
 
+// Host errors of an open (or of the stat before it) as DOS statuses:
+//   ENOENT        2 file not found; 3 path not found when a folder on the way is missing
+//   ELOOP         the same: a circle of symbolic links leads to no file
+//   ENOTDIR       3 path not found: a component on the way is not a folder
+//   ENAMETOOLONG  3 path not found: no such path can exist
+//   EMFILE ENFILE 4 too many open files
+//   EACCES EPERM EROFS ETXTBSY EISDIR
+//                 5 access denied
+//   EIO           100 disk read error: the disk failed while the file was looked for
+//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT
+//                 152 drive not ready (critical error 2): the device or the
+//                 file system behind the path is not there to answer
+//   anything else 5 access denied: it has no DOS code of its own, and the
+//                 file was not opened (ENOMEM, EINVAL, EOVERFLOW, ...)
 std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder) {
     switch (host_errno) {
         case ENOENT:
-            return missing_folder ? 3 : 2;  // path not found : file not found
+        case ELOOP:
+            return missing_folder ? 3 : 2;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP:
-            return 3;  // a component on the way is not a folder that can be followed
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
         case EISDIR:
-            return 5;  // access denied
-        case EMFILE:
-        case ENFILE:
-            return 4;  // too many open files
+            return 5;
+        case EIO:
+            return 100;
         case ENXIO:
         case ENODEV:
 #ifdef ENOMEDIUM
         case ENOMEDIUM:
 #endif
-            return 152;  // critical error 2: drive not ready
+        case ESTALE:
+        case ETIMEDOUT:
+            return 152;
         default:
-            // Anything else (EIO, ENOMEM, EINVAL, ...) has no DOS code of
-            // its own; "access denied" is the truest thing to tell.
             return 5;
     }
+}
+
+// Host errors of a read as DOS statuses:
+//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT  152 drive not ready
+//   EIO and anything else                    100 disk read error
+std::uint16_t DosStatusOfReadError(int host_errno) {
+    switch (host_errno) {
+        case ENXIO:
+        case ENODEV:
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+#endif
+        case ESTALE:
+        case ETIMEDOUT:
+            return 152;
+        default:
+            return 100;
+    }
+}
+
+// ---- The host's drive and command line ---------------------------------------
+
+namespace {
+
+inline constexpr std::size_t kMaxWords = 128;  // more never fit the 126 characters of a tail
+
+char working_directory[kHostPathCapacity];  // the host's, as found at start-up
+bool working_directory_gone = false;         // it no longer existed then
+bool working_directory_known = false;        // a text for it was found
+
+// The working directory as the host names it. When it has been removed
+// (getcwd fails), the path it last had: the kernel's link for it without
+// its " (deleted)" mark, else the shell's PWD.
+void FindWorkingDirectory() {
+    working_directory_gone = false;
+    working_directory_known = true;
+    if (getcwd(working_directory, sizeof working_directory) != nullptr) return;
+    working_directory_gone = true;
+    const ssize_t length =
+        readlink("/proc/self/cwd", working_directory, sizeof working_directory - 1);
+    if (length > 0 && working_directory[0] == '/') {
+        working_directory[length] = '\0';
+        static constexpr char kDeleted[] = " (deleted)";
+        constexpr std::size_t kDeletedLength = sizeof kDeleted - 1;
+        const std::size_t n = static_cast<std::size_t>(length);
+        if (n > kDeletedLength && std::strcmp(working_directory + n - kDeletedLength, kDeleted) == 0) {
+            working_directory[n - kDeletedLength] = '\0';
+        }
+        return;
+    }
+    const char* pwd = std::getenv("PWD");
+    if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof working_directory) {
+        std::strcpy(working_directory, pwd);
+        return;
+    }
+    std::strcpy(working_directory, "/");
+    working_directory_known = false;
+}
+
+// A host folder path in DOS form without drive or leading backslash: each
+// component that can be found by its short name, the rest as the host names
+// them (a folder on the way that cannot be listed, or one that is gone).
+ShortText<> DosFormOfFolder(const char* folder) {
+    ShortText<> directory;
+    if (DosWorkingDirectory(folder, HostFolders(), HostFolderWorkspace(), directory)) {
+        return directory;
+    }
+    // "//" in front: a host path whatever follows (a lone "/x" would be
+    // option letters).
+    static char as_argument[kHostPathCapacity + 1];
+    as_argument[0] = '/';
+    std::strncpy(as_argument + 1, folder, kHostPathCapacity - 1);
+    as_argument[kHostPathCapacity] = '\0';
+    ShortText<> dos_form;
+    DosFormOfArgument(as_argument, "/", HostFolders(), HostFolderWorkspace(), dos_form);
+    // Without the "C:\" in front, and without a trailing backslash.
+    directory = SubText(dos_form, 3, dos_form.length);
+    if (directory.length > 0 && directory.chars[directory.length - 1] == '\\') --directory.length;
+    return directory;
+}
+
+}  // namespace
+
+// The current directory of C: is the DOS form of the working directory. One
+// that has been removed keeps the text it had, marked gone: DOS answers the
+// current directory from its own record without looking at the disk, so the
+// program completes a name against it and the open then reports the path it
+// cannot find (3) with the path in full. Only when no text can be found for
+// it at all does CurrentDirectory refuse (a removed folder is never the root,
+// so an empty text marked gone says so).
+void SetUpHostDrive() {
+    FindWorkingDirectory();
+    const ShortText<> directory =
+        working_directory_known ? DosFormOfFolder(working_directory) : ShortText<>{};
+    ClearDrives();
+    AddDrive('C', "/", directory);
+    SetCurrentDrive('C');
+    if (working_directory_gone) MarkDirectoryGone('C');
+}
+
+void SetHostCommandTail(int argc, const char* const* argv) {
+    FindWorkingDirectory();
+    static char words[kMaxWords][ShortText<>::capacity + 1];
+    static const char* pointers[kMaxWords];
+    int count = 0;
+    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i, ++count) {
+        ShortText<> dos_form;
+        DosFormOfArgument(argv[i], working_directory, HostFolders(), HostFolderWorkspace(), dos_form);
+        std::memcpy(words[count], dos_form.chars, dos_form.length);
+        words[count][dos_form.length] = '\0';
+        pointers[count] = words[count];
+    }
+    SetCommandTail(pointers, count);
 }

@@ -16,6 +16,7 @@ struct DosDrive {
     std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
     char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
     ShortText<> current_directory;           // DOS form: no drive, no leading backslash
+    bool directory_gone = false;             // the current directory no longer exists
 };
 
 struct DriveTable {
@@ -33,13 +34,17 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 // Resolves a DOS path ("C:\DATA\CUSTOMER.DBF", "D:CUST.DBF", "\CUST.DBF",
 // "CUST.DBF") on the host. Without a drive the current drive is meant;
 // without a leading backslash the path starts at the drive's current
-// directory. Each component is looked up in the listing of the host folder
-// reached so far: the entry whose name it is exactly, else one whose name it
-// is without regard to case. "." stays, ".." goes up (never above the
-// drive's root). Returns 0 with the host path; 3 for a drive that does not
-// exist or a folder on the way that is missing, 2 for a missing last
-// component, with an empty host path. A folder that cannot be listed takes the component as written;
-// the host's open then decides.
+// directory (refused with 3 when that directory is gone). Each component is
+// looked up in the listing of the host folder reached so far, its entries
+// given their short names (FolderShortNames): the entry whose host name it
+// is exactly, else the one whose short name it is, else one whose host name
+// it is without regard to case (FindDosComponent). "." stays, ".." goes up
+// (never above the drive's root). Returns 0 with the host path; 3 for a
+// drive that does not exist or a folder on the way that is missing, 2 for a
+// missing last component, with an empty host path. A folder that cannot be
+// listed (no read permission, or more entries than the workspace holds)
+// takes the component as written, or in lower case when the lister can
+// tell that only that exists; the host's open then decides.
 std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& drives,
                              const HostFolderLister& lister, const FolderWorkspace& workspace,
                              HostPath& host_path);
@@ -51,3 +56,17 @@ const FolderWorkspace& HostFolderWorkspace();
 // The DOS status for the errno of a failed host open (or stat) of a path
 // that resolved. missing_folder: a folder on the path does not exist.
 std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder);
+
+// The DOS status for the errno of a failed host read of an open file.
+std::uint16_t DosStatusOfReadError(int host_errno);
+
+// ---- The host's drive and command line (the real run's start-up) ----------
+// Drive C: as the host's root, the only drive and the current one; its
+// current directory is the working directory in DOS form, each component by
+// its short name. A working directory that no longer exists keeps the text
+// it last had, marked gone.
+void SetUpHostDrive();
+
+// The command tail from the host's argv words (argv[1] to argv[argc - 1]),
+// each in its DOS form (DosFormOfArgument against the working directory).
+void SetHostCommandTail(int argc, const char* const* argv);

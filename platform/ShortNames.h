@@ -89,11 +89,14 @@ ArgumentKind ClassifyArgument(const char* argument);
 // the host folder at folder (an absolute host path, "/" for the root,
 // without "." or ".." components), leaving out "." and "..", and returns
 // their count; or -1 when the folder cannot be read or has more than
-// capacity entries. The names stay valid until the next call.
+// capacity entries. The names stay valid until the next call. exists, where
+// given, tells whether a host path names an entry at all (a folder that may
+// be searched but not listed still answers it).
 struct HostFolderLister {
     void* context = nullptr;
     long (*list)(void* context, const char* folder, const char** names,
                  std::size_t capacity) = nullptr;
+    bool (*exists)(void* context, const char* path) = nullptr;
 };
 
 // Storage for one folder's names and short names while converting.
