@@ -1,0 +1,177 @@
+// The terminal monitor on a pseudo-terminal: what the environment chooses,
+// console text as lines, the region opened below it and mirroring the page,
+// a key read through the decoder, and the terminal put back at the end.
+#include "platform/TerminalMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "TerminalModel.h"
+
+namespace {
+
+TEST(TerminalChoice, FromTheEnvironment) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        const char* codeset;
+        bool usable;
+        ColourMode colours;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, "UTF-8", true, ColourMode::Ansi16, true},
+        {"tmux-256color", "truecolor", "UTF-8", true, ColourMode::TrueColour, true},
+        {"xterm", "24bit", "utf8", true, ColourMode::TrueColour, true},
+        {"xterm", "yes", "UTF-8", true, ColourMode::Ansi16, true},
+        {"linux", nullptr, "ANSI_X3.4-1968", true, ColourMode::Ansi16, false},
+        {"vt100", nullptr, "ISO-8859-1", true, ColourMode::Ansi16, false},
+        {"dumb", nullptr, "UTF-8", false, ColourMode::Ansi16, true},
+        {"", nullptr, "UTF-8", false, ColourMode::Ansi16, true},
+        {nullptr, nullptr, nullptr, false, ColourMode::Ansi16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term == nullptr ? "TERM unset" : c.term);
+        const TerminalChoice choice = ChooseTerminal(c.term, c.colorterm, c.codeset);
+        EXPECT_EQ(choice.usable, c.usable);
+        EXPECT_EQ(choice.colours, c.colours);
+        EXPECT_EQ(choice.utf8, c.utf8);
+    }
+}
+
+// A pseudo-terminal of 30 rows and 80 columns, its output collected.
+class TerminalMonitorOnPty : public testing::Test {
+protected:
+    void SetUp() override {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        winsize size{};
+        size.ws_row = 30;
+        size.ws_col = 80;
+        ioctl(master_, TIOCSWINSZ, &size);
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t count = read(master_, buffer, sizeof buffer);
+                if (count <= 0) return;
+                std::lock_guard<std::mutex> lock(mutex_);
+                output_.append(buffer, static_cast<std::size_t>(count));
+            }
+        });
+    }
+    void TearDown() override {
+        if (slave_ >= 0) close(slave_);
+        if (reader_.joinable()) {
+            reader_.join();  // the slave's close ends the reads
+        }
+        close(master_);
+    }
+    // Everything the monitor sent so far, once the terminal has passed it on.
+    std::string Output() {
+        tcdrain(slave_);
+        for (int i = 0; i < 100; ++i) {  // the reader thread catches up
+            usleep(2000);
+            int waiting = 0;
+            ioctl(master_, FIONREAD, &waiting);
+            if (waiting == 0) break;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_;
+    }
+    void Type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::string output_;
+};
+
+void Put(MachineState& machine, int column, int row, const char* text, std::uint8_t attr) {
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + (column - 1 + i)) * 2;
+        machine.colour_page[at] = static_cast<std::uint8_t>(text[i]);
+        machine.colour_page[at + 1] = attr;
+    }
+}
+
+TEST_F(TerminalMonitorOnPty, RegionMirrorsThePageAndTheTerminalIsPutBack) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave_, &before), 0);
+
+    Monitor monitor{};
+    Keyboard keyboard{};
+    ASSERT_TRUE(StartTerminalHost(slave_, slave_, monitor, keyboard));
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-Z and Ctrl-\ keep their meaning
+    EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+
+    static MachineState machine;
+    for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
+        machine.colour_page[i] = ' ';
+        machine.colour_page[i + 1] = 0x07;
+    }
+    const std::uint8_t console[] = {'H', 'i', '\r', '\n'};
+    monitor.console_text(console, sizeof console);
+    monitor.update(machine, false);
+    Put(machine, 1, 1, "\xC9\xCD\xBB", 0x1E);
+    Put(machine, 1, 25, "Any Key", 0x70);
+    machine.cursor_start = 0x20;  // the program hides the cursor
+    machine.cursor_row = 24;
+    machine.cursor_column = 1;
+    monitor.update(machine, true);
+
+    Type("\x1b[B");
+    KeyPress key;
+    ASSERT_EQ(keyboard.read_key(key), KeyResult::Key);
+    EXPECT_EQ(key.char_code, 0);
+    EXPECT_EQ(key.scan_code, 80);
+
+    Put(machine, 1, 1, "\xC9\xCD\xCD", 0x1E);
+    monitor.finish(machine, true);
+
+    TerminalModel model(30, 80);
+    model.Feed(Output());
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(0).substr(0, 2), "Hi");
+    EXPECT_EQ(model.Row(1).substr(0, 9), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90");
+    EXPECT_EQ(model.At(1, 0).foreground, "ansi 11");
+    EXPECT_EQ(model.Row(25).substr(0, 7), "Any Key");
+    EXPECT_TRUE(model.At(25, 0).background == "ansi 7");
+    // The line below the emulated cursor's row 24: region row 25.
+    EXPECT_EQ(model.CursorRow(), 1 + 24);
+    EXPECT_EQ(model.CursorColumn(), 0);
+    EXPECT_TRUE(model.CursorVisible());
+    EXPECT_TRUE(model.Autowrap());
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
+}  // namespace
