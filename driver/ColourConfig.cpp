@@ -265,8 +265,8 @@ const char* ReasonText(ProgramFileStatus status) {
         case ProgramFileStatus::Saved: return "";
         case ProgramFileStatus::NotFound: return "the program file was not found";
         case ProgramFileStatus::MarkerMissing: return "the color record is not in the program file";
-        case ProgramFileStatus::MarkerNotUnique: return "the program file holds more than one color record";
-        case ProgramFileStatus::OutOfRange: return "the color record in the program file is cut short";
+        case ProgramFileStatus::MarkerNotUnique: return "the color record occurs more than once";
+        case ProgramFileStatus::OutOfRange: return "the program file ends inside the color record";
         case ProgramFileStatus::FolderNotWritable: return "the program's folder may not be written";
         case ProgramFileStatus::DiskFull: return "the disk is full";
         case ProgramFileStatus::WriteFailed: return "the program file could not be copied";
