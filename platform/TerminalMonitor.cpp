@@ -39,6 +39,7 @@ struct TerminalHostState {
     bool cursor_shown = false;          // the terminal cursor was left visible
     std::uint8_t cursor_row = 0;        // where it was left (page row and column)
     std::uint8_t cursor_column = 0;
+    const MachineState* machine = nullptr;  // the machine the last update showed
     bool last_page_drawn = false;       // as the last update was told
     char console[kConsoleBytes] = {};   // console text not yet sent
     std::size_t console_length = 0;
@@ -270,6 +271,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
 }
 
 void OnUpdate(const MachineState& machine, bool page_drawn) {
+    host.machine = &machine;
     host.last_page_drawn = page_drawn;
     const std::size_t length = BuildFrame(machine, page_drawn, false);
     if (length == 0) return;
@@ -293,7 +295,7 @@ void OnFinish(const MachineState& machine, bool page_drawn) {
 
 // A resize or a resume while the program waits: the page is shown again now.
 void ServiceTerminalEvents() {
-    if (host.region_open) OnUpdate(MachineView(), host.last_page_drawn);
+    if (host.region_open && host.machine != nullptr) OnUpdate(*host.machine, host.last_page_drawn);
 }
 
 // Reads what in_fd has and decodes it. False when the input has ended.
