@@ -96,6 +96,9 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
         GoUp(builder);
         return true;
     }
+    // A name with a dot and no extension is the name alone, as DOS reads
+    // it: "CUST." names CUST.
+    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') --count;
     const char* folder = builder.length == 0 ? "/" : builder.path.text;
     const long listed = lister.list(lister.context, folder, workspace.names, workspace.capacity);
     if (listed < 0) {

@@ -1,0 +1,335 @@
+// The whole program on real host files: each case runs StruvuMain through
+// RunOnHost in a child process, in a working directory of a temporary tree
+// that holds long names, names differing only in case, blanks, dots, plus
+// signs, letters outside ASCII, deep folders, symbolic links, a FIFO, a
+// folder named like a table and a working directory that goes away. For
+// each: the argument as the program sees it, the FullPath it completes and
+// what it shows.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostFolders.h"
+#include "driver/Program.h"
+#include "driver/Spine.h"
+#include "platform/Dos.h"
+#include "platform/Host.h"
+#include "tests/support/ProgramRun.h"
+#include "tools/TableWriter.h"
+
+namespace {
+
+using hostnames_test::Shown;
+
+// A temporary tree in /tmp whose own name is a DOS 8.3 name ("hn" and six
+// letters or digits), so that its DOS form, C:\TMP\HN......, does not hang
+// on what else /tmp holds.
+class HostTree {
+public:
+    HostTree() {
+        char pattern[] = "/tmp/hnXXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        root_ = pattern;
+        dos_root_ = "C:\\TMP\\";
+        for (const char* p = pattern + 5; *p != '\0'; ++p) dos_root_ += static_cast<char>(std::toupper(*p));
+    }
+    ~HostTree() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
+            if (!entry.is_symlink()) {
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
+        std::filesystem::remove_all(root_, ignored);
+    }
+    HostTree(const HostTree&) = delete;
+    HostTree& operator=(const HostTree&) = delete;
+
+    const std::string& Root() const { return root_; }
+    const std::string& DosRoot() const { return dos_root_; }
+    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+    // A table of field_count numbered fields: the listing's field count tells
+    // which file was opened.
+    void Table(const std::string& relative, std::size_t field_count) const {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        TableLayout layout;
+        layout.fields = NumberedFields(field_count);
+        if (!WriteTable(Path(relative), layout)) std::abort();
+    }
+    void Folder(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
+    void Link(const std::string& relative, const std::string& target) const {
+        if (symlink(target.c_str(), Path(relative).c_str()) != 0) std::abort();
+    }
+    void Fifo(const std::string& relative) const {
+        if (mkfifo(Path(relative).c_str(), 0644) != 0) std::abort();
+    }
+
+    // {R} in text as the tree's DOS form.
+    std::string WithRoot(std::string text) const {
+        for (std::size_t at = text.find("{R}"); at != std::string::npos; at = text.find("{R}")) {
+            text.replace(at, 3, dos_root_);
+        }
+        return text;
+    }
+
+private:
+    std::string root_;
+    std::string dos_root_;
+};
+
+enum class Gone { No, BeforeStart, DuringRun };
+
+struct HostRun {
+    int exit_code = -1;
+    std::string output;     // standard output: console lines and the pages
+    std::string argument;   // ArgText(1), shown as UTF-8
+    std::string full_path;  // FullPath at the end, shown as UTF-8
+};
+
+std::string removed_during_run;  // the child's working directory, taken away once the run began
+
+void RemoveWorkingDirectoryThenRun() {
+    rmdir(removed_during_run.c_str());
+    StruvuMain();
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+// The program run by RunOnHost in a child whose working directory is
+// working (removed before or during the run when gone says so), standard
+// input empty, standard output read back. A child that blocks is ended by
+// an alarm and gives exit code -1.
+HostRun RunOnHostIn(const std::string& working, std::vector<std::string> args, Gone gone) {
+    int output_pipe[2];
+    int report_pipe[2];
+    if (pipe(output_pipe) != 0 || pipe(report_pipe) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(20);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(output_pipe[1], 1);
+        close(output_pipe[0]);
+        close(report_pipe[0]);
+        if (chdir(working.c_str()) != 0) _exit(90);
+        if (gone == Gone::BeforeStart && rmdir(working.c_str()) != 0) _exit(91);
+        removed_during_run = working;
+        ResetProgramState();
+        std::vector<char*> argv;
+        static char name[] = "struvu";
+        argv.push_back(name);
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int code = RunOnHost(static_cast<int>(argv.size() - 1), argv.data(),
+                                   gone == Gone::DuringRun ? RemoveWorkingDirectoryThenRun : StruvuMain);
+        const std::string report = Shown(ArgText(1)) + "\n" + Shown(FullPath) + "\n";
+        if (write(report_pipe[1], report.data(), report.size()) < 0) _exit(92);
+        _exit(code);
+    }
+    close(output_pipe[1]);
+    close(report_pipe[1]);
+    HostRun run;
+    run.output = ReadAll(output_pipe[0]);
+    const std::string report = ReadAll(report_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::size_t line_end = report.find('\n');
+    if (line_end != std::string::npos) {
+        run.argument = report.substr(0, line_end);
+        run.full_path = report.substr(line_end + 1, report.size() - line_end - 2);
+    }
+    return run;
+}
+
+// The text the listing's frame shows after "File : ", trailing blanks cut.
+std::string FramedPath(const HostRun& run) {
+    const std::size_t file = run.output.find("File : ");
+    if (file == std::string::npos) return "";
+    const std::size_t start = file + 7;
+    std::string framed = run.output.substr(start, run.output.find("║", start) - start);
+    while (!framed.empty() && framed.back() == ' ') framed.pop_back();
+    return framed;
+}
+
+// What the run showed, in short: the report's line, "listed: N fields", or
+// "information screen".
+std::string Outcome(const HostRun& run) {
+    const std::size_t report = run.output.find("Error Reported #");
+    if (report != std::string::npos) {
+        return run.output.substr(report, run.output.find('\n', report) - report);
+    }
+    const std::size_t fields = run.output.find("Fields :");
+    if (fields != std::string::npos) {
+        return "listed: " + std::to_string(std::atoi(run.output.c_str() + fields + 8)) + " fields";
+    }
+    if (run.output.find("STRUVU - 3.1") != std::string::npos) return "information screen";
+    return "something else: " + run.output.substr(0, 200);
+}
+
+// The frame shows the FullPath, or its end behind "..." when it is long.
+bool FrameShows(const std::string& framed, const std::string& full_path) {
+    if (framed == full_path) return true;
+    return framed.rfind("...", 0) == 0 && framed.size() > 3 &&
+           full_path.size() >= framed.size() - 3 &&
+           full_path.compare(full_path.size() - (framed.size() - 3), std::string::npos, framed, 3) == 0;
+}
+
+class HostRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tree = new HostTree;
+        const HostTree& t = *tree;
+        t.Table("Customers_2024.dbf", 5);
+        t.Table("Customers_2025.dbf", 1);
+        t.Table("CUST.DBF", 3);
+        t.Table("Cust.dbf", 2);  // the same name but for case
+        t.Table("My Tables/x.dbf", 4);
+        t.Table("v1.2.dbf", 6);
+        t.Table("a+b.dbf", 7);
+        t.Table("Données/é.dbf", 8);
+        t.Table("日本.dbf", 9);
+        t.Table("noext", 12);
+        // Five folders of eight under DEEP keep the directory at 66
+        // characters; a sixth passes the 67 the program keeps of one.
+        t.Table("deep/folder01/folder02/folder03/folder04/folder05/t.dbf", 10);
+        t.Table("deep/folder01/folder02/folder03/folder04/folder05/folder06/t.dbf", 11);
+        t.Link("link.dbf", "Customers_2024.dbf");
+        t.Link("linkdir", "My Tables");
+        t.Link("dangling.dbf", "nowhere.dbf");
+        t.Link("loop.dbf", "loop.dbf");
+        t.Link("loopdir", "loopdir");
+        t.Fifo("pipe.dbf");
+        t.Folder("X.DBF");
+        t.Folder("work");
+        t.Folder("Gone Folder");
+    }
+    static void TearDownTestSuite() {
+        delete tree;
+        tree = nullptr;
+    }
+    static HostTree* tree;
+};
+
+HostTree* HostRunTest::tree = nullptr;
+
+TEST_F(HostRunTest, HostNamesReachTheTables) {
+    struct Case {
+        const char* name;
+        std::string working;  // relative to the tree; "/" for the host's root
+        std::vector<std::string> args;  // {R}: the tree's host path
+        Gone gone;
+        const char* argument;    // what the program sees ({R}: the tree's DOS form)
+        const char* full_path;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"a long name by its alias", "", {"Customers_2024.dbf"}, Gone::No,
+         "CUSTOM~1.DBF", "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+        {"the next alias of the same six letters", "", {"Customers_2025.dbf"}, Gone::No,
+         "CUSTOM~2.DBF", "{R}\\CUSTOM~2.DBF", "listed: 1 fields"},
+        {"an absolute host path", "/", {"{R}/Customers_2024.dbf"}, Gone::No,
+         "{R}\\CUSTOM~1.DBF", "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+        {"names that differ only in case: the upper-case one first in byte order", "",
+         {"CUST.DBF"}, Gone::No, "CUST.DBF", "{R}\\CUST.DBF", "listed: 3 fields"},
+        {"names that differ only in case: the other one by its alias", "", {"Cust.dbf"}, Gone::No,
+         "CUST~1.DBF", "{R}\\CUST~1.DBF", "listed: 2 fields"},
+        {"a case no entry has: the first in byte order", "", {"cust"}, Gone::No,
+         "cust", "{R}\\CUST.DBF", "listed: 3 fields"},
+        {"a folder with a blank", "", {"My Tables/x.dbf"}, Gone::No,
+         "MYTABL~1\\X.DBF", "{R}\\MYTABL~1\\X.DBF", "listed: 4 fields"},
+        {"the extension assumed behind a host path", "", {"My Tables/x"}, Gone::No,
+         "MYTABL~1\\x", "{R}\\MYTABL~1\\X.DBF", "listed: 4 fields"},
+        {"a name with two dots", "", {"v1.2.dbf"}, Gone::No,
+         "V12~1.DBF", "{R}\\V12~1.DBF", "listed: 6 fields"},
+        {"a name with a plus sign", "", {"./a+b.dbf"}, Gone::No,
+         ".\\AB~1.DBF", "{R}\\AB~1.DBF", "listed: 7 fields"},
+        {"letters of code page 437 stay themselves", "", {"Données/é.dbf"}, Gone::No,
+         "DONNéES\\é.DBF", "{R}\\DONNéES\\é.DBF", "listed: 8 fields"},
+        {"letters code page 437 lacks: only the alias", "", {"日本.dbf"}, Gone::No,
+         "~1.DBF", "{R}\\~1.DBF", "listed: 9 fields"},
+        {"a table without an extension, named with its dot", "", {"noext."}, Gone::No,
+         "noext.", "{R}\\NOEXT.", "listed: 12 fields"},
+        {"from a folder below, with ..", "My Tables", {"../Customers_2025.dbf"}, Gone::No,
+         "..\\CUSTOM~2.DBF", "{R}\\CUSTOM~2.DBF", "listed: 1 fields"},
+        {"a directory of 66 characters", "", {"deep/folder01/folder02/folder03/folder04/folder05/t.dbf"},
+         Gone::No, "DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\T.DBF",
+         "{R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\T.DBF",
+         "listed: 10 fields"},
+        // The program keeps 67 characters of a directory and 79 of a path:
+        // the path it reports is the one it looked for.
+        {"a directory deeper than 67 characters", "",
+         {"deep/folder01/folder02/folder03/folder04/folder05/folder06/t.dbf"}, Gone::No,
+         "DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FOLDER06\\T.DBF",
+         "{R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FT.DB",
+         "Error Reported #   2 File Not Found : {R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FT.DB"},
+        {"a link to a file", "", {"link.dbf"}, Gone::No,
+         "LINK.DBF", "{R}\\LINK.DBF", "listed: 5 fields"},
+        {"a link to a folder", "", {"linkdir/x.dbf"}, Gone::No,
+         "LINKDIR\\X.DBF", "{R}\\LINKDIR\\X.DBF", "listed: 4 fields"},
+        {"a link that leads nowhere", "", {"dangling.dbf"}, Gone::No,
+         "DANGLING.DBF", "{R}\\DANGLING.DBF", "Error Reported #   2 File Not Found : {R}\\DANGLING.DBF"},
+        {"a link to itself", "", {"loop.dbf"}, Gone::No,
+         "LOOP.DBF", "{R}\\LOOP.DBF", "Error Reported #   2 File Not Found : {R}\\LOOP.DBF"},
+        {"a folder that is a link to itself", "", {"loopdir/x.dbf"}, Gone::No,
+         "LOOPDIR\\x.dbf", "{R}\\LOOPDIR\\X.DBF", "Error Reported #   3 Path Not Found : {R}\\LOOPDIR\\X.DBF"},
+        {"a FIFO is refused and never waited on", "", {"pipe.dbf"}, Gone::No,
+         "PIPE.DBF", "{R}\\PIPE.DBF", "Error Reported #   5 Access Denied : {R}\\PIPE.DBF"},
+        {"a folder named like a table", "", {"X.DBF"}, Gone::No,
+         "X.DBF", "{R}\\X.DBF", "Error Reported #   5 Access Denied : {R}\\X.DBF"},
+        {"a device", "", {"/dev/null"}, Gone::No,
+         "C:\\DEV\\NULL", "C:\\DEV\\NULL.DBF", "Error Reported #   2 File Not Found : C:\\DEV\\NULL.DBF"},
+        {"a device named with its dot", "", {"/dev/null."}, Gone::No,
+         "C:\\DEV\\null.", "C:\\DEV\\NULL.", "Error Reported #   5 Access Denied : C:\\DEV\\NULL."},
+        {"a missing folder on the way", "", {"{R}/nope/x.dbf"}, Gone::No,
+         "{R}\\nope\\x.dbf", "{R}\\NOPE\\X.DBF", "Error Reported #   3 Path Not Found : {R}\\NOPE\\X.DBF"},
+        {"another drive", "", {"D:cust"}, Gone::No,
+         "D:cust", "D:\\CUST.DBF", "Error Reported #   3 Path Not Found : D:\\CUST.DBF"},
+        {"an option group that looks like a folder", "", {"/I"}, Gone::No,
+         "/I", "", "information screen"},
+        {"a working directory removed before the start", "work", {"cust"}, Gone::BeforeStart,
+         "cust", "{R}\\WORK\\CUST.DBF", "Error Reported #   3 Path Not Found : {R}\\WORK\\CUST.DBF"},
+        {"a working directory of a long name removed before the start", "Gone Folder", {"cust"},
+         Gone::BeforeStart, "cust", "{R}\\GONE FOLDER\\CUST.DBF",
+         "Error Reported #   3 Path Not Found : {R}\\GONE FOLDER\\CUST.DBF"},
+        {"a working directory removed under the running program", "work", {"cust"}, Gone::DuringRun,
+         "cust", "{R}\\WORK\\CUST.DBF", "Error Reported #   3 Path Not Found : {R}\\WORK\\CUST.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.gone != Gone::No) tree->Folder(c.working);  // again, for a run that took it away
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(arg.rfind("{R}", 0) == 0 ? tree->Root() + arg.substr(3) : arg);
+        }
+        const std::string working = c.working == "/" ? "/" : tree->Path(c.working);
+        const HostRun run = RunOnHostIn(working, args, c.gone);
+        EXPECT_EQ(run.argument, tree->WithRoot(c.argument));
+        EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
+        EXPECT_EQ(Outcome(run), tree->WithRoot(c.outcome));
+        if (Outcome(run).rfind("listed", 0) == 0) {
+            EXPECT_TRUE(FrameShows(FramedPath(run), run.full_path)) << FramedPath(run);
+        }
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+}  // namespace
