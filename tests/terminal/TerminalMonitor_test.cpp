@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -172,6 +173,40 @@ TEST_F(TerminalMonitorOnPty, RegionMirrorsThePageAndTheTerminalIsPutBack) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// In a child process: the terminal monitor on a fresh pseudo-terminal, then
+// what ends the run. The child's exit is what the test looks at.
+void RunOnPtyThen(void (*ending)(int master, const Keyboard& keyboard)) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(90);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    setenv("TERM", "xterm", 1);
+    Monitor monitor{};
+    Keyboard keyboard{};
+    if (!StartTerminalHost(slave, slave, monitor, keyboard)) _exit(91);
+    ending(master, keyboard);
+    _exit(0);
+}
+
+TEST(TerminalMonitorEnds, HangUpDuringAKeyReadEndsTheRunAsSighupDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOnPtyThen([](int master, const Keyboard& keyboard) {
+                    close(master);  // the terminal hangs up
+                    KeyPress key;
+                    keyboard.read_key(key);
+                }),
+                testing::KilledBySignal(SIGHUP), "");
+}
+
+TEST(TerminalMonitorEnds, SigtermAtAPromptEndsWithItsOwnStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOnPtyThen([](int, const Keyboard&) { raise(SIGTERM); }),
+                testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace
