@@ -298,7 +298,7 @@ void ServiceTerminalEvents() {
     if (host.region_open && host.machine != nullptr) OnUpdate(*host.machine, host.last_page_drawn);
 }
 
-// Reads what in_fd has and decodes it. False when the input has ended.
+// Reads what in_fd has and decodes it; notes the end of the input.
 void ReadInput() {
     std::uint8_t bytes[256];
     const ssize_t count = read(host.in_fd, bytes, sizeof bytes);
