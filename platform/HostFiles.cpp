@@ -96,9 +96,6 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
         GoUp(builder);
         return true;
     }
-    // A name with a dot and no extension is the name alone, as DOS reads
-    // it: "CUST." names CUST.
-    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') --count;
     const char* folder = builder.length == 0 ? "/" : builder.path.text;
     const long listed = lister.list(lister.context, folder, workspace.names, workspace.capacity);
     if (listed < 0) {
@@ -110,8 +107,15 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
     }
     const std::size_t entries = static_cast<std::size_t>(listed);
     FolderShortNames(workspace.names, entries, workspace.short_names, workspace.scratch);
-    const long found =
-        FindDosComponent(workspace.names, workspace.short_names, entries, component, count);
+    // A name with a dot and no extension is the name alone, as DOS reads
+    // it: "CUST." names CUST; a host name that ends in the dot comes next.
+    long found = -1;
+    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
+        found = FindDosComponent(workspace.names, workspace.short_names, entries, component, count - 1);
+    }
+    if (found < 0) {
+        found = FindDosComponent(workspace.names, workspace.short_names, entries, component, count);
+    }
     if (found < 0) return false;
     const char* name = workspace.names[found];
     AddComponent(builder, name, std::strlen(name));

@@ -1,5 +1,6 @@
-// DOS paths resolved over a folder tree held in memory: case, ".", "..",
-// the current directory, drives, and which status each missing piece gives.
+// DOS paths resolved over a folder tree held in memory: short names, case,
+// ".", "..", the current directory, drives, folders that cannot be listed,
+// and which status each missing piece gives; host errors as DOS statuses.
 #include "platform/HostFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,20 @@
 namespace {
 
 // Host folders by path, each with its entry names; a folder not in the map
-// cannot be listed (it does not exist, or is not a folder).
+// cannot be listed (it does not exist, or is not a folder). Behind such a
+// folder, the paths in unlisted exist.
 struct FakeFolders {
     std::map<std::string, std::vector<std::string>> folders;
-    std::vector<const char*> handed_out;
+    std::vector<std::string> unlisted;
 };
+
+bool ExistsFake(void* context, const char* path) {
+    const auto& fake = *static_cast<FakeFolders*>(context);
+    for (const std::string& known : fake.unlisted) {
+        if (known == path) return true;
+    }
+    return fake.folders.count(path) > 0;
+}
 
 long ListFake(void* context, const char* folder, const char** names, std::size_t capacity) {
     auto& fake = *static_cast<FakeFolders*>(context);
@@ -30,13 +40,17 @@ protected:
     void SetUp() override {
         fake.folders = {
             {"/srv", {"data", "Tables", "readme.txt"}},
-            {"/srv/data", {"CUSTOMER.DBF", "Mixed.dbf", "MIXED.DBF", "sales", "notes.txt"}},
+            {"/srv/data", {"CUSTOMER.DBF", "Mixed.dbf", "MIXED.DBF", "sales", "notes.txt",
+                           "Customers_2024.dbf", "Customers_2025.dbf", "Sales Report.dbf",
+                           "cust.", "noext"}},
             {"/srv/data/sales", {"q1.dbf"}},
-            {"/srv/Tables", {"Stock.DBF"}},
+            {"/srv/Tables", {"Stock.DBF", "locked"}},
             {"/", {"dev", "srv"}},
             {"/dev", {"zero"}},
         };
-        lister = HostFolderLister{&fake, ListFake};
+        fake.unlisted = {"/srv/Tables/locked/data", "/srv/Tables/locked/data/cust.dbf",
+                         "/srv/Tables/locked/UPPER.DBF", "/srv/Tables/locked/Mixed.dbf"};
+        lister = HostFolderLister{&fake, ListFake, ExistsFake};
         workspace = FolderWorkspace{names, short_names, scratch, kCapacity};
         AddTestDrive(0, 'C', "/srv", "DATA");
         AddTestDrive(1, 'D', "/srv/Tables/", "");
@@ -97,9 +111,25 @@ TEST_F(ResolveDosPathTest, PathsAndStatuses) {
         {"Q:\\CUSTOMER.DBF", 3, ""},
         {"C:\\DATA\\", 3, ""},
         {"C:", 3, ""},
-        // A folder that cannot be listed passes the name on as written:
-        // the host's open finds out what is there.
+        // Short names: an alias, its host name in any case, and a valid 8.3
+        // name that only differs in case from one before it.
+        {"C:\\DATA\\CUSTOM~1.DBF", 0, "/srv/data/Customers_2024.dbf"},
+        {"C:\\DATA\\custom~2.dbf", 0, "/srv/data/Customers_2025.dbf"},
+        {"C:\\DATA\\SALESR~1.DBF", 0, "/srv/data/Sales Report.dbf"},
+        {"C:\\DATA\\CUSTOMERS_2024.DBF", 0, "/srv/data/Customers_2024.dbf"},
+        {"C:\\DATA\\MIXED~1.DBF", 0, "/srv/data/Mixed.dbf"},
+        {"C:\\DATA\\CUSTOM~3.DBF", 2, ""},
+        // A dot without an extension: the name alone, else the name with the dot.
+        {"C:\\DATA\\NOEXT.", 0, "/srv/data/noext"},
+        {"C:\\DATA\\CUST.", 0, "/srv/data/cust."},
+        {"C:\\DATA\\NOTES.", 2, ""},
+        // A folder that cannot be listed passes the name on as written, or
+        // in lower case where only that exists: the host's open finds out
+        // what is there. A mixed-case name there is not reached.
         {"C:\\README.TXT\\X.DBF", 0, "/srv/readme.txt/X.DBF"},
+        {"D:\\LOCKED\\DATA\\CUST.DBF", 0, "/srv/Tables/locked/data/cust.dbf"},
+        {"D:\\LOCKED\\UPPER.DBF", 0, "/srv/Tables/locked/UPPER.DBF"},
+        {"D:\\LOCKED\\MIXED.DBF", 0, "/srv/Tables/locked/MIXED.DBF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dos_path);
@@ -116,6 +146,42 @@ TEST_F(ResolveDosPathTest, ACurrentDirectoryThatIsGoneIsAMissingPath) {
     EXPECT_EQ(ResolveDosPath("C:\\DATA\\CUSTOMER.DBF", drives, lister, workspace, host_path), 0);
 }
 
+TEST_F(ResolveDosPathTest, ACurrentDirectoryMarkedGoneRefusesRelativePaths) {
+    // Its name is there again (a new folder of that name), but the one the
+    // program was started in is gone: only a path from the root reaches it.
+    drives.drives[0].directory_gone = true;
+    HostPath host_path;
+    EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, lister, workspace, host_path), 3);
+    EXPECT_EQ(ResolveDosPath("C:CUSTOMER.DBF", drives, lister, workspace, host_path), 3);
+    EXPECT_STREQ(host_path.text, "");
+    EXPECT_EQ(ResolveDosPath("\\DATA\\CUSTOMER.DBF", drives, lister, workspace, host_path), 0);
+    EXPECT_EQ(ResolveDosPath("D:STOCK.DBF", drives, lister, workspace, host_path), 0);
+}
+
+TEST_F(ResolveDosPathTest, AFolderLargerThanTheWorkspaceIsTakenAsUnlisted) {
+    // /srv/data holds more entries than a workspace of four: no short names
+    // there, names as written or in lower case.
+    const char* small_names[4] = {};
+    ShortName small_short_names[4];
+    std::uint32_t small_scratch[ShortNameScratchCount(4)] = {};
+    const FolderWorkspace small{small_names, small_short_names, small_scratch, 4};
+    fake.unlisted = {"/srv/data/notes.txt", "/srv/data/CUSTOMER.DBF"};
+    struct Case {
+        const char* dos_path;
+        const char* host_path;
+    } const cases[] = {
+        {"C:\\DATA\\NOTES.TXT", "/srv/data/notes.txt"},
+        {"C:\\DATA\\CUSTOMER.DBF", "/srv/data/CUSTOMER.DBF"},
+        {"C:\\DATA\\CUSTOM~1.DBF", "/srv/data/CUSTOM~1.DBF"},  // no aliases: the open says 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos_path);
+        HostPath host_path;
+        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, lister, small, host_path), 0);
+        EXPECT_STREQ(host_path.text, c.host_path);
+    }
+}
+
 TEST(DosStatusOfOpenError, HostErrorsAsDosStatuses) {
     struct Case {
         int host_errno;
@@ -123,14 +189,32 @@ TEST(DosStatusOfOpenError, HostErrorsAsDosStatuses) {
         std::uint16_t status;
     };
     const Case cases[] = {
-        {ENOENT, false, 2}, {ENOENT, true, 3},  {ENOTDIR, false, 3}, {EACCES, false, 5},
-        {EPERM, false, 5},  {EROFS, false, 5},  {ETXTBSY, false, 5}, {EMFILE, false, 4},
-        {ENFILE, false, 4}, {ENXIO, false, 152}, {ENODEV, false, 152}, {ENOMEDIUM, false, 152},
-        {EINVAL, false, 5},
+        {ENOENT, false, 2},   {ENOENT, true, 3},     {ELOOP, false, 2},    {ELOOP, true, 3},
+        {ENOTDIR, false, 3},  {ENAMETOOLONG, false, 3}, {EMFILE, false, 4}, {ENFILE, false, 4},
+        {EACCES, false, 5},   {EPERM, false, 5},     {EROFS, false, 5},    {ETXTBSY, false, 5},
+        {EISDIR, false, 5},   {EIO, false, 100},     {ENXIO, false, 152},  {ENODEV, false, 152},
+        {ENOMEDIUM, false, 152}, {ESTALE, false, 152}, {ETIMEDOUT, false, 152},
+        {EINVAL, false, 5},   {ENOMEM, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host_errno);
+        SCOPED_TRACE(c.missing_folder);
         EXPECT_EQ(DosStatusOfOpenError(c.host_errno, c.missing_folder), c.status);
+    }
+}
+
+TEST(DosStatusOfReadError, AFailedReadIsADiskReadErrorOrADriveNotReady) {
+    struct Case {
+        int host_errno;
+        std::uint16_t status;
+    };
+    const Case cases[] = {
+        {EIO, 100}, {EINVAL, 100}, {EFAULT, 100}, {ENXIO, 152},
+        {ENODEV, 152}, {ENOMEDIUM, 152}, {ESTALE, 152}, {ETIMEDOUT, 152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host_errno);
+        EXPECT_EQ(DosStatusOfReadError(c.host_errno), c.status);
     }
 }
 

@@ -85,6 +85,9 @@ ChildRun RunChild(void (*program)(), std::vector<std::string> args, const std::s
         close(from_child[0]);
         close(from_child[1]);
         if (close_input) close(0);
+        // The host's root as the working directory: drive C:'s current
+        // directory is then its root, whatever folder the tests run in.
+        if (chdir("/") != 0) _exit(99);
         if (no_color) setenv("NO_COLOR", "1", 1); else unsetenv("NO_COLOR");
         std::vector<char*> argv;
         static char name[] = "struvu";
@@ -154,10 +157,7 @@ TEST(Host, CommandLineDriveAndVideoMode) {
         {"the tail is cut to 126", {std::string(120, 'x'), "abcdefghij"}, false,
          "2\n" + std::string(120, 'x') + "\nabcde\n", "3"},
     };
-    char working[4096];
-    ASSERT_NE(getcwd(working, sizeof working), nullptr);
-    std::string directory = "C:\\";
-    for (const char* p = working + 1; *p != '\0'; ++p) directory += *p == '/' ? '\\' : static_cast<char>(std::toupper(*p));
+    const std::string directory = "C:\\";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ChildRun run = RunChild(EchoArguments, c.args, "", false, c.no_color);
