@@ -267,6 +267,7 @@ const char* ReasonText(ProgramFileStatus status) {
         case ProgramFileStatus::MarkerMissing: return "the color record is not in the program file";
         case ProgramFileStatus::MarkerNotUnique: return "the color record occurs more than once";
         case ProgramFileStatus::OutOfRange: return "the program file ends inside the color record";
+        case ProgramFileStatus::FileNotWritable: return "the program file may not be written";
         case ProgramFileStatus::FolderNotWritable: return "the program's folder may not be written";
         case ProgramFileStatus::DiskFull: return "the disk is full";
         case ProgramFileStatus::WriteFailed: return "the program file could not be copied";

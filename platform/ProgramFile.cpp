@@ -194,6 +194,13 @@ ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t mark
         return ProgramFileStatus::NotFound;
     }
 
+    // Replacing a file is the folder's business, but a program file made
+    // read-only is taken as meant to stay as it is.
+    if (access(program_path, W_OK) != 0) {
+        close(fd);
+        return ProgramFileStatus::FileNotWritable;
+    }
+
     off_t marker_at = 0;
     ProgramFileStatus status = FindMarker(fd, marker, marker_count, marker_at);
     const off_t change_at = marker_at + static_cast<off_t>(offset);

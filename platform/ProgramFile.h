@@ -14,6 +14,7 @@ enum class ProgramFileStatus : std::uint8_t {
     MarkerMissing,      // the marker does not occur in the file
     MarkerNotUnique,    // the marker occurs more than once
     OutOfRange,         // the bytes to change would lie past the end of the file
+    FileNotWritable,    // the user may not write the program file itself
     FolderNotWritable,  // no new file may be made in the program's folder
     DiskFull,           // the new copy did not fit on the disk
     WriteFailed,        // reading the original or writing the copy failed otherwise
@@ -22,8 +23,9 @@ enum class ProgramFileStatus : std::uint8_t {
 
 // Finds marker (marker_count bytes) in the program file; it must occur
 // exactly once. The count bytes at offset bytes from the marker's first byte
-// become new_bytes; everything else stays. The copy keeps the original's
-// permission bits and is flushed to disk before the rename.
+// become new_bytes; everything else stays. A file the user may not write is
+// left alone, though its folder would let it be replaced. The copy keeps the
+// original's permission bits and is flushed to disk before the rename.
 ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count,
                                     std::size_t offset, const std::uint8_t* new_bytes,
                                     std::size_t count);

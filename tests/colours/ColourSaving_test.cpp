@@ -160,6 +160,14 @@ TEST_F(ProgramFileTest, AFolderThatMayNotBeWrittenIsReported) {
     ExpectFailure(image, " Colors not saved: the program's folder may not be written. Press a key.");
 }
 
+TEST_F(ProgramFileTest, AFileThatMayNotBeWrittenIsLeftAlone) {
+    // Root may write every file; the case needs a user who is not.
+    if (geteuid() == 0) GTEST_SKIP() << "as root every file may be written";
+    const std::vector<std::uint8_t> image = ProgramImage(5000, {700});
+    Install(image, 0555);
+    ExpectFailure(image, " Colors not saved: the program file may not be written. Press a key.");
+}
+
 // A file-size limit stops the copy part way, as a full disk would: the
 // part-written copy goes and the original stays.
 TEST_F(ProgramFileTest, ACopyThatDoesNotFitIsRemoved) {
