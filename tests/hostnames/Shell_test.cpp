@@ -1,0 +1,149 @@
+// The built program run from a shell as a user runs it: absolute and
+// relative host paths, names as tab completion writes them, "~/..." that the
+// shell expands, on the samples and on tables made in a temporary tree.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostTree.h"
+
+namespace {
+
+using hostnames_test::FramedPath;
+using hostnames_test::HostTree;
+using hostnames_test::Outcome;
+
+struct ShellRun {
+    int exit_code = -1;  // -1: it did not end by itself
+    std::string output;
+};
+
+// sh -c script with HOME set to home, standard input empty, standard output
+// read back. A run that blocks is ended by an alarm.
+ShellRun RunShell(const std::string& script, const std::string& home) {
+    int output_pipe[2];
+    if (pipe(output_pipe) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(20);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(output_pipe[1], 1);
+        close(output_pipe[0]);
+        const std::string home_setting = "HOME=" + home;
+        char* const environment[] = {const_cast<char*>(home_setting.c_str()),
+                                     const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), environment);
+        _exit(127);
+    }
+    close(output_pipe[1]);
+    ShellRun run;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(output_pipe[0], buffer, sizeof buffer)) > 0) {
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The placeholders of a script: {B} the program, {T} the tree, {S} the samples.
+std::string Expand(std::string text, const HostTree& tree) {
+    const std::pair<std::string, std::string> values[] = {
+        {"{B}", STRUVU_BINARY}, {"{T}", tree.Root()}, {"{S}", STRUVU_SAMPLES}};
+    for (const auto& [key, value] : values) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+// More entries than one listing holds (16384): the folder is taken as
+// unlisted, its names as written or in lower case.
+constexpr int kEntriesOfABigFolder = 16400;
+
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tree = new HostTree;
+        const HostTree& t = *tree;
+        t.Table("Customers_2024.dbf", 5);
+        t.Table("My Tables/Sales Report (2024).dbf", 6);
+        t.Table("home/data/Customers_2024.dbf", 7);
+        t.Table("Données/clients.dbf", 8);
+        t.Fifo("pipe.dbf");
+        t.Table("big/cust.dbf", 9);
+        t.Table("big/Long_name_table.dbf", 10);
+        for (int i = 0; i < kEntriesOfABigFolder; ++i) {
+            const int fd = open(t.Path("big/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0) std::abort();
+            close(fd);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete tree;
+        tree = nullptr;
+    }
+    static HostTree* tree;
+};
+
+HostTree* ShellTest::tree = nullptr;
+
+TEST_F(ShellTest, TablesByTheirHostPaths) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* frame_end;  // how the listing's frame ends its path ({R}: the tree's DOS form)
+        const char* outcome;
+    } const cases[] = {
+        {"an absolute path", "{B} {T}/Customers_2024.dbf", "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+        {"a long name as tab completion writes it", "cd {T} && {B} My\\ Tables/Sales\\ Report\\ \\(2024\\).dbf",
+         "{R}\\MYTABL~1\\SALESR~1.DBF", "listed: 6 fields"},
+        {"the same in quotes", "cd {T} && {B} 'My Tables/Sales Report (2024).dbf'",
+         "{R}\\MYTABL~1\\SALESR~1.DBF", "listed: 6 fields"},
+        {"a name in the working directory", "cd {T} && {B} Customers_2024.dbf", "{R}\\CUSTOM~1.DBF",
+         "listed: 5 fields"},
+        {"up from a folder with a blank", "cd '{T}/My Tables' && {B} ../Customers_2024.dbf",
+         "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+        {"~/ expanded by the shell", "cd / && {B} ~/data/Customers_2024.dbf",
+         "{R}\\HOME\\DATA\\CUSTOM~1.DBF", "listed: 7 fields"},
+        {"a folder name outside ASCII, the extension assumed", "cd {T} && {B} Données/clients",
+         "{R}\\DONNéES\\CLIENTS.DBF", "listed: 8 fields"},
+        {"a sample by its name", "cd {S} && {B} customer", "\\SAMPLES\\CUSTOMER.DBF", "listed: 5 fields"},
+        {"a sample by a relative path", "cd {S}/.. && {B} samples/flds33.dbf", "\\SAMPLES\\FLDS33.DBF",
+         "listed: 33 fields"},
+        {"a lower-case 8.3 name in a folder too big to list", "{B} {T}/big/cust.dbf",
+         "{R}\\BIG\\CUST.DBF", "listed: 9 fields"},
+        // The program cuts the name to eight: no entry there has that name.
+        {"a long name in a folder too big to list", "{B} {T}/big/Long_name_table.dbf", "",
+         "Error Reported #   2 File Not Found : {R}\\BIG\\LONG_NAM.DBF"},
+        {"no such table", "cd {T} && {B} Customers_2026.dbf", "",
+         "Error Reported #   2 File Not Found : {R}\\CUSTOMER.DBF"},
+        {"a FIFO, refused at once", "cd {T} && {B} pipe.dbf", "",
+         "Error Reported #   5 Access Denied : {R}\\PIPE.DBF"},
+        {"the information option", "cd {T} && {B} /I", "", "information screen"},
+        {"the information option with a dash", "cd {T} && {B} -i", "", "information screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShellRun run = RunShell(Expand(c.script, *tree), tree->Path("home"));
+        EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
+        const std::string frame_end = tree->WithRoot(c.frame_end);
+        const std::string framed = FramedPath(run.output);
+        EXPECT_TRUE(framed.size() >= frame_end.size() &&
+                    framed.compare(framed.size() - frame_end.size(), std::string::npos, frame_end) == 0)
+            << framed;
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+}  // namespace
