@@ -168,15 +168,15 @@ TEST_F(ProgramFileTest, AFileThatMayNotBeWrittenIsLeftAlone) {
     ExpectFailure(image, " Colors not saved: the program file may not be written. Press a key.");
 }
 
-// A file-size limit stops the copy part way, as a full disk would: the
-// part-written copy goes and the original stays.
+// A file-size limit stops the copy half way, as a full disk would: the
+// half-written copy goes and the original stays.
 TEST_F(ProgramFileTest, ACopyThatDoesNotFitIsRemoved) {
     const std::vector<std::uint8_t> image = ProgramImage(3 * kChunk, {kChunk + 10});
     Install(image);
     rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     rlimit limited = before;
-    limited.rlim_cur = kChunk + 1000;  // the second chunk is written in part
+    limited.rlim_cur = kChunk + 1000;  // the second chunk is written only in its first bytes
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     ExpectFailure(image, " Colors not saved: the disk is full. Press a key.");
     setrlimit(RLIMIT_FSIZE, &before);
