@@ -38,7 +38,7 @@ std::string SamplesFolder();
 // The DOS form, as the program shows it, of a file named `name` (an 8.3
 // name in upper case) in a host folder. Asked of the program itself (a run
 // that reports the file missing), since the folder's place on the host is
-// not ours to choose; the file's own part is checked to be as asked.
+// not ours to choose; the name at its end is checked to be as asked.
 std::string DosPathOfProbe(const std::string& host_folder, const std::string& name);
 
 // The folder of the tables written by other programs, or "" when this
