@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,9 @@ void WriteAll(int fd, const std::string& bytes) {
     }
 }
 
-[[noreturn]] void BecomeProgram(const ChildRun& run, int in_read, int out_write, int err_write) {
+// In the child: only calls that are safe between fork and exec.
+[[noreturn]] void BecomeProgram(const ChildRun& run, char* const* argv, int in_read, int out_write,
+                                int err_write) {
     if (chdir(run.working_directory.c_str()) != 0) _exit(126);
     dup2(out_write, 1);
     dup2(err_write, 2);
@@ -63,12 +66,7 @@ void WriteAll(int fd, const std::string& bytes) {
     }
     // Nothing else of ours leaks into the program.
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    std::vector<char*> argv;
-    static char program[] = STRUVU_BINARY;
-    argv.push_back(program);
-    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program, argv.data());
+    execv(argv[0], argv);
     _exit(127);
 }
 
@@ -80,8 +78,13 @@ ChildOutcome RunProgram(const ChildRun& run) {
     ChildOutcome outcome;
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return outcome;
 
+    static char program[] = STRUVU_BINARY;
+    std::vector<char*> argv{program};
+    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
     const pid_t pid = fork();
-    if (pid == 0) BecomeProgram(run, in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (pid == 0) BecomeProgram(run, argv.data(), in_pipe[0], out_pipe[1], err_pipe[1]);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
