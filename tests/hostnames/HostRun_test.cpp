@@ -246,4 +246,38 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
     }
 }
 
+TEST_F(HostRunTest, PermissionsTheUserLacks) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root: every file and folder may be read, so no permission "
+                        "can be refused (run the tests as another user to see these cases)";
+    }
+    tree->Table("locked.dbf", 1);
+    chmod(tree->Path("locked.dbf").c_str(), 0);
+    // A folder that may be searched but not listed: no short names there,
+    // names as written or in lower case.
+    tree->Table("sealed/cust.dbf", 13);
+    tree->Table("sealed/Mixed.dbf", 14);
+    chmod(tree->Path("sealed").c_str(), 0311);
+    struct Case {
+        const char* name;
+        const char* argument;
+        const char* full_path;
+        const char* outcome;
+    } const cases[] = {
+        {"a file the user may not read", "locked.dbf", "{R}\\LOCKED.DBF",
+         "Error Reported #   5 Access Denied : {R}\\LOCKED.DBF"},
+        {"a lower-case name in a folder the user may not list", "sealed/cust.dbf",
+         "{R}\\SEALED\\CUST.DBF", "listed: 13 fields"},
+        {"a mixed-case name there cannot be found", "sealed/Mixed.dbf", "{R}\\SEALED\\MIXED.DBF",
+         "Error Reported #   2 File Not Found : {R}\\SEALED\\MIXED.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = RunOnHostIn(tree->Root(), {c.argument}, Gone::No);
+        EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
+        EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
 }  // namespace
