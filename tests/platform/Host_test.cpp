@@ -131,7 +131,7 @@ TEST(Host, PlainKeyboardFromStandardInput) {
         {"bytes are keys; at the end of input, Esc", "ab\r\x03", false, "97\n98\n13\n3\n27\n"},
         {"arrow and page keys as extended keys", "\x1b[A\x1b[D\x1b[6~q", false, "0\n72\n0\n75\n0\n81\n113\n27\n"},
         {"a lone Esc", "\x1bx", false, "27\n"},
-        {"an Esc that starts no known sequence", std::string("\x1b[Z", 3), false, "27\n"},
+        {"an Esc that starts no known sequence", std::string("\x1b[Y", 3), false, "27\n"},
         {"standard input closed", "", true, "27\n"},
     };
     for (const Case& c : cases) {
