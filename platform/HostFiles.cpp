@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CodePage.h"
 #include "platform/Dos.h"
 
 namespace {
@@ -67,22 +68,31 @@ void GoUp(PathBuilder& builder) {
 // The component as written, or in lower case when only that exists, for a
 // folder that cannot be listed: the program upper-cases every path, and the
 // host's names are mostly lower case. A name in mixed case in such a folder
-// cannot be reached.
+// cannot be reached. Letters beyond ASCII go to the host in UTF-8.
 void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
                   const HostFolderLister& lister) {
-    AddComponent(builder, reinterpret_cast<const char*>(component), count);
+    char written[3 * 255 + 1];  // room for the widest character at the end
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count && length + 4 <= sizeof written; ++i) {
+        if (component[i] < 0x80) {
+            written[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], written + length);
+        }
+    }
+    AddComponent(builder, written, length);
     if (builder.overflow || lister.exists == nullptr) return;
     if (lister.exists(lister.context, builder.path.text)) return;
-    char* written = builder.path.text + builder.length - count;
+    char* added = builder.path.text + builder.length - length;
     bool changed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (written[i] >= 'A' && written[i] <= 'Z') {
-            written[i] = static_cast<char>(written[i] - 'A' + 'a');
+    for (std::size_t i = 0; i < length; ++i) {
+        if (added[i] >= 'A' && added[i] <= 'Z') {
+            added[i] = static_cast<char>(added[i] - 'A' + 'a');
             changed = true;
         }
     }
     if (changed && lister.exists(lister.context, builder.path.text)) return;
-    std::memcpy(written, component, count);  // neither: the open reports it as written
+    std::memcpy(added, written, length);  // neither: the open reports it as written
 }
 
 // Takes one component (code page 437 bytes) into the path: the folder

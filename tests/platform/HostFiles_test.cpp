@@ -49,6 +49,7 @@ protected:
             {"/dev", {"zero"}},
         };
         fake.unlisted = {"/srv/Tables/locked/data", "/srv/Tables/locked/data/cust.dbf",
+                         "/srv/Tables/locked/données",
                          "/srv/Tables/locked/UPPER.DBF", "/srv/Tables/locked/Mixed.dbf"};
         lister = HostFolderLister{&fake, ListFake, ExistsFake};
         workspace = FolderWorkspace{names, short_names, scratch, kCapacity};
@@ -129,6 +130,7 @@ TEST_F(ResolveDosPathTest, PathsAndStatuses) {
         {"C:\\README.TXT\\X.DBF", 0, "/srv/readme.txt/X.DBF"},
         {"D:\\LOCKED\\DATA\\CUST.DBF", 0, "/srv/Tables/locked/data/cust.dbf"},
         {"D:\\LOCKED\\UPPER.DBF", 0, "/srv/Tables/locked/UPPER.DBF"},
+        {"D:\\LOCKED\\DONN\x82" "ES", 0, "/srv/Tables/locked/données"},
         {"D:\\LOCKED\\MIXED.DBF", 0, "/srv/Tables/locked/MIXED.DBF"},
     };
     for (const Case& c : cases) {
