@@ -139,16 +139,20 @@ const std::uint8_t* PageOf(const MachineState& machine) {
     return machine.video_mode == 7 ? machine.mono_page : machine.colour_page;
 }
 
+// The cursor shows unless its shape hides it: bit 5 of the start line set,
+// or a start line below the end line (the shape the program hides it with;
+// a VGA then draws no cursor).
 bool EmulatedCursorVisible(const MachineState& machine) {
-    return (machine.cursor_start & 0x20) == 0;
+    if ((machine.cursor_start & 0x20) != 0) return false;
+    return (machine.cursor_start & 0x1F) <= (machine.cursor_end & 0x1F);
 }
 
 // The codes that leave the terminal tidy from where the pen stands: the
-// colours reset, the cursor at column 1 of the line below the emulated
-// cursor, autowrap on and the cursor visible.
-void AppendLeave(RenderOutput& out, TerminalPen& pen, const MachineState& machine) {
+// colours reset, the cursor at column 1 of the line below the given page
+// row, autowrap on and the cursor visible.
+void AppendLeave(RenderOutput& out, TerminalPen& pen, std::uint8_t above_row) {
     AppendStyle(out, pen, CellStyle{}, ColourMode::Ansi16);
-    std::uint8_t row = machine.cursor_row;
+    std::uint8_t row = above_row;
     if (row < 1) row = 1;
     if (row > kPageRows) row = kPageRows;
     const std::uint8_t first = FirstShownRow(host.options);
@@ -158,11 +162,14 @@ void AppendLeave(RenderOutput& out, TerminalPen& pen, const MachineState& machin
     AppendBytes(out, "\x1b[?7h\x1b[?25h");
 }
 
-void ArmLeave(const MachineState& machine) {
+// The leave codes for a run that a signal ends or stops: the program has
+// not placed its cursor for the shell, so the shell's next line comes
+// below the whole region and the screen stays as it was.
+void ArmLeave() {
     char codes[kLeaveBytes];
     RenderOutput out{codes, sizeof codes, 0, false};
     TerminalPen pen = host.pen;
-    AppendLeave(out, pen, machine);
+    AppendLeave(out, pen, kPageRows);
     SetLeaveCodes(codes, out.overflow ? 0 : out.length);
 }
 
@@ -253,7 +260,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     }
     AppendStyle(out, host.pen, CellStyle{}, host.options.colours);
     if (finishing) {
-        AppendLeave(out, host.pen, machine);
+        AppendLeave(out, host.pen, machine.cursor_row);
     } else {
         AppendBytes(out, "\x1b[?7h");
         if (cursor_visible) {
@@ -275,7 +282,7 @@ void OnUpdate(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
     const std::size_t length = BuildFrame(machine, page_drawn, false);
     if (length == 0) return;
-    if (host.region_open) ArmLeave(machine);
+    if (host.region_open) ArmLeave();
     SendAll(host.frame, length);
     ++host.stats.frames;
     host.stats.last_frame_bytes = length;
