@@ -2,8 +2,9 @@
 // resolution over a folder-listing seam, and the host's own folders.
 #include "platform/HostFiles.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,27 +170,54 @@ const char* entry_names[kFolderEntries];
 ShortName entry_short_names[kFolderEntries];
 std::uint32_t entry_scratch[ShortNameScratchCount(kFolderEntries)];
 
-// opendir and readdir follow a symbolic link to a folder; a link to
-// anything else, or one that leads nowhere, is not a folder to list.
+// Folder entries are read with getdents64 into a static buffer rather than
+// with opendir, which takes its buffer from the heap on every call: the file
+// layer allocates nothing once the run has started. Opening the folder
+// follows a symbolic link to a folder; a link to anything else, or one that
+// leads nowhere, is not a folder to list.
+alignas(8) char dirent_buffer[32768];
+
+struct HostDirent64 {  // the record getdents64 writes
+    std::uint64_t inode;
+    std::int64_t next_offset;
+    unsigned short record_length;
+    unsigned char type;
+    char name[1];
+};
+
 long ListHostFolder(void*, const char* folder, const char** names, std::size_t capacity) {
-    DIR* dir = opendir(folder);
-    if (dir == nullptr) return -1;
+    int fd = -1;
+    do {
+        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
     std::size_t count = 0;
     std::size_t used = 0;
     long result = 0;
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        const std::size_t size = std::strlen(name) + 1;
-        if (count == capacity || used + size > kNamePoolBytes) {
-            result = -1;  // more than a listing can hold
+    for (;;) {
+        const long got = syscall(SYS_getdents64, fd, dirent_buffer, sizeof dirent_buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) result = -1;
             break;
         }
-        std::memcpy(name_pool + used, name, size);
-        names[count++] = name_pool + used;
-        used += size;
+        for (long at = 0; at < got && result == 0;) {
+            const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
+            at += entry->record_length;
+            const char* name = entry->name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            const std::size_t size = std::strlen(name) + 1;
+            if (count == capacity || used + size > kNamePoolBytes) {
+                result = -1;  // more than a listing can hold
+                break;
+            }
+            std::memcpy(name_pool + used, name, size);
+            names[count++] = name_pool + used;
+            used += size;
+        }
+        if (result < 0) break;
     }
-    closedir(dir);
+    close(fd);
     return result < 0 ? -1 : static_cast<long>(count);
 }
 
