@@ -1,0 +1,210 @@
+// The listing on a real terminal, as a user sees it: the CUSTOMER table's
+// characters and colours, the monochrome display, the ASCII glyphs of a
+// locale without UTF-8, and field names that hold terminal controls.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/tty/Pictures.h"
+#include "tests/tty/TmuxTerminal.h"
+#include "tools/TableWriter.h"
+
+namespace {
+
+// The CUSTOMER listing as the run leaves it, with the shell's prompt on
+// row 25 under the frame.
+const char* const kCustomerListing = R"(╓──────────────────────────────────────────────────────────────────────────────╖
+║ File : {path}║
+╟──────────────────────────────────────────────────────────────────────────────╢
+║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║
+╟──────────────────────────────────────╥╥──────────────────────────────────────╢
+║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
+╟──────────────────────────────────────╫╫──────────────────────────────────────╢
+║ NAME                     C    30  0  ║║                                      ║
+║ CITY                     C    20  0  ║║                                      ║
+║ BALANCE                  N    10  2  ║║                                      ║
+║ SINCE                    D     8  0  ║║                                      ║
+║ ACTIVE                   L     1  0  ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+║                                      ║║                                      ║
+╙──────────────────────────────────────╨╨──────────────────────────────────────╜
+$
+)";
+
+// Its colours: F the frame (light blue on black), L the labels (light red
+// on black), V the values (white on black), _ a blank on black, . the
+// shell's prompt in the terminal's own colours. The path is 27 characters
+// long in every test folder.
+const char* const kCustomerColours = R"(FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
+F_LLLL_L_VVVVVVVVVVVVVVVVVVVVVVVVVVV___________________________________________F
+FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
+F_LLLLLL_L___V__LLLLLLL_L________VVV__LLLLLL_LLLLLL_L__VV__LLLLLLL_L__VV_VVVV__F
+FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
+F_LLLLL_LLLL______________LLLL_LLL_LLL_FF_LLLLL_LLLL______________LLLL_LLL_LLL_F
+FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
+F_VVVV_____________________V____VV__V__FF______________________________________F
+F_VVVV_____________________V____VV__V__FF______________________________________F
+F_VVVVVVV__________________V____VV__V__FF______________________________________F
+F_VVVVV____________________V_____V__V__FF______________________________________F
+F_VVVVVV___________________V_____V__V__FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+F______________________________________FF______________________________________F
+FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
+.
+)";
+
+class TtyListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+// The listing's characters and colours, in the 16 ANSI colours and in
+// 24-bit colour: the PC's light blue, light red and white on black.
+TEST_F(TtyListing, CustomerCharactersAndColours) {
+    struct Case {
+        const char* label;
+        const char* environment;
+        std::map<std::string, char> legend;
+    };
+    const Case cases[] = {
+        {"16 ANSI colours", "",
+         {{"94|40|", 'F'}, {"91|40|", 'L'}, {"97|40|", 'V'}, {"blank|40", '_'}}},
+        {"24-bit colour", "COLORTERM=truecolor",
+         {{"38;2;85;85;255|48;2;0;0;0|", 'F'},
+          {"38;2;255;85;85|48;2;0;0;0|", 'L'},
+          {"38;2;255;255;255|48;2;0;0;0|", 'V'},
+          {"blank|48;2;0;0;0", '_'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(terminal.Ready());
+        ASSERT_TRUE(terminal.CopyIn(SamplePath("customer.dbf")));
+        terminal.Start({"customer", c.environment, ""});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
+        const Picture expected = MakePicture(kCustomerListing, terminal.DosFolder() + "\\CUSTOMER.DBF");
+        EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
+        const Picture colours = StylePlane(terminal.Capture(), c.legend);
+        EXPECT_EQ(colours, MakePicture(kCustomerColours)) << Rows(colours);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// NO_COLOR: the monochrome display, on which the listing is white on black
+// (07h with intensity): every character bold in the terminal's own colours,
+// no colour code at all.
+TEST_F(TtyListing, MonochromeWithNoColor) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("customer.dbf")));
+    terminal.Start({"customer", "NO_COLOR=1", ""});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    const Picture screen = terminal.Screen();
+    EXPECT_EQ(screen, MakePicture(kCustomerListing, terminal.DosFolder() + "\\CUSTOMER.DBF"))
+        << Rows(screen);
+    // Every character of rows 1 to 24 bold, every blank on the terminal's
+    // own background.
+    const Picture styles = StylePlane(terminal.Capture(), {{"||1,", 'B'}});
+    ASSERT_GE(styles.size(), 24u);
+    for (std::size_t row = 0; row < 24; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        EXPECT_EQ(styles[row].find_first_not_of("B "), std::string::npos) << Rows(styles);
+        EXPECT_EQ(styles[row].size(), 80u) << Rows(styles);
+    }
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// In a locale without UTF-8 the frame is drawn in ASCII and no byte above
+// 7Fh reaches the terminal.
+TEST_F(TtyListing, AsciiGlyphsWithoutUtf8) {
+    TmuxTerminal terminal(80, 25, "");
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("customer.dbf")));
+    terminal.Start({"customer", "", ""});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    const Picture expected = MakePicture(R"(+------------------------------------------------------------------------------+
+| File : {path}|
++------------------------------------------------------------------------------+
+| Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  |
++--------------------------------------++--------------------------------------+
+| Field Name              Type Len Dec || Field Name              Type Len Dec |
++--------------------------------------++--------------------------------------+
+| NAME                     C    30  0  ||                                      |
+)", terminal.DosFolder() + "\\CUSTOMER.DBF");
+    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 8), expected) << Rows(terminal.Screen());
+    const std::string capture = terminal.Capture();
+    for (unsigned char c : capture) {
+        if (c > 0x7F) {
+            ADD_FAILURE() << "a byte above 7Fh on the screen:\n" << capture;
+            break;
+        }
+    }
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// Field names holding terminal controls show as their glyphs: ESC [ 2 J, a
+// BEL, an OSC that would set the title (7-bit, unended, and 8-bit with its
+// string terminator), an 8-bit CSI, a reset (ESC c) and a DEL. (A name takes
+// a control byte below 1Fh only as its first byte.) The line above the
+// listing stays, the title is as it was, nothing else changes.
+TEST_F(TtyListing, ControlBytesInFieldNamesShowAsGlyphs) {
+    TmuxTerminal terminal(80, 30);
+    ASSERT_TRUE(terminal.Ready());
+    TableLayout layout;
+    layout.fields = {
+        {"\x1b[2JCLEAR", 'C', 10, 0},
+        {"\x07" "BELL", 'C', 10, 0},
+        {"\x1b]0;OWNED", 'C', 10, 0},
+        {"\x9d" "0;OWNED\x9c", 'C', 10, 0},
+        {"\x9b" "31mRED", 'C', 10, 0},
+        {"\x1b" "c", 'C', 10, 0},
+        {"A\x7f" "B", 'C', 10, 0},
+    };
+    ASSERT_TRUE(WriteTable(terminal.Folder() + "/HOSTILE.DBF", layout));
+    const std::string title_before = terminal.Title();
+    terminal.Start({"hostile", "", "echo THE LINE ABOVE"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    const Picture screen = terminal.Screen();
+    EXPECT_EQ(RowsOf(screen, 1, 1), MakePicture("THE LINE ABOVE\n"));
+    EXPECT_EQ(RowsOf(screen, 9, 8), MakePicture(R"(║ ←[2JCLEAR                C    10  0  ║║                                      ║
+║ •BELL                    C    10  0  ║║                                      ║
+║ ←]0;OWNED                C    10  0  ║║                                      ║
+║ ¥0;OWNED£                C    10  0  ║║                                      ║
+║ ¢31mRED                  C    10  0  ║║                                      ║
+║ ←c                       C    10  0  ║║                                      ║
+║ A⌂B                      C    10  0  ║║                                      ║
+║                                      ║║                                      ║
+)")) << Rows(screen);
+    EXPECT_EQ(RowsOf(screen, 25, 2), MakePicture(R"(╙──────────────────────────────────────╨╨──────────────────────────────────────╜
+$
+)")) << Rows(screen);
+    EXPECT_EQ(terminal.Title(), title_before);
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+}  // namespace
