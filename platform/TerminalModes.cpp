@@ -166,6 +166,15 @@ void SetLeaveCodes(const char* codes, std::size_t count) {
 }
 
 void RestoreTerminal() {
+    // A process group that is no longer in the foreground (the shell may
+    // have taken the terminal back when a script around the program
+    // stopped first) would be stopped by SIGTTOU instead of restoring:
+    // blocked, the settings go back all the same.
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
     if (modes.leave_armed != 0) {
         modes.leave_armed = 0;
         const int index = modes.leave_index;
@@ -176,6 +185,7 @@ void RestoreTerminal() {
         modes.raw_active = 0;
         tcsetattr(modes.tty_fd, TCSANOW, &modes.saved);
     }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void EndAsHangUp() {

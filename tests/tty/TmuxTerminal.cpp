@@ -136,6 +136,9 @@ void TmuxTerminal::Start(const ProgramRun& run) {
     script << "stty -a > \"$HOME/stty.before\"\n"
            << "printf '\\033[H\\033[2J'\n"
            << "ulimit -c 0\n"
+           // The script lives on after a break or a quit key that reaches
+           // its whole process group, to note what the program did.
+           << "trap : INT QUIT\n"
            << run.before << "\n"
            << "sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env " << run.environment << " "
            << Quoted(ProgramPath()) << " " << run.arguments << "\n"
@@ -143,12 +146,29 @@ void TmuxTerminal::Start(const ProgramRun& run) {
            << "stty -a > \"$HOME/stty.after\"\n"
            << "echo $status > \"$HOME/status.new\"; mv \"$HOME/status.new\" \"$HOME/status\"\n";
     script.close();
-    Tmux("send-keys -t run -l " + Quoted("sh \"$HOME/run\""));
-    Tmux("send-keys -t run Enter");
+    TypeLine("sh \"$HOME/run\"");
+}
+
+void TmuxTerminal::StartAsJob(const ProgramRun& run) {
+    std::filesystem::remove(folder_ + "/status");
+    std::filesystem::remove(folder_ + "/pid");
+    TypeLine("stty -a > \"$HOME/stty.before\"; printf '\\033[H\\033[2J'; " +
+             std::string("sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env ") + run.environment + " " +
+             Quoted(ProgramPath()) + " " + run.arguments);
+}
+
+void TmuxTerminal::NoteJobEnd() {
+    TypeLine("echo $? > \"$HOME/status.new\"; stty -a > \"$HOME/stty.after\"; "
+             "mv \"$HOME/status.new\" \"$HOME/status\"");
 }
 
 void TmuxTerminal::Keys(std::initializer_list<const char*> keys) const {
     for (const char* key : keys) Tmux(std::string("send-keys -t run ") + key);
+}
+
+void TmuxTerminal::TypeLine(const std::string& text) const {
+    Tmux("send-keys -t run -l " + Quoted(text));
+    Tmux("send-keys -t run Enter");
 }
 
 void TmuxTerminal::Resize(int columns, int rows) const {
@@ -164,15 +184,18 @@ bool TmuxTerminal::WaitForText(const std::string& text) const {
     });
 }
 
-bool TmuxTerminal::WaitForEnd() const {
+bool TmuxTerminal::WaitForPrompt() const {
     return WaitUntil([&] {
-        if (ExitStatus() < 0) return false;
         const CursorState cursor = Cursor();
         const std::vector<std::string> screen = Screen();
         return cursor.column == 2 && cursor.row >= 0 &&
                static_cast<std::size_t>(cursor.row) < screen.size() &&
                screen[static_cast<std::size_t>(cursor.row)].rfind("$", 0) == 0;
     });
+}
+
+bool TmuxTerminal::WaitForEnd() const {
+    return WaitUntil([&] { return ExitStatus() >= 0; }) && WaitForPrompt();
 }
 
 std::string TmuxTerminal::ReadFile(const std::string& name) const {

@@ -60,14 +60,28 @@ public:
     // and the settings after it noted.
     void Start(const ProgramRun& run);
 
+    // Types the command line itself, so that the program is a job of the
+    // interactive shell (as a user starts it, and as job control sees it):
+    // the settings saved, the screen cleared, the program run (its pid
+    // noted). NoteJobEnd, typed once the program has ended and the prompt
+    // is back, notes its exit status and the settings and clears the
+    // screen.
+    void StartAsJob(const ProgramRun& run);
+    void NoteJobEnd();
+
     // Keys by tmux's names ("Space", "Enter", "Down", "NPage", "C-c").
     void Keys(std::initializer_list<const char*> keys) const;
+    // Text typed as it stands, then Enter.
+    void TypeLine(const std::string& text) const;
     void Resize(int columns, int rows) const;
 
     // Waits, at most ten seconds, until the screen shows the text.
     bool WaitForText(const std::string& text) const;
-    // Waits, at most ten seconds, until the run's script has ended and the
-    // shell's prompt stands at the cursor.
+    // Waits, at most ten seconds, until the shell's prompt stands at the
+    // cursor.
+    bool WaitForPrompt() const;
+    // Waits, at most ten seconds each, until the run's exit status is noted
+    // and the shell's prompt stands at the cursor.
     bool WaitForEnd() const;
     // The program's process, once it has started (0 when it has not).
     int ProgramPid() const;

@@ -1,0 +1,241 @@
+// The ways a run ends or pauses on a real terminal: the information
+// screen's second, the break during it, the signals that end a run at a
+// prompt, a stop and a resume, a resize, and terminals of other sizes. After
+// each, the terminal is as the run found it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/tty/Pictures.h"
+#include "tests/tty/TmuxTerminal.h"
+
+namespace {
+
+const char* const kInfoScreen = R"(                                  STRUVU - 3.1
+                 The Colorful DBase Structure Listing Program !
+
+
+
+
+
+
+
+
+
+
+
+
+          This program will work with DBase III and III+ ".DBF" Files
+
+
+                           Current Color Definitions
+                              Current Frame Color
+                              Current Data Color
+                              Current Label Color
+
+
+
+$
+)";
+
+class TtyExits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+std::string Flds100DosPath(const TmuxTerminal& terminal) {
+    return terminal.DosFolder() + "\\FLDS100.DBF";
+}
+
+// The 100-field listing started and at its first prompt.
+::testing::AssertionResult AtFirstPrompt(TmuxTerminal& terminal) {
+    if (!terminal.Ready()) return ::testing::AssertionFailure() << "no terminal";
+    if (!terminal.CopyIn(SamplePath("flds100.dbf"))) return ::testing::AssertionFailure() << "no table";
+    terminal.Start({"flds100", "", ""});
+    if (!terminal.WaitForText("Any Key to Continue")) {
+        return ::testing::AssertionFailure() << "no prompt\n" << Rows(terminal.Screen());
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// /I: the page is shown and the run ends by itself a second later.
+TEST_F(TtyExits, InformationScreenEndsAlone) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    terminal.Start({"/I", "", ""});
+    ASSERT_TRUE(terminal.WaitForText("Current Label Color")) << Rows(terminal.Screen());
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_EQ(terminal.Screen(), MakePicture(kInfoScreen)) << Rows(terminal.Screen());
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// Ctrl-C during the information screen's second is the break: "^C" and a
+// line end at the console cursor (row 1, which the page did not move) and
+// exit code 255; the shell's line comes below it.
+TEST_F(TtyExits, BreakDuringTheInformationScreen) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    terminal.Start({"/I", "", ""});
+    ASSERT_TRUE(terminal.WaitForText("Current Label Color")) << Rows(terminal.Screen());
+    terminal.Keys({"C-c"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 255);
+    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 3), MakePicture(R"(^C                                STRUVU - 3.1
+                 The Colorful DBase Structure Listing Program !
+$
+)")) << Rows(terminal.Screen());
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// A signal that ends the run at a prompt: the terminal restored first, then
+// the status of that signal; the page stays, the shell's lines below it.
+TEST_F(TtyExits, EndingSignalsAtAPrompt) {
+    struct Case {
+        const char* label;
+        int signal_number;  // sent to the program, or 0
+        const char* key;    // else typed
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+        {"Ctrl-\\ (SIGQUIT)", 0, "C-\\\\", 128 + SIGQUIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(AtFirstPrompt(terminal));
+        if (c.signal_number != 0) {
+            ASSERT_GT(terminal.ProgramPid(), 0);
+            kill(terminal.ProgramPid(), c.signal_number);
+        } else {
+            terminal.Keys({c.key});
+        }
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), c.status);
+        // The page as it was, up to its prompt row; the shell's lines
+        // below it (the terminal scrolled to make room for them).
+        const Picture screen = terminal.Screen();
+        std::size_t prompt_row = 0;
+        while (prompt_row < screen.size() && screen[prompt_row].find("Any Key") == std::string::npos) {
+            ++prompt_row;
+        }
+        ASSERT_LT(prompt_row, screen.size()) << Rows(screen);
+        ASSERT_GT(prompt_row, 20u) << Rows(screen);
+        const Picture page = Clipped(Flds100PageOne(Flds100DosPath(terminal)), 25 - prompt_row, 80);
+        EXPECT_EQ(RowsOf(screen, 1, prompt_row + 1), page) << Rows(screen);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// Ctrl-Z at a prompt stops the program with the terminal restored for the
+// shell; fg brings it back with the page drawn again and the prompt
+// answering. The program is the shell's job itself, as a user starts it,
+// or runs inside a script; then the script stops at once and the shell
+// takes the terminal back while the program is still restoring it.
+TEST_F(TtyExits, StopAndResumeAtAPrompt) {
+    for (const bool in_script : {false, true}) {
+        SCOPED_TRACE(in_script ? "inside a script" : "the shell's job");
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(terminal.Ready());
+        ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+        if (in_script) {
+            terminal.Start({"flds100", "", ""});
+        } else {
+            terminal.StartAsJob({"flds100", "", ""});
+        }
+        ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+        terminal.Keys({"C-z"});
+        ASSERT_TRUE(terminal.WaitForText("Stopped")) << Rows(terminal.Screen());
+        // Around a script the shell may write its prompt before the program
+        // has put the settings back (with no line-end processing yet), so
+        // only the shell's own job is sure to have it at column 1.
+        if (!in_script) {
+            ASSERT_TRUE(terminal.WaitForPrompt()) << Rows(terminal.Screen());
+        }
+        // The shell has its terminal as it was before the run.
+        terminal.TypeLine("stty -a > \"$HOME/stty.after\"; echo noted");
+        ASSERT_TRUE(terminal.WaitForText("noted")) << Rows(terminal.Screen());
+        EXPECT_TRUE(terminal.SettingsKept()) << terminal.SettingsDifference();
+        const CursorState stopped = terminal.Cursor();
+        EXPECT_TRUE(stopped.visible);
+        EXPECT_TRUE(stopped.autowrap);
+
+        // Opened afresh at the shell's line, the region fills the terminal.
+        terminal.TypeLine("fg");
+        const Picture page = Flds100PageOne(Flds100DosPath(terminal));
+        bool redrawn = false;
+        for (int tries = 0; tries < 500 && !redrawn; ++tries) {
+            redrawn = terminal.Screen() == page;
+            if (!redrawn) usleep(20000);
+        }
+        EXPECT_TRUE(redrawn) << Rows(terminal.Screen());
+        terminal.Keys({"Space"});
+        ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
+        ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
+        terminal.Keys({"Escape"});
+        ASSERT_TRUE(terminal.WaitForPrompt()) << Rows(terminal.Screen());
+        if (!in_script) terminal.NoteJobEnd();
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// A resize at a prompt redraws the page: a smaller terminal shows its
+// bottom rows and left columns, the prompt in view; back at 80 x 25 the
+// whole page. The prompt still answers.
+TEST_F(TtyExits, ResizeAtAPrompt) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(AtFirstPrompt(terminal));
+    const Picture page = Flds100PageOne(Flds100DosPath(terminal));
+    const auto shows = [&](const Picture& expected) {
+        for (int tries = 0; tries < 500; ++tries) {
+            if (terminal.Screen() == expected) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    terminal.Resize(70, 20);
+    EXPECT_TRUE(shows(Clipped(page, 6, 70))) << Rows(terminal.Screen());
+    terminal.Resize(80, 25);
+    EXPECT_TRUE(shows(page)) << Rows(terminal.Screen());
+    terminal.Keys({"Space"});
+    ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
+    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
+    terminal.Keys({"Escape"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// Terminals of other sizes from the start: 80 x 24 shows page rows 2 to 25,
+// 60 x 30 every row cut to 60 columns, with the rows below it empty.
+TEST_F(TtyExits, OtherTerminalSizes) {
+    struct Case {
+        int columns;
+        int rows;
+        std::size_t first_page_row;  // the page row on the terminal's first row
+    };
+    const Case cases[] = {{80, 24, 2}, {60, 30, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        TmuxTerminal terminal(c.columns, c.rows);
+        ASSERT_TRUE(AtFirstPrompt(terminal));
+        Picture expected = Clipped(Flds100PageOne(Flds100DosPath(terminal)), c.first_page_row,
+                                   static_cast<std::size_t>(c.columns));
+        expected.resize(static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
+        terminal.Keys({"Escape"});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The field pager on a real terminal: keys as the terminal sends them turn
+// the pages of the 100-field sample, the quit keys end it with the page
+// kept and the shell's prompt under the frame, and a key typed before the
+// program starts answers the first prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tty/Pictures.h"
+#include "tests/tty/TmuxTerminal.h"
+
+namespace {
+
+class TtyPager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+std::string DosPath(const TmuxTerminal& terminal) {
+    return terminal.DosFolder() + "\\FLDS100.DBF";
+}
+
+// Starts the listing of the 100-field sample and waits for its first prompt.
+::testing::AssertionResult StartAtFirstPrompt(TmuxTerminal& terminal, const std::string& before = "") {
+    if (!terminal.Ready()) return ::testing::AssertionFailure() << "no terminal";
+    if (!terminal.CopyIn(SamplePath("flds100.dbf"))) return ::testing::AssertionFailure() << "no table";
+    terminal.Start({"flds100", "", before});
+    if (!before.empty()) return ::testing::AssertionSuccess();
+    if (!terminal.WaitForText("Any Key to Continue")) {
+        return ::testing::AssertionFailure() << "no prompt\n" << Rows(terminal.Screen());
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Space, Enter, a letter, an arrow key and PgDn each turn one page (an
+// arrow key's two codes are one press); after the last page the run ends
+// with it kept and the prompt under the frame.
+TEST_F(TtyPager, KeysTurnThePages) {
+    struct Step {
+        const char* key;          // tmux's name for it
+        const char* first_field;  // row 8 after it
+    };
+    const std::vector<Step> steps = {
+        {"Space", "FIELD033"}, {"Enter", "FIELD065"}, {"NPage", "FIELD097"},
+    };
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(StartAtFirstPrompt(terminal));
+    EXPECT_EQ(terminal.Screen(), Flds100PageOne(DosPath(terminal))) << Rows(terminal.Screen());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        terminal.Keys({step.key});
+        ASSERT_TRUE(terminal.WaitForText("║ " + std::string(step.first_field)))
+            << Rows(terminal.Screen());
+    }
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_EQ(terminal.Screen(), Flds100LastPage(DosPath(terminal))) << Rows(terminal.Screen());
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// The other keys, each at the first prompt of a run of its own: one page on.
+TEST_F(TtyPager, ArrowAndLetterTurnOnePage) {
+    for (const char* key : {"Down", "Right", "x"}) {
+        SCOPED_TRACE(key);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(StartAtFirstPrompt(terminal));
+        terminal.Keys({key});
+        ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
+        // The page waits at its prompt: the key was one press, not two.
+        ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
+        EXPECT_EQ(terminal.ExitStatus(), -1);
+        terminal.Keys({"Escape"});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(RowsOf(terminal.Screen(), 8, 1), MakePicture(
+            "║ FIELD033                 D     8  0  ║║ FIELD049                 L     1  0  ║\n"));
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// Esc and Ctrl-C at the prompt: exit code 0, page 1 kept with its prompt
+// cleared and the shell's prompt on row 25 under the intact frame.
+TEST_F(TtyPager, QuitKeysKeepThePage) {
+    for (const char* key : {"Escape", "C-c"}) {
+        SCOPED_TRACE(key);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(StartAtFirstPrompt(terminal));
+        terminal.Keys({key});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
+        Picture expected = Flds100PageOne(DosPath(terminal));
+        expected[24] = "$";
+        EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// A key typed while the shell still runs the command before the program
+// waits in the terminal's input and answers the first prompt: page 2 is
+// shown without another key.
+TEST_F(TtyPager, KeyTypedAheadAnswersTheFirstPrompt) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(StartAtFirstPrompt(terminal, "sleep 1"));
+    terminal.Keys({"Space"});
+    ASSERT_EQ(terminal.ProgramPid(), 0) << "the program had started before the key was typed";
+    ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
+    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
+    terminal.Keys({"Escape"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+}  // namespace
