@@ -1,101 +1,117 @@
-// What the terminal monitor sends for the listing's two pages of a 64-field
-// table: the bytes of page 1 (a whole draw), of page 2 (only the changed
-// cells), the write() calls per update, and the bytes the glyphs and colour
-// changes alone need, for comparison.
+// What the terminal monitor sends for the listing of the 64-field sample:
+// the program itself is run (on the emulated machine, the table written to
+// a temporary folder), so the pages are the listing's own, in its own
+// colours. Measured: the bytes of page 1 (a whole draw, the region opened
+// first) and of page 2 (only the changed cells), the write() calls per
+// update, and for comparison the bytes page 1's glyphs and colour changes
+// alone need and the cells page 2 changes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "driver/Program.h"
 #include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Display.h"
+#include "platform/Dos.h"
+#include "platform/HostFiles.h"
 #include "platform/Machine.h"
 #include "platform/Monitor.h"
 #include "platform/TerminalMonitor.h"
 #include "platform/TerminalRenderer.h"
+#include "tools/TableWriter.h"
 
 namespace {
 
-constexpr std::uint8_t kFrame = 0x1E;  // yellow on blue
-constexpr std::uint8_t kLabel = 0x1B;  // light cyan on blue
-constexpr std::uint8_t kData = 0x1F;   // white on blue
-constexpr std::uint8_t kPrompt = 0x70;
+using Page = std::array<std::uint8_t, kVideoPageBytes>;
 
-struct Page {
-    std::uint8_t bytes[kVideoPageBytes];
-};
-
-void Put(Page& page, int column, int row, const std::string& text, std::uint8_t attr) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + (column - 1 + i)) * 2;
-        page.bytes[at] = static_cast<std::uint8_t>(text[i]);
-        page.bytes[at + 1] = attr;
-    }
+// The 64-field sample, written once into a folder of its own.
+const std::string& SampleFile() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/tbenchXXXXXX";
+        if (mkdtemp(folder) == nullptr) return std::string();
+        for (const SampleTable& sample : SampleTables()) {
+            if (sample.file_name != "flds64.dbf") continue;
+            const std::string table = std::string(folder) + "/FLDS64.DBF";
+            return WriteTable(table, sample.layout) ? table : std::string();
+        }
+        return std::string();
+    }();
+    return path;
 }
 
-std::string Repeat(char ch, int count) { return std::string(static_cast<std::size_t>(count), ch); }
+// One run of the listing: page 1 as the first key read found it, the page
+// at the end (page 2), and what the terminal monitor had sent by then.
+struct ListingRun {
+    Page page1{};
+    Page page2{};
+    TerminalOutputStats before_page1;  // at the start
+    TerminalOutputStats at_prompt;     // at the first key read: page 1 sent
+    TerminalOutputStats at_end;        // after the run: page 2 and the leave codes sent
+    bool answered = false;             // the prompt has had its key
+};
 
-// The listing's layout: a double-sided frame over rows 1 to 24 with rules at
-// rows 3, 5 and 7, the summary labels and values, two columns of sixteen
-// fields split by a double line, and the page prompt on row 25.
-Page ListingPage(int first_field) {
-    Page page;
-    for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
-        page.bytes[i] = ' ';
-        page.bytes[i + 1] = 0x07;
-    }
-    for (int row = 1; row <= 24; ++row) Put(page, 1, row, Repeat(' ', 80), kData);
-    Put(page, 1, 1, "\xD5" + Repeat('\xCD', 78) + "\xB8", kFrame);
-    for (int row = 2; row <= 23; ++row) {
-        Put(page, 1, row, "\xB3", kFrame);
-        Put(page, 80, row, "\xB3", kFrame);
-    }
-    Put(page, 1, 24, "\xD4" + Repeat('\xCD', 78) + "\xBE", kFrame);
-    for (int row : {3, 5, 7}) Put(page, 1, row, "\xC3" + Repeat('\xC4', 78) + "\xB4", kFrame);
-    Put(page, 3, 2, "File :", kLabel);
-    Put(page, 10, 2, "C:\\DATA\\WIDE64.DBF", kData);
-    Put(page, 3, 4, "Fields :", kLabel);
-    Put(page, 12, 4, "64", kData);
-    Put(page, 17, 4, "Records :", kLabel);
-    Put(page, 27, 4, "1200", kData);
-    Put(page, 39, 4, "Record Length :", kLabel);
-    Put(page, 55, 4, "512", kData);
-    Put(page, 60, 4, "Updated :", kLabel);
-    Put(page, 70, 4, "12/22/26", kData);
-    Put(page, 3, 6, "Field Name  Type Len Dec", kLabel);
-    Put(page, 43, 6, "Field Name  Type Len Dec", kLabel);
-    for (int row = 5; row <= 24; ++row) Put(page, 40, row, "\xBA\xBA", kFrame);
-    for (int i = 0; i < 32; ++i) {
-        const int field = first_field + i;
-        const int column = i < 16 ? 3 : 43;
-        const int row = 8 + i % 16;
-        std::string name = "F" + std::to_string(field) + (field % 2 == 0 ? "_AMOUNT" : "_NAME");
-        name.resize(11, ' ');
-        const char type = field % 4 == 0 ? 'N' : (field % 4 == 1 ? 'C' : (field % 4 == 2 ? 'D' : 'L'));
-        const int length = field % 4 == 0 ? 12 : (field % 4 == 1 ? 30 : (field % 4 == 2 ? 8 : 1));
-        std::string len = std::to_string(length);
-        len.insert(0, 3 - len.size(), ' ');
-        Put(page, column, row,
-            name + " " + std::string(1, type) + "   " + len + "  " + (type == 'N' ? "2" : "0"),
-            kData);
-    }
-    Put(page, 24, 25, "Any Key to Continue [ESC to Quit]", kPrompt);
-    return page;
+ListingRun run;  // written by the run and its keyboard
+
+KeyResult AnswerSpaceOnce(KeyPress& key) {
+    if (run.answered) return KeyResult::End;
+    run.answered = true;
+    std::memcpy(run.page1.data(), MachineView().colour_page, kVideoPageBytes);
+    run.at_prompt = TerminalStats();
+    key = KeyPress{' ', 0};
+    return KeyResult::Key;
+}
+bool NoKeyWaiting() { return false; }
+void NoSleep(std::uint16_t) {}
+
+void NoConsoleText(const std::uint8_t*, std::size_t) {}
+void NoUpdate(const MachineState&, bool) {}
+
+// Runs the listing of the sample with the monitor; the keyboard answers
+// the one prompt with Space.
+bool RunListing(const Monitor& monitor) {
+    const char* argv[] = {"struvu", SampleFile().c_str()};
+    ResetMachine(AdapterModel::Vga, 3);
+    SetUpHostDrive();
+    SetHostCommandTail(2, argv);
+    ResetFiles();
+    ResetConsole();
+    run.answered = false;
+    run.before_page1 = TerminalStats();
+    ConnectHost(monitor, Keyboard{AnswerSpaceOnce, NoKeyWaiting, NoSleep});
+    DisplayReset();
+    RunUntilExit(StruvuMain);
+    std::memcpy(run.page2.data(), MachineView().colour_page, kVideoPageBytes);
+    run.at_end = TerminalStats();
+    return !SampleFile().empty();
+}
+
+// The listing's two pages, from a run shown on no terminal.
+const ListingRun& Pages() {
+    static const ListingRun pages = [] {
+        RunListing(Monitor{NoConsoleText, NoUpdate, NoUpdate});
+        return run;
+    }();
+    return pages;
 }
 
 // The bytes a page needs at least: every glyph that is not a default blank,
-// and one shortest colour code for each change of attribute between them.
+// and one shortest 16-colour code for each change of attribute between them.
 std::size_t NeededBytes(const Page& page) {
     std::size_t bytes = 0;
     int last_attr = -1;
     for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
-        const std::uint8_t ch = page.bytes[i];
-        const std::uint8_t attr = page.bytes[i + 1];
+        const std::uint8_t ch = page[i];
+        const std::uint8_t attr = page[i + 1];
         if (ch == ' ' && attr == 0x07) continue;
         char glyph[4];
         bytes += GlyphUtf8(ch, glyph);
@@ -113,7 +129,7 @@ std::size_t NeededBytes(const Page& page) {
 std::size_t ChangedCells(const Page& before, const Page& after) {
     std::size_t cells = 0;
     for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
-        if (before.bytes[i] != after.bytes[i] || before.bytes[i + 1] != after.bytes[i + 1]) ++cells;
+        if (before[i] != after[i] || before[i + 1] != after[i + 1]) ++cells;
     }
     return cells;
 }
@@ -125,12 +141,13 @@ std::size_t RenderBytes(const Page& shown, const Page& now, bool full, ColourMod
     options.colours = colours;
     TerminalPen pen;
     pen.style_known = !full;
-    RenderPage(shown.bytes, now.bytes, full, options, pen, out);
+    RenderPage(shown.data(), now.data(), full, options, pen, out);
     return out.length;
 }
 
+// The renderer alone: page 1 drawn whole.
 void BM_RenderPage1(benchmark::State& state) {
-    const Page page1 = ListingPage(1);
+    const Page& page1 = Pages().page1;
     const auto colours = static_cast<ColourMode>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -143,9 +160,10 @@ void BM_RenderPage1(benchmark::State& state) {
 BENCHMARK(BM_RenderPage1)->Arg(static_cast<int>(ColourMode::Ansi16))
     ->Arg(static_cast<int>(ColourMode::TrueColour));
 
+// The renderer alone: page 1 as shown, page 2 sent as its changes.
 void BM_RenderPage2(benchmark::State& state) {
-    const Page page1 = ListingPage(1);
-    const Page page2 = ListingPage(33);
+    const Page& page1 = Pages().page1;
+    const Page& page2 = Pages().page2;
     const auto colours = static_cast<ColourMode>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -158,9 +176,15 @@ void BM_RenderPage2(benchmark::State& state) {
 BENCHMARK(BM_RenderPage2)->Arg(static_cast<int>(ColourMode::Ansi16))
     ->Arg(static_cast<int>(ColourMode::TrueColour));
 
-// The whole monitor on a pseudo-terminal: the updates before the first and
-// the second page prompt, as write() calls and bytes.
-void BM_MonitorOnPty(benchmark::State& state) {
+// The whole program on a pseudo-terminal through the terminal monitor: the
+// update before the prompt (the region opened and page 1) and the one at
+// the end (page 2 and the codes that leave the terminal tidy), as bytes
+// and write() calls.
+void BM_ListingOnPty(benchmark::State& state) {
+    if (SampleFile().empty()) {
+        state.SkipWithError("the sample table could not be written");
+        return;
+    }
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         state.SkipWithError("no pseudo-terminal");
@@ -175,43 +199,32 @@ void BM_MonitorOnPty(benchmark::State& state) {
         }
     });
     setenv("TERM", "xterm-256color", 1);
-    setenv("COLORTERM", "", 1);
-    Monitor monitor{};
-    Keyboard keyboard{};
-    if (!StartTerminalHost(slave, slave, monitor, keyboard)) {
-        state.SkipWithError("the terminal monitor did not start");
-    }
-    static MachineState machine;
-    const Page page1 = ListingPage(1);
-    const Page page2 = ListingPage(33);
-    double page1_bytes = 0, page2_bytes = 0, writes_per_update = 0;
+    unsetenv("COLORTERM");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    double page1_bytes = 0, page2_bytes = 0, page1_writes = 0, page2_writes = 0;
     for (auto _ : state) {
-        const TerminalOutputStats start = TerminalStats();
-        std::memcpy(machine.colour_page, page1.bytes, kVideoPageBytes);
-        monitor.update(machine, true);
-        const TerminalOutputStats after1 = TerminalStats();
-        std::memcpy(machine.colour_page, page2.bytes, kVideoPageBytes);
-        monitor.update(machine, true);
-        const TerminalOutputStats after2 = TerminalStats();
-        page1_bytes = static_cast<double>(after1.bytes - start.bytes);
-        page2_bytes = static_cast<double>(after2.bytes - after1.bytes);
-        writes_per_update = (after2.writes - start.writes) / 2.0;
-        // Back to a blank page, so the next round draws page 1 over it.
-        for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
-            machine.colour_page[i] = ' ';
-            machine.colour_page[i + 1] = 0x07;
+        Monitor monitor{};
+        Keyboard keyboard{};
+        if (!StartTerminalHost(slave, slave, monitor, keyboard)) {
+            state.SkipWithError("the terminal monitor did not start");
+            break;
         }
-        monitor.update(machine, true);
+        // The monitor is the terminal's; the keyboard answers the prompt.
+        RunListing(monitor);
+        page1_bytes = static_cast<double>(run.at_prompt.bytes - run.before_page1.bytes);
+        page1_writes = static_cast<double>(run.at_prompt.writes - run.before_page1.writes);
+        page2_bytes = static_cast<double>(run.at_end.bytes - run.at_prompt.bytes);
+        page2_writes = static_cast<double>(run.at_end.writes - run.at_prompt.writes);
     }
-    monitor.finish(machine, true);
     state.counters["page1_bytes"] = page1_bytes;
+    state.counters["page1_writes"] = page1_writes;
     state.counters["page2_bytes"] = page2_bytes;
-    state.counters["writes_per_update"] = writes_per_update;
+    state.counters["page2_writes"] = page2_writes;
     done.store(true);
     close(slave);
     close(master);
     drain.join();
 }
-BENCHMARK(BM_MonitorOnPty)->Iterations(50);
+BENCHMARK(BM_ListingOnPty)->Iterations(20);
 
 }  // namespace
