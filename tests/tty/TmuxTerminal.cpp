@@ -228,7 +228,7 @@ std::vector<std::string> TmuxTerminal::Screen() const {
     return Lines(Tmux("capture-pane -p -t run"));
 }
 
-std::string TmuxTerminal::Capture() const { return Tmux("capture-pane -p -e -t run"); }
+std::string TmuxTerminal::Capture() const { return Tmux("capture-pane -p -e -N -t run"); }
 
 CursorState TmuxTerminal::Cursor() const {
     std::istringstream in(

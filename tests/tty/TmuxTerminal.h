@@ -92,7 +92,8 @@ public:
 
     // The screen's rows (trailing blanks removed by tmux).
     std::vector<std::string> Screen() const;
-    // The screen with its colours as tmux keeps them (capture-pane -e).
+    // The screen with its colours as tmux keeps them (capture-pane -e),
+    // trailing blanks kept: their background shows.
     std::string Capture() const;
     CursorState Cursor() const;
     std::string Title() const;  // the pane's title, which a terminal control could set
