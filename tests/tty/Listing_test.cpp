@@ -207,4 +207,23 @@ $
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
+// Control bytes in the argument (the table's name) reach the terminal as
+// no control either: the open failure's report is one line under the line
+// above it, and the title stays.
+TEST_F(TtyListing, ControlBytesInTheArgumentShowAsNoControl) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    const std::string title_before = terminal.Title();
+    terminal.Start({"\"$(printf 'X\\033[2J\\007\\033]0;OWNED\\007Y')\"", "", "echo THE LINE ABOVE"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    const Picture screen = terminal.Screen();
+    EXPECT_EQ(RowsOf(screen, 1, 1), MakePicture("THE LINE ABOVE\n")) << Rows(screen);
+    EXPECT_EQ(RowsOf(screen, 2, 1)[0].rfind("Error Reported #   2 File Not Found : ", 0), 0u)
+        << Rows(screen);
+    EXPECT_EQ(RowsOf(screen, 3, 1), MakePicture("$\n")) << Rows(screen);
+    EXPECT_EQ(terminal.Title(), title_before);
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
 }  // namespace
