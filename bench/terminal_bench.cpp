@@ -34,19 +34,30 @@ namespace {
 
 using Page = std::array<std::uint8_t, kVideoPageBytes>;
 
-// The 64-field sample, written once into a folder of its own.
-const std::string& SampleFile() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/tbenchXXXXXX";
-        if (mkdtemp(folder) == nullptr) return std::string();
+// The 64-field sample, written once into a folder of its own that goes
+// when the benchmarks end.
+struct SampleFolder {
+    std::string folder;
+    std::string table;  // empty when it could not be written
+    SampleFolder() {
+        char name[] = "/tmp/tbenchXXXXXX";
+        if (mkdtemp(name) == nullptr) return;
+        folder = name;
         for (const SampleTable& sample : SampleTables()) {
             if (sample.file_name != "flds64.dbf") continue;
-            const std::string table = std::string(folder) + "/FLDS64.DBF";
-            return WriteTable(table, sample.layout) ? table : std::string();
+            const std::string path = folder + "/FLDS64.DBF";
+            if (WriteTable(path, sample.layout)) table = path;
         }
-        return std::string();
-    }();
-    return path;
+    }
+    ~SampleFolder() {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+const std::string& SampleFile() {
+    static const SampleFolder sample;
+    return sample.table;
 }
 
 // One run of the listing: page 1 as the first key read found it, the page
