@@ -162,6 +162,13 @@ ProgramFileStatus ReplaceProgramFile(int original_fd, const struct stat& origina
     }
 
     ProgramFileStatus status = ProgramFileStatus::Saved;
+    // The copy keeps the original's owner and group where the user may give
+    // them (root may, and anyone may keep their own); otherwise it is the
+    // user's, as any file they write. The owner goes first: changing it
+    // clears set-id bits, which the permission bits then bring back.
+    if (fchown(copy_fd, original.st_uid, original.st_gid) != 0) {
+        // Not the user's to give: the copy stays the user's own.
+    }
     if (fchmod(copy_fd, original.st_mode & 07777) != 0) status = ProgramFileStatus::WriteFailed;
     if (status == ProgramFileStatus::Saved) {
         status = CopyWithChange(original_fd, copy_fd, original.st_size, change_at, new_bytes, count);

@@ -25,7 +25,8 @@ enum class ProgramFileStatus : std::uint8_t {
 // exactly once. The count bytes at offset bytes from the marker's first byte
 // become new_bytes; everything else stays. A file the user may not write is
 // left alone, though its folder would let it be replaced. The copy keeps the
-// original's permission bits and is flushed to disk before the rename.
+// original's permission bits, and its owner and group where the user may give
+// them, and is flushed to disk before the rename.
 ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count,
                                     std::size_t offset, const std::uint8_t* new_bytes,
                                     std::size_t count);

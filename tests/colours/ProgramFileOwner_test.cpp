@@ -1,0 +1,57 @@
+// Saving the colours into a program file that belongs to someone else, as
+// root may: the new copy keeps the original's owner, group and permissions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ProgramFile.h"
+
+namespace {
+
+TEST(ProgramFileOwner, TheCopyKeepsTheOriginalsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    char folder[] = "/tmp/struvu-owner-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/struvu";
+
+    const std::uint8_t marker[4] = {'M', 'R', 'K', 0x01};
+    std::vector<std::uint8_t> image(100, 0x55);
+    for (std::size_t i = 0; i < 4; ++i) image[40 + i] = marker[i];
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    const uid_t other_user = 65534;  // nobody
+    const gid_t other_group = 65534;
+    ASSERT_EQ(chown(path.c_str(), other_user, other_group), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0751), 0);
+
+    SetProgramFilePath(path.c_str());
+    const std::uint8_t new_bytes[2] = {0x0E, 0x01};
+    const ProgramFileStatus status = ChangeProgramFile(marker, 4, 10, new_bytes, 2);
+    SetProgramFilePath(nullptr);
+    EXPECT_EQ(status, ProgramFileStatus::Saved);
+
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other_user);
+    EXPECT_EQ(info.st_gid, other_group);
+    EXPECT_EQ(info.st_mode & 07777, 0751u);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    image[50] = 0x0E;
+    image[51] = 0x01;
+    EXPECT_EQ(after, image);
+
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+}  // namespace
