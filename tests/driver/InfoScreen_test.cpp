@@ -10,39 +10,14 @@
 #include "driver/ColourScheme.h"
 #include "platform/TestMachine.h"
 #include "tests/driver/DriverRun.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
 using Page = std::array<std::uint8_t, kVideoPageBytes>;
 
-const char* const kInfoPicture = R"(                                  STRUVU - 3.1
-                 The Colorful DBase Structure Listing Program !
-
-
-
-
-
-
-
-
-
-
-
-
-          This program will work with DBase III and III+ ".DBF" Files
-
-
-                           Current Color Definitions
-                              Current Frame Color
-                              Current Data Color
-                              Current Label Color
-
-
-
-)";
-
 // Rows 1 to 24 with trailing blanks removed, one line end after each.
-std::string Picture(const Page& page) {
+std::string Rows1To24(const Page& page) {
     std::string rows;
     for (int row = 1; row <= 24; ++row) rows += ScreenRow(page, row) + "\n";
     return rows;
@@ -138,7 +113,7 @@ TEST_F(InfoScreen, DrawsSevenCentredLinesInTheirColoursAndEndsASecondLater) {
         setup.cursor_row = 25;
         const TestMachineResult result = RunStruvu(setup);
 
-        EXPECT_EQ(Picture(result.screen), kInfoPicture);
+        EXPECT_EQ(Rows1To24(result.screen), kInformationScreen);
         std::string attrs;
         for (int row = 17; row <= 22; ++row) attrs += AttrRow(result.screen, row) + "\n";
         EXPECT_EQ(attrs, c.rows_17_to_22);

@@ -10,33 +10,6 @@
 
 namespace {
 
-const char* const kInfoScreen = R"(                                  STRUVU - 3.1
-                 The Colorful DBase Structure Listing Program !
-
-
-
-
-
-
-
-
-
-
-
-
-          This program will work with DBase III and III+ ".DBF" Files
-
-
-                           Current Color Definitions
-                              Current Frame Color
-                              Current Data Color
-                              Current Label Color
-
-
-
-
-)";
-
 ChildOutcome RunWith(const std::string& working_directory, std::vector<std::string> arguments) {
     ChildRun run;
     run.working_directory = working_directory;
@@ -71,7 +44,7 @@ TEST(InfoScreen, OptionsShowItWithTheWrongLetterReportedFirst) {
                   c.console_lines);
         const std::vector<Screen> screens = OutputScreens(outcome.out, c.console_lines.size());
         ASSERT_EQ(screens.size(), 1u) << outcome.out;
-        EXPECT_TRUE(SameScreen(screens[0], Picture(kInfoScreen)));
+        EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kInformationScreen, "")));
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.exit_code, 0);
     }

@@ -8,33 +8,6 @@
 
 namespace {
 
-const char* const kCustomerScreen = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ NAME                     C    30  0  ║║                                      ║
-║ CITY                     C    20  0  ║║                                      ║
-║ BALANCE                  N    10  2  ║║                                      ║
-║ SINCE                    D     8  0  ║║                                      ║
-║ ACTIVE                   L     1  0  ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-
-)";
-
 // The customer sample's path as the program names it.
 std::string CustomerDosPath() { return DosPathOfProbe(SamplesFolder(), "CUSTOMER.DBF"); }
 
@@ -51,7 +24,7 @@ TEST(CustomerListing, WholeScreenWithRow25BlankAndExitZero) {
     // One screen, printed once at the end: five fields ask for no key.
     const std::vector<Screen> screens = OutputScreens(outcome.out);
     ASSERT_EQ(screens.size(), 1u) << outcome.out;
-    EXPECT_TRUE(SameScreen(screens[0], Picture(kCustomerScreen, dos_path)));
+    EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kCustomerListing, "", dos_path)));
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_code, 0);
 }
@@ -88,7 +61,7 @@ TEST(CustomerListing, NamedInOtherWays) {
         const ChildOutcome outcome = RunProgram(run);
         const std::vector<Screen> screens = OutputScreens(outcome.out);
         ASSERT_EQ(screens.size(), 1u) << outcome.out;
-        EXPECT_TRUE(SameScreen(screens[0], Picture(kCustomerScreen, dos_path)));
+        EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kCustomerListing, "", dos_path)));
         EXPECT_EQ(outcome.exit_code, 0);
     }
 }

@@ -16,118 +16,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// The four pages of the 100-field sample, rows 1 to 24.
-const char* const kPage1 = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields : 100  Records :          0  Record Length : 3073 Updated : 11/ 5/96  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ FIELD001                 C     8  0  ║║ FIELD017                 N    10  2  ║
-║ FIELD002                 N    10  2  ║║ FIELD018                 D     8  0  ║
-║ FIELD003                 D     8  0  ║║ FIELD019                 L     1  0  ║
-║ FIELD004                 L     1  0  ║║ FIELD020                 M    10  0  ║
-║ FIELD005                 M    10  0  ║║ FIELD021                 C   148  0  ║
-║ FIELD006                 C    43  0  ║║ FIELD022                 N    10  2  ║
-║ FIELD007                 N    10  2  ║║ FIELD023                 D     8  0  ║
-║ FIELD008                 D     8  0  ║║ FIELD024                 L     1  0  ║
-║ FIELD009                 L     1  0  ║║ FIELD025                 M    10  0  ║
-║ FIELD010                 M    10  0  ║║ FIELD026                 C   183  0  ║
-║ FIELD011                 C    78  0  ║║ FIELD027                 N    10  2  ║
-║ FIELD012                 N    10  2  ║║ FIELD028                 D     8  0  ║
-║ FIELD013                 D     8  0  ║║ FIELD029                 L     1  0  ║
-║ FIELD014                 L     1  0  ║║ FIELD030                 M    10  0  ║
-║ FIELD015                 M    10  0  ║║ FIELD031                 C   218  0  ║
-║ FIELD016                 C   113  0  ║║ FIELD032                 N    10  2  ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-)";
-
-const char* const kPage2 = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields : 100  Records :          0  Record Length : 3073 Updated : 11/ 5/96  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ FIELD033                 D     8  0  ║║ FIELD049                 L     1  0  ║
-║ FIELD034                 L     1  0  ║║ FIELD050                 M    10  0  ║
-║ FIELD035                 M    10  0  ║║ FIELD051                 C   104  0  ║
-║ FIELD036                 C   253  0  ║║ FIELD052                 N    10  2  ║
-║ FIELD037                 N    10  2  ║║ FIELD053                 D     8  0  ║
-║ FIELD038                 D     8  0  ║║ FIELD054                 L     1  0  ║
-║ FIELD039                 L     1  0  ║║ FIELD055                 M    10  0  ║
-║ FIELD040                 M    10  0  ║║ FIELD056                 C   139  0  ║
-║ FIELD041                 C    34  0  ║║ FIELD057                 N    10  2  ║
-║ FIELD042                 N    10  2  ║║ FIELD058                 D     8  0  ║
-║ FIELD043                 D     8  0  ║║ FIELD059                 L     1  0  ║
-║ FIELD044                 L     1  0  ║║ FIELD060                 M    10  0  ║
-║ FIELD045                 M    10  0  ║║ FIELD061                 C   174  0  ║
-║ FIELD046                 C    69  0  ║║ FIELD062                 N    10  2  ║
-║ FIELD047                 N    10  2  ║║ FIELD063                 D     8  0  ║
-║ FIELD048                 D     8  0  ║║ FIELD064                 L     1  0  ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-)";
-
-const char* const kPage3 = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields : 100  Records :          0  Record Length : 3073 Updated : 11/ 5/96  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ FIELD065                 M    10  0  ║║ FIELD081                 C    60  0  ║
-║ FIELD066                 C   209  0  ║║ FIELD082                 N    10  2  ║
-║ FIELD067                 N    10  2  ║║ FIELD083                 D     8  0  ║
-║ FIELD068                 D     8  0  ║║ FIELD084                 L     1  0  ║
-║ FIELD069                 L     1  0  ║║ FIELD085                 M    10  0  ║
-║ FIELD070                 M    10  0  ║║ FIELD086                 C    95  0  ║
-║ FIELD071                 C   244  0  ║║ FIELD087                 N    10  2  ║
-║ FIELD072                 N    10  2  ║║ FIELD088                 D     8  0  ║
-║ FIELD073                 D     8  0  ║║ FIELD089                 L     1  0  ║
-║ FIELD074                 L     1  0  ║║ FIELD090                 M    10  0  ║
-║ FIELD075                 M    10  0  ║║ FIELD091                 C   130  0  ║
-║ FIELD076                 C    25  0  ║║ FIELD092                 N    10  2  ║
-║ FIELD077                 N    10  2  ║║ FIELD093                 D     8  0  ║
-║ FIELD078                 D     8  0  ║║ FIELD094                 L     1  0  ║
-║ FIELD079                 L     1  0  ║║ FIELD095                 M    10  0  ║
-║ FIELD080                 M    10  0  ║║ FIELD096                 C   165  0  ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-)";
-
-const char* const kPage4 = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields : 100  Records :          0  Record Length : 3073 Updated : 11/ 5/96  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ FIELD097                 N    10  2  ║║                                      ║
-║ FIELD098                 D     8  0  ║║                                      ║
-║ FIELD099                 L     1  0  ║║                                      ║
-║ FIELD100                 M    10  0  ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-)";
-
-// A page of the 100-field sample with its row 25.
-Screen Page(const char* rows_1_to_24, const std::string& dos_path, const std::string& row_25) {
-    Screen screen = Picture(rows_1_to_24, dos_path);
-    screen.push_back(row_25);
-    return screen;
-}
-
 // The samples are run where they lie, named as a user in their folder
 // would name them.
 class PagerRun : public ::testing::Test {
@@ -157,8 +45,7 @@ protected:
     Screen P(int page, bool prompt) const { return PageOf(page, dos_path_, prompt); }
 
     static Screen PageOf(int page, const std::string& dos_path, bool prompt) {
-        static const char* const pages[] = {kPage1, kPage2, kPage3, kPage4};
-        return Page(pages[page - 1], dos_path, prompt ? kPromptRow : "");
+        return ScreenOf(Flds100Page(page), prompt ? kPromptRow : "", dos_path);
     }
 
     void ExpectScreens(const std::vector<Screen>& screens, const std::vector<Screen>& expected) {

@@ -13,33 +13,6 @@
 
 namespace {
 
-const char* const kInfoScreen = R"(                                  STRUVU - 3.1
-                 The Colorful DBase Structure Listing Program !
-
-
-
-
-
-
-
-
-
-
-
-
-          This program will work with DBase III and III+ ".DBF" Files
-
-
-                           Current Color Definitions
-                              Current Frame Color
-                              Current Data Color
-                              Current Label Color
-
-
-
-$
-)";
-
 // Its colours: Y yellow, M light magenta, C light cyan, F light blue, V
 // white, L light red, each on black; _ a blank on black (rows 1 to 24 are
 // cleared white on black); . the shell's prompt in the terminal's own colours.
@@ -100,15 +73,15 @@ TEST_F(TtyExits, InformationScreenEndsAlone) {
     ASSERT_TRUE(terminal.WaitForText("Current Label Color")) << Rows(terminal.Screen());
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    EXPECT_EQ(terminal.Screen(), MakePicture(kInfoScreen)) << Rows(terminal.Screen());
-    const Picture colours = StylePlane(terminal.Capture(), {{"93|40|", 'Y'},
+    EXPECT_EQ(terminal.Screen(), ScreenOf(kInformationScreen, "$")) << Rows(terminal.Screen());
+    const Screen colours = StylePlane(terminal.Capture(), {{"93|40|", 'Y'},
                                                             {"95|40|", 'M'},
                                                             {"96|40|", 'C'},
                                                             {"94|40|", 'F'},
                                                             {"97|40|", 'V'},
                                                             {"91|40|", 'L'},
                                                             {"blank|40", '_'}});
-    EXPECT_EQ(colours, MakePicture(kInfoColours)) << Rows(colours);
+    EXPECT_EQ(colours, Picture(kInfoColours)) << Rows(colours);
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
@@ -123,7 +96,7 @@ TEST_F(TtyExits, BreakDuringTheInformationScreen) {
     terminal.Keys({"C-c"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 255);
-    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 3), MakePicture(R"(^C                                STRUVU - 3.1
+    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 3), Picture(R"(^C                                STRUVU - 3.1
                  The Colorful DBase Structure Listing Program !
 $
 )")) << Rows(terminal.Screen());
@@ -158,14 +131,14 @@ TEST_F(TtyExits, EndingSignalsAtAPrompt) {
         EXPECT_EQ(terminal.ExitStatus(), c.status);
         // The page as it was, up to its prompt row; the shell's lines
         // below it (the terminal scrolled to make room for them).
-        const Picture screen = terminal.Screen();
+        const Screen screen = terminal.Screen();
         std::size_t prompt_row = 0;
         while (prompt_row < screen.size() && screen[prompt_row].find("Any Key") == std::string::npos) {
             ++prompt_row;
         }
         ASSERT_LT(prompt_row, screen.size()) << Rows(screen);
         ASSERT_GT(prompt_row, 20u) << Rows(screen);
-        const Picture page = Clipped(Flds100PageOne(Flds100DosPath(terminal)), 25 - prompt_row, 80);
+        const Screen page = Clipped(Flds100PageOne(Flds100DosPath(terminal)), 25 - prompt_row, 80);
         EXPECT_EQ(RowsOf(screen, 1, prompt_row + 1), page) << Rows(screen);
         EXPECT_TRUE(TerminalRestored(terminal));
     }
@@ -206,7 +179,7 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
 
         // Opened afresh at the shell's line, the region fills the terminal.
         terminal.TypeLine("fg");
-        const Picture page = Flds100PageOne(Flds100DosPath(terminal));
+        const Screen page = Flds100PageOne(Flds100DosPath(terminal));
         bool redrawn = false;
         for (int tries = 0; tries < 500 && !redrawn; ++tries) {
             redrawn = terminal.Screen() == page;
@@ -231,8 +204,8 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
 TEST_F(TtyExits, ResizeAtAPrompt) {
     TmuxTerminal terminal(80, 25);
     ASSERT_TRUE(AtFirstPrompt(terminal));
-    const Picture page = Flds100PageOne(Flds100DosPath(terminal));
-    const auto shows = [&](const Picture& expected) {
+    const Screen page = Flds100PageOne(Flds100DosPath(terminal));
+    const auto shows = [&](const Screen& expected) {
         for (int tries = 0; tries < 500; ++tries) {
             if (terminal.Screen() == expected) return true;
             usleep(20000);
@@ -265,7 +238,7 @@ TEST_F(TtyExits, OtherTerminalSizes) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
         TmuxTerminal terminal(c.columns, c.rows);
         ASSERT_TRUE(AtFirstPrompt(terminal));
-        Picture expected = Clipped(Flds100PageOne(Flds100DosPath(terminal)), c.first_page_row,
+        Screen expected = Clipped(Flds100PageOne(Flds100DosPath(terminal)), c.first_page_row,
                                    static_cast<std::size_t>(c.columns));
         expected.resize(static_cast<std::size_t>(c.rows));
         EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());

@@ -12,35 +12,6 @@
 
 namespace {
 
-// The CUSTOMER listing as the run leaves it, with the shell's prompt on
-// row 25 under the frame.
-const char* const kCustomerListing = R"(╓──────────────────────────────────────────────────────────────────────────────╖
-║ File : {path}║
-╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║
-╟──────────────────────────────────────╥╥──────────────────────────────────────╢
-║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
-╟──────────────────────────────────────╫╫──────────────────────────────────────╢
-║ NAME                     C    30  0  ║║                                      ║
-║ CITY                     C    20  0  ║║                                      ║
-║ BALANCE                  N    10  2  ║║                                      ║
-║ SINCE                    D     8  0  ║║                                      ║
-║ ACTIVE                   L     1  0  ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-║                                      ║║                                      ║
-╙──────────────────────────────────────╨╨──────────────────────────────────────╜
-$
-)";
-
 // Its colours: F the frame (light blue on black), L the labels (light red
 // on black), V the values (white on black), _ a blank on black, . the
 // shell's prompt in the terminal's own colours. The path is 27 characters
@@ -104,10 +75,10 @@ TEST_F(TtyListing, CustomerCharactersAndColours) {
         terminal.Start({"customer", c.environment, ""});
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
         EXPECT_EQ(terminal.ExitStatus(), 0);
-        const Picture expected = MakePicture(kCustomerListing, terminal.DosFolder() + "\\CUSTOMER.DBF");
+        const Screen expected = ScreenOf(kCustomerListing, "$", terminal.DosFolder() + "\\CUSTOMER.DBF");
         EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
-        const Picture colours = StylePlane(terminal.Capture(), c.legend);
-        EXPECT_EQ(colours, MakePicture(kCustomerColours)) << Rows(colours);
+        const Screen colours = StylePlane(terminal.Capture(), c.legend);
+        EXPECT_EQ(colours, Picture(kCustomerColours)) << Rows(colours);
         EXPECT_TRUE(TerminalRestored(terminal));
     }
 }
@@ -122,12 +93,12 @@ TEST_F(TtyListing, MonochromeWithNoColor) {
     terminal.Start({"customer", "NO_COLOR=1", ""});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    const Picture screen = terminal.Screen();
-    EXPECT_EQ(screen, MakePicture(kCustomerListing, terminal.DosFolder() + "\\CUSTOMER.DBF"))
+    const Screen screen = terminal.Screen();
+    EXPECT_EQ(screen, ScreenOf(kCustomerListing, "$", terminal.DosFolder() + "\\CUSTOMER.DBF"))
         << Rows(screen);
     // Every character of rows 1 to 24 bold, every blank on the terminal's
     // own background.
-    const Picture styles = StylePlane(terminal.Capture(), {{"||1,", 'B'}});
+    const Screen styles = StylePlane(terminal.Capture(), {{"||1,", 'B'}});
     ASSERT_GE(styles.size(), 24u);
     for (std::size_t row = 0; row < 24; ++row) {
         SCOPED_TRACE("row " + std::to_string(row + 1));
@@ -146,7 +117,7 @@ TEST_F(TtyListing, AsciiGlyphsWithoutUtf8) {
     terminal.Start({"customer", "", ""});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    const Picture expected = MakePicture(R"(+------------------------------------------------------------------------------+
+    const Screen expected = Picture(R"(+------------------------------------------------------------------------------+
 | File : {path}|
 +------------------------------------------------------------------------------+
 | Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  |
@@ -189,9 +160,9 @@ TEST_F(TtyListing, ControlBytesInFieldNamesShowAsGlyphs) {
     terminal.Start({"hostile", "", "echo THE LINE ABOVE"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    const Picture screen = terminal.Screen();
-    EXPECT_EQ(RowsOf(screen, 1, 1), MakePicture("THE LINE ABOVE\n"));
-    EXPECT_EQ(RowsOf(screen, 9, 8), MakePicture(R"(║ ←[2JCLEAR                C    10  0  ║║                                      ║
+    const Screen screen = terminal.Screen();
+    EXPECT_EQ(RowsOf(screen, 1, 1), Picture("THE LINE ABOVE\n"));
+    EXPECT_EQ(RowsOf(screen, 9, 8), Picture(R"(║ ←[2JCLEAR                C    10  0  ║║                                      ║
 ║ •BELL                    C    10  0  ║║                                      ║
 ║ ←]0;OWNED                C    10  0  ║║                                      ║
 ║ ¥0;OWNED£                C    10  0  ║║                                      ║
@@ -200,7 +171,7 @@ TEST_F(TtyListing, ControlBytesInFieldNamesShowAsGlyphs) {
 ║ A⌂B                      C    10  0  ║║                                      ║
 ║                                      ║║                                      ║
 )")) << Rows(screen);
-    EXPECT_EQ(RowsOf(screen, 25, 2), MakePicture(R"(╙──────────────────────────────────────╨╨──────────────────────────────────────╜
+    EXPECT_EQ(RowsOf(screen, 25, 2), Picture(R"(╙──────────────────────────────────────╨╨──────────────────────────────────────╜
 $
 )")) << Rows(screen);
     EXPECT_EQ(terminal.Title(), title_before);
@@ -217,11 +188,11 @@ TEST_F(TtyListing, ControlBytesInTheArgumentShowAsNoControl) {
     terminal.Start({"\"$(printf 'X\\033[2J\\007\\033]0;OWNED\\007Y')\"", "", "echo THE LINE ABOVE"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    const Picture screen = terminal.Screen();
-    EXPECT_EQ(RowsOf(screen, 1, 1), MakePicture("THE LINE ABOVE\n")) << Rows(screen);
+    const Screen screen = terminal.Screen();
+    EXPECT_EQ(RowsOf(screen, 1, 1), Picture("THE LINE ABOVE\n")) << Rows(screen);
     EXPECT_EQ(RowsOf(screen, 2, 1)[0].rfind("Error Reported #   2 File Not Found : ", 0), 0u)
         << Rows(screen);
-    EXPECT_EQ(RowsOf(screen, 3, 1), MakePicture("$\n")) << Rows(screen);
+    EXPECT_EQ(RowsOf(screen, 3, 1), Picture("$\n")) << Rows(screen);
     EXPECT_EQ(terminal.Title(), title_before);
     EXPECT_TRUE(TerminalRestored(terminal));
 }

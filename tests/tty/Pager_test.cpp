@@ -74,7 +74,7 @@ TEST_F(TtyPager, ArrowAndLetterTurnOnePage) {
         EXPECT_EQ(terminal.ExitStatus(), -1);
         terminal.Keys({"Escape"});
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-        EXPECT_EQ(RowsOf(terminal.Screen(), 8, 1), MakePicture(
+        EXPECT_EQ(RowsOf(terminal.Screen(), 8, 1), Picture(
             "║ FIELD033                 D     8  0  ║║ FIELD049                 L     1  0  ║\n"));
         EXPECT_TRUE(TerminalRestored(terminal));
     }
@@ -90,7 +90,7 @@ TEST_F(TtyPager, QuitKeysKeepThePage) {
         terminal.Keys({key});
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
         EXPECT_EQ(terminal.ExitStatus(), 0);
-        Picture expected = Flds100PageOne(DosPath(terminal));
+        Screen expected = Flds100PageOne(DosPath(terminal));
         expected[24] = "$";
         EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
         EXPECT_TRUE(TerminalRestored(terminal));
