@@ -14,31 +14,17 @@
 #include <vector>
 
 #include "tests/colours/ConfigRun.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Shell.h"
 
 namespace {
-
-const std::string kBinary = STRUVU_BINARY;
-
-// A shell command's standard output.
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A folder holding a copy of the built program, as a user might install it.
 struct ProgramCopy {
     ProgramCopy() {
         tree.Folder("bin");
-        std::filesystem::copy_file(kBinary, Path());
+        std::filesystem::copy_file(BuiltProgram(), Path());
         chmod(Path().c_str(), 0755);
     }
     std::string Path() const { return tree.HostPath("bin/struvu"); }
@@ -52,14 +38,14 @@ public:
     explicit TmuxRun(const std::string& command)
         : tmux_("tmux -L struvu-colours-" + std::to_string(getpid()) + "-" +
                 std::to_string(++count_) + " -f /dev/null ") {
-        std::system((tmux_ + "new-session -d -x 80 -y 25 -s run " + Quoted(command + "; sleep 600")).c_str());
+        std::system((tmux_ + "new-session -d -x 80 -y 25 -s run " + ShellWord(command + "; sleep 600")).c_str());
     }
     ~TmuxRun() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
     TmuxRun(const TmuxRun&) = delete;
     TmuxRun& operator=(const TmuxRun&) = delete;
 
     std::string Screen(bool escapes = false) const {
-        return Shell(tmux_ + "capture-pane -p " + (escapes ? "-e " : "") + "-t run");
+        return ShellOutput(tmux_ + "capture-pane -p " + (escapes ? "-e " : "") + "-t run");
     }
     // Waits until the screen shows text; false if it never does.
     bool WaitFor(const std::string& text) const {
@@ -171,7 +157,7 @@ TEST(ColoursEndToEnd, SavedInTheCopyShownByItsLaterRunsOnly) {
     }
 
     const std::string copy_info = InfoScreen(copy.Path());
-    const std::string original_info = InfoScreen(kBinary);
+    const std::string original_info = InfoScreen(BuiltProgram());
     const std::string title = ColourOf(copy_info, "STRUVU - 3.1");
     EXPECT_EQ(ColourOf(copy_info, "Current Frame Color"), title);
     EXPECT_EQ(ColourOf(copy_info, "Current Color Definitions"), title);
@@ -181,14 +167,14 @@ TEST(ColoursEndToEnd, SavedInTheCopyShownByItsLaterRunsOnly) {
     EXPECT_EQ(ColourOf(copy_info, "Current Label Color"), ColourOf(original_info, "Current Label Color"));
 
     // The listing's frame changes with it; its labels do not.
-    const std::string table = std::string(STRUVU_SAMPLES) + "/customer.dbf";
+    const std::string table = SamplePath("customer.dbf");
     const auto listing = [&](const std::string& program) {
         TmuxRun run(program + " " + table);
         run.WaitFor("Record Length");
         return run.Screen(true);
     };
     const std::string copy_listing = listing(copy.Path());
-    const std::string original_listing = listing(kBinary);
+    const std::string original_listing = listing(BuiltProgram());
     EXPECT_NE(ColourOf(copy_listing, "╟───"), ColourOf(original_listing, "╟───"));
     EXPECT_EQ(ColourOf(copy_listing, "Fields :"), ColourOf(original_listing, "Fields :"));
 }
@@ -197,14 +183,14 @@ TEST(ColoursEndToEnd, SavedInTheCopyShownByItsLaterRunsOnly) {
 // saved pair is seen in the copy's next /C, and the original is unchanged.
 TEST(ColoursEndToEnd, SavedWithKeysFromAPipe) {
     ProgramCopy copy;
-    const std::vector<std::uint8_t> original = ReadFileBytes(kBinary);
+    const std::vector<std::uint8_t> original = ReadFileBytes(BuiltProgram());
 
-    const std::string saved = Shell("printf '\\033[C\\033[C\\r' | " + copy.Path() + " /C");
+    const std::string saved = ShellOutput("printf '\\033[C\\033[C\\r' | " + copy.Path() + " /C");
     EXPECT_NE(saved.find("Colors saved: the next run of STRUVU starts with them."), std::string::npos);
 
     const std::string frame_row = "  ►    Frame     Frame                                     Sample  ";
-    EXPECT_NE(Shell(copy.Path() + " /C </dev/null").find(frame_row + "11 on 0"), std::string::npos);
-    EXPECT_NE(Shell(kBinary + " /C </dev/null").find(frame_row + " 9 on 0"), std::string::npos);
+    EXPECT_NE(ShellOutput(copy.Path() + " /C </dev/null").find(frame_row + "11 on 0"), std::string::npos);
+    EXPECT_NE(ShellOutput(BuiltProgram() + " /C </dev/null").find(frame_row + " 9 on 0"), std::string::npos);
 
     // Only the six bytes of the current set differ from the original.
     const std::vector<std::uint8_t> changed = ReadFileBytes(copy.Path());
@@ -230,7 +216,7 @@ TEST(ColoursEndToEnd, ACopyInAFolderThatMayNotBeWrittenStaysAsItWas) {
     }
     const std::vector<std::uint8_t> before = ReadFileBytes(copy.Path());
 
-    const std::string out = Shell("printf '\\033[C\\r' | " + copy.Path() + " /C");
+    const std::string out = ShellOutput("printf '\\033[C\\r' | " + copy.Path() + " /C");
     EXPECT_NE(out.find(" Colors not saved: the program's folder may not be written. Press a key."),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(copy.Path()), before);

@@ -3,7 +3,7 @@
 // no more is listed, and never lets a table's byte act on the host.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 #include "tests/e2e/Folders.h"
 #include "tests/e2e/Screens.h"
 

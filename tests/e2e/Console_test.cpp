@@ -4,7 +4,7 @@
 // information screen, drawn on the screen directly, as one 25-line screen.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 #include "tests/e2e/Folders.h"
 #include "tests/e2e/Screens.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +73,6 @@ void ScratchFolder::Copy(const std::string& from_host_path, const std::string& n
     fs::copy_file(from_host_path, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
 }
-
-std::string SamplesFolder() { return STRUVU_SAMPLES; }
 
 std::string DosPathOfProbe(const std::string& host_folder, const std::string& name) {
     const std::size_t dot = name.find('.');

@@ -1,11 +1,13 @@
 // The folders the runs take place in: a scratch folder of our own with a
-// short name (so its DOS form is known), the committed samples, and the
-// tables written by other programs, used where they lie.
+// short name (so its DOS form is known), the committed samples (named in
+// tests/support), and the tables written by other programs, used where
+// they lie.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tests/support/BuiltProgram.h"
 #include "tools/TableWriter.h"
 
 // A fresh folder /tmp/SVxxxxxx, removed with everything in it at the end.
@@ -31,9 +33,6 @@ private:
     std::string host_path_;
     std::string dos_folder_;
 };
-
-// The samples folder of the project.
-std::string SamplesFolder();
 
 // The DOS form, as the program shows it, of a file named `name` (an 8.3
 // name in upper case) in a host folder. Asked of the program itself (a run

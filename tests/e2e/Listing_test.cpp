@@ -2,7 +2,7 @@
 // screen as the plain monitor prints it, and the ways of naming the table.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 #include "tests/e2e/Folders.h"
 #include "tests/e2e/Screens.h"
 

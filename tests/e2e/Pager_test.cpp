@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 #include "tests/e2e/Folders.h"
 #include "tests/e2e/Screens.h"
 

@@ -2,7 +2,6 @@
 // relative host paths, names as tab completion writes them, "~/..." that the
 // shell expands, on the samples and on tables made in a temporary tree.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include "HostTree.h"
+#include "tests/support/BuiltProgram.h"
+#include "tests/support/ChildRun.h"
 
 namespace {
 
@@ -18,47 +19,22 @@ using hostnames_test::FramedPath;
 using hostnames_test::HostTree;
 using hostnames_test::Outcome;
 
-struct ShellRun {
-    int exit_code = -1;  // -1: it did not end by itself
-    std::string output;
-};
-
 // sh -c script with HOME set to home, standard input empty, standard output
-// read back. A run that blocks is ended by an alarm.
-ShellRun RunShell(const std::string& script, const std::string& home) {
-    int output_pipe[2];
-    if (pipe(output_pipe) != 0) std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        alarm(20);
-        const int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, 0);
-        dup2(output_pipe[1], 1);
-        close(output_pipe[0]);
-        const std::string home_setting = "HOME=" + home;
-        char* const environment[] = {const_cast<char*>(home_setting.c_str()),
-                                     const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-        execle("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr), environment);
-        _exit(127);
-    }
-    close(output_pipe[1]);
-    ShellRun run;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(output_pipe[0], buffer, sizeof buffer)) > 0) {
-        run.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(output_pipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// read back. A run that blocks is ended by the child run's watchdog.
+ChildOutcome RunShell(const std::string& script, const std::string& home) {
+    ChildRun run;
+    run.program = "/bin/sh";
+    run.working_directory = ".";
+    run.arguments = {"-c", script};
+    run.environment = std::vector<std::string>{"HOME=" + home, "PATH=/usr/bin:/bin"};
+    run.input = InputKind::DevNull;
+    return RunProgram(run);
 }
 
 // The placeholders of a script: {B} the program, {T} the tree, {S} the samples.
 std::string Expand(std::string text, const HostTree& tree) {
     const std::pair<std::string, std::string> values[] = {
-        {"{B}", STRUVU_BINARY}, {"{T}", tree.Root()}, {"{S}", STRUVU_SAMPLES}};
+        {"{B}", BuiltProgram()}, {"{T}", tree.Root()}, {"{S}", SamplesFolder()}};
     for (const auto& [key, value] : values) {
         for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
             text.replace(at, key.size(), value);
@@ -135,10 +111,10 @@ TEST_F(ShellTest, TablesByTheirHostPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ShellRun run = RunShell(Expand(c.script, *tree), tree->Path("home"));
-        EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
+        const ChildOutcome run = RunShell(Expand(c.script, *tree), tree->Path("home"));
+        EXPECT_EQ(Outcome(run.out), tree->WithRoot(c.outcome));
         const std::string frame_end = tree->WithRoot(c.frame_end);
-        const std::string framed = FramedPath(run.output);
+        const std::string framed = FramedPath(run.out);
         EXPECT_TRUE(framed.size() >= frame_end.size() &&
                     framed.compare(framed.size() - frame_end.size(), std::string::npos, frame_end) == 0)
             << framed;

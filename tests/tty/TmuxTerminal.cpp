@@ -5,42 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "tests/support/BuiltProgram.h"
+#include "tests/support/Shell.h"
+
 namespace {
 
 constexpr int kWaitMs = 10000;  // the longest any wait lasts
 constexpr int kPollMs = 20;     // the pause between two looks at the screen
-
-// A shell command's standard output.
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-// Text as one shell word.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -65,28 +42,19 @@ bool WaitUntil(Ready ready) {
 
 bool TmuxInstalled() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-const std::string& ProgramPath() {
-    static const std::string path = STRUVU_BINARY;
-    return path;
-}
-
-std::string SamplePath(const std::string& file_name) {
-    return std::string(STRUVU_SAMPLES) + "/" + file_name;
-}
-
 TmuxTerminal::TmuxTerminal(int columns, int rows, const std::string& lang) {
     // A short name of letters and digits: the folder's DOS form is then the
     // name in capitals, with no alias.
     char name[] = "/tmp/tXXXXXX";
     if (mkdtemp(name) == nullptr) return;
     folder_ = name;
-    tmux_ = "tmux -S " + Quoted(folder_ + "/tmux.socket") + " -f /dev/null ";
-    std::string shell = "env -i HOME=" + Quoted(folder_) +
+    tmux_ = "tmux -S " + ShellWord(folder_ + "/tmux.socket") + " -f /dev/null ";
+    std::string shell = "env -i HOME=" + ShellWord(folder_) +
                         " PATH=/usr/local/bin:/usr/bin:/bin TERM=xterm-256color PS1='$ '";
-    if (!lang.empty()) shell += " LANG=" + Quoted(lang);
+    if (!lang.empty()) shell += " LANG=" + ShellWord(lang);
     shell += " /bin/sh";
     Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " -c " + Quoted(folder_) + " " + Quoted(shell));
+         " -c " + ShellWord(folder_) + " " + ShellWord(shell));
     ready_ = WaitUntil([&] {
         const CursorState cursor = Cursor();
         const std::vector<std::string> screen = Screen();
@@ -104,7 +72,7 @@ TmuxTerminal::~TmuxTerminal() {
 }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {
-    return Output(tmux_ + arguments + " 2>/dev/null");
+    return ShellOutput(tmux_ + arguments + " 2>/dev/null");
 }
 
 std::string TmuxTerminal::DosFolder() const {
@@ -141,7 +109,7 @@ void TmuxTerminal::Start(const ProgramRun& run) {
            << "trap : INT QUIT\n"
            << run.before << "\n"
            << "sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env " << run.environment << " "
-           << Quoted(ProgramPath()) << " " << run.arguments << "\n"
+           << ShellWord(BuiltProgram()) << " " << run.arguments << "\n"
            << "status=$?\n"
            << "stty -a > \"$HOME/stty.after\"\n"
            << "echo $status > \"$HOME/status.new\"; mv \"$HOME/status.new\" \"$HOME/status\"\n";
@@ -154,7 +122,7 @@ void TmuxTerminal::StartAsJob(const ProgramRun& run) {
     std::filesystem::remove(folder_ + "/pid");
     TypeLine("stty -a > \"$HOME/stty.before\"; printf '\\033[H\\033[2J'; " +
              std::string("sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env ") + run.environment + " " +
-             Quoted(ProgramPath()) + " " + run.arguments);
+             ShellWord(BuiltProgram()) + " " + run.arguments);
 }
 
 void TmuxTerminal::NoteJobEnd() {
@@ -167,7 +135,7 @@ void TmuxTerminal::Keys(std::initializer_list<const char*> keys) const {
 }
 
 void TmuxTerminal::TypeLine(const std::string& text) const {
-    Tmux("send-keys -t run -l " + Quoted(text));
+    Tmux("send-keys -t run -l " + ShellWord(text));
     Tmux("send-keys -t run Enter");
 }
 

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BuiltProgram.h"
+
 // Whether tmux can be run here at all.
 bool TmuxInstalled();
-
-// The built program and the sample tables.
-const std::string& ProgramPath();
-std::string SamplePath(const std::string& file_name);
 
 // What tmux knows of the cursor and the modes the program may have changed.
 struct CursorState {

@@ -1,6 +1,6 @@
 // The child run: fork, chdir, descriptors, exec; then the parent types,
 // reads both outputs without blocking on either, and waits.
-#include "tests/e2e/ChildRun.h"
+#include "tests/support/ChildRun.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+
+#include "tests/support/BuiltProgram.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // In the child: only calls that are safe between fork and exec.
-[[noreturn]] void BecomeProgram(const ChildRun& run, char* const* argv, int in_read, int out_write,
-                                int err_write) {
+[[noreturn]] void BecomeProgram(const ChildRun& run, char* const* argv, char* const* envp, int in_read,
+                                int out_write, int err_write) {
     if (chdir(run.working_directory.c_str()) != 0) _exit(126);
     dup2(out_write, 1);
     dup2(err_write, 2);
@@ -66,7 +68,11 @@ void WriteAll(int fd, const std::string& bytes) {
     }
     // Nothing else of ours leaks into the program.
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    execv(argv[0], argv);
+    if (envp != nullptr) {
+        execve(argv[0], argv, envp);
+    } else {
+        execv(argv[0], argv);
+    }
     _exit(127);
 }
 
@@ -78,13 +84,21 @@ ChildOutcome RunProgram(const ChildRun& run) {
     ChildOutcome outcome;
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return outcome;
 
-    static char program[] = STRUVU_BINARY;
-    std::vector<char*> argv{program};
+    const std::string& program = run.program.empty() ? BuiltProgram() : run.program;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (run.environment) {
+        for (const std::string& setting : *run.environment) envp.push_back(const_cast<char*>(setting.c_str()));
+        envp.push_back(nullptr);
+    }
 
     const pid_t pid = fork();
-    if (pid == 0) BecomeProgram(run, argv.data(), in_pipe[0], out_pipe[1], err_pipe[1]);
+    if (pid == 0) {
+        BecomeProgram(run, argv.data(), run.environment ? envp.data() : nullptr, in_pipe[0], out_pipe[1],
+                      err_pipe[1]);
+    }
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);

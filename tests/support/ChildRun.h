@@ -1,10 +1,13 @@
-// Runs the built program as a user's shell would: in a chosen working
-// directory, with arguments, standard input from a pipe we type into (or
-// /dev/null, or closed), standard output and standard error captured, and
-// the exit status. No terminal anywhere, so the program uses its plain monitor.
+// Runs the built program (or another, such as a shell) as a child, as a
+// user's shell would: in a chosen working directory, with arguments, our
+// environment or one of its own, standard input from a pipe we type into
+// (or /dev/null, or closed), standard output and standard error captured,
+// and the exit status. No terminal anywhere, so the program uses its plain
+// monitor.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,11 @@ struct TypedChunk {
 };
 
 struct ChildRun {
+    std::string program;                 // empty: the built program
     std::string working_directory;
     std::vector<std::string> arguments;  // without the program's own name
+    // The child's whole environment ("NAME=value"); none given: ours.
+    std::optional<std::vector<std::string>> environment;
     InputKind input = InputKind::Pipe;
     std::vector<TypedChunk> typed;       // only for InputKind::Pipe
 };
@@ -38,7 +44,7 @@ struct ChildOutcome {
     bool hung = false;        // killed by the watchdog: it never ended by itself
 };
 
-// Runs the program (STRUVU_BINARY) to its end. A run that has not ended
+// Runs the program to its end. A run that has not ended
 // after a generous while is killed and reported as hung, so a fault that
 // leaves the program waiting fails the test instead of stopping the suite.
 ChildOutcome RunProgram(const ChildRun& run);
