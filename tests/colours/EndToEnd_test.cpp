@@ -6,17 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/colours/ConfigRun.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Shell.h"
+#include "tests/support/TmuxTerminal.h"
 
 namespace {
 
@@ -31,129 +29,58 @@ struct ProgramCopy {
     TempFolderTree tree;
 };
 
-// A tmux server of our own with one 80 x 25 window running a command; the
-// window stays after the command so that its last screen can be read.
-class TmuxRun {
-public:
-    explicit TmuxRun(const std::string& command)
-        : tmux_("tmux -L struvu-colours-" + std::to_string(getpid()) + "-" +
-                std::to_string(++count_) + " -f /dev/null ") {
-        std::system((tmux_ + "new-session -d -x 80 -y 25 -s run " + ShellWord(command + "; sleep 600")).c_str());
-    }
-    ~TmuxRun() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
-    TmuxRun(const TmuxRun&) = delete;
-    TmuxRun& operator=(const TmuxRun&) = delete;
-
-    std::string Screen(bool escapes = false) const {
-        return ShellOutput(tmux_ + "capture-pane -p " + (escapes ? "-e " : "") + "-t run");
-    }
-    // Waits until the screen shows text; false if it never does.
-    bool WaitFor(const std::string& text) const {
-        for (int i = 0; i < 200; ++i) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void SendKey(const std::string& key) const {
-        std::system((tmux_ + "send-keys -t run " + key).c_str());
-    }
-
-private:
-    static inline int count_ = 0;
-    std::string tmux_;
-};
-
-// A captured screen (capture-pane -e) as its plain text and, for each byte
-// of it, the colour the escape sequences had set when it was drawn. tmux
-// sends a colour only where it changes, so it is carried across cells and
-// lines.
-struct CapturedScreen {
-    std::string text;
-    std::vector<std::string> colour;  // "fg|bg|other attributes", one per byte of text
-};
-
-CapturedScreen ParseCapture(const std::string& capture) {
-    CapturedScreen screen;
-    std::string fg, bg, other;
-    std::size_t i = 0;
-    while (i < capture.size()) {
-        if (capture.compare(i, 2, "\x1b[") != 0) {
-            screen.text += capture[i];
-            screen.colour.push_back(fg + "|" + bg + "|" + other);
-            ++i;
-            continue;
-        }
-        const std::size_t end = capture.find_first_not_of("0123456789;", i + 2);
-        if (end == std::string::npos) break;
-        std::vector<int> params;
-        std::size_t at = i + 2;
-        while (at <= end) {
-            const std::size_t stop = capture.find_first_of(";", at);
-            const std::size_t until = stop == std::string::npos || stop > end ? end : stop;
-            params.push_back(until == at ? 0 : std::stoi(capture.substr(at, until - at)));
-            at = until + 1;
-        }
-        if (capture[end] == 'm') {
-            for (std::size_t k = 0; k < params.size(); ++k) {
-                const int p = params[k];
-                if (p == 38 || p == 48) {  // 38;5;n or 38;2;r;g;b, likewise the background
-                    std::string colour = std::to_string(p);
-                    const std::size_t more = k + 1 < params.size() && params[k + 1] == 2 ? 4 : 2;
-                    for (std::size_t m = 1; m <= more && k + 1 < params.size(); ++m) {
-                        colour += ";" + std::to_string(params[++k]);
-                    }
-                    (p == 38 ? fg : bg) = colour;
-                } else if (p == 0) {
-                    fg.clear();
-                    bg.clear();
-                    other.clear();
-                } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
-                    fg = std::to_string(p);
-                } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) {
-                    bg = std::to_string(p);
-                } else {
-                    other += std::to_string(p) + ",";
-                }
-            }
-        }
-        i = end + 1;
-    }
-    return screen;
-}
-
 // The colour text is drawn in on a captured screen.
 std::string ColourOf(const std::string& capture, const std::string& text) {
-    const CapturedScreen screen = ParseCapture(capture);
-    const std::size_t at = screen.text.find(text);
-    if (at == std::string::npos) return "(" + text + " not on the screen)";
-    return screen.colour[at];
+    for (const std::vector<StyledCell>& row : CellStyles(capture)) {
+        std::string line;
+        std::vector<std::size_t> cell_of_byte;
+        for (std::size_t cell = 0; cell < row.size(); ++cell) {
+            line += row[cell].text;
+            cell_of_byte.resize(line.size(), cell);
+        }
+        const std::size_t at = line.find(text);
+        if (at != std::string::npos) return row[cell_of_byte[at]].style;
+    }
+    return "(" + text + " not on the screen)";
+}
+
+// The screen, with its colours, of a program run on an 80 x 25 terminal
+// once it shows the text.
+std::string ScreenShowing(const std::string& program, const std::string& arguments, const std::string& text) {
+    TmuxTerminal terminal(80, 25);
+    terminal.UseProgram(program);
+    terminal.HoldAfterRun();
+    terminal.Start({arguments, "", ""});
+    terminal.WaitForText(text);
+    return terminal.Capture();
 }
 
 // The information screen of a program, with its colours.
 std::string InfoScreen(const std::string& program) {
-    TmuxRun run(program + " /I");
     // The page reaches the terminal whole, before the second's wait.
-    run.WaitFor("Current Label Color");
-    return run.Screen(true);
+    return ScreenShowing(program, "/I", "Current Label Color");
 }
 
 TEST(ColoursEndToEnd, SavedInTheCopyShownByItsLaterRunsOnly) {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
     ProgramCopy copy;
     {
-        TmuxRun run(copy.Path() + " /C");
-        ASSERT_TRUE(run.WaitFor("Color Configuration"));
-        if (run.Screen(true).find('\x1b') == std::string::npos) {
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(terminal.Ready());
+        terminal.UseProgram(copy.Path());
+        terminal.HoldAfterRun();
+        terminal.Start({"/C", "", ""});
+        ASSERT_TRUE(terminal.WaitForText("Color Configuration"));
+        if (terminal.Capture().find('\x1b') == std::string::npos) {
             GTEST_SKIP() << "the program shows no colours on a terminal: its terminal monitor "
                             "is not connected to the host";
         }
         // The frame from 9 (light blue) to 14 (yellow), the colour of the
         // information screen's title.
-        for (int i = 0; i < 5; ++i) run.SendKey("Right");
-        ASSERT_TRUE(run.WaitFor("14 on 0"));
-        run.SendKey("Enter");
-        ASSERT_TRUE(run.WaitFor("Colors saved"));
+        for (int i = 0; i < 5; ++i) terminal.Keys({"Right"});
+        ASSERT_TRUE(terminal.WaitForText("14 on 0"));
+        terminal.Keys({"Enter"});
+        ASSERT_TRUE(terminal.WaitForText("Colors saved"));
     }
 
     const std::string copy_info = InfoScreen(copy.Path());
@@ -169,9 +96,7 @@ TEST(ColoursEndToEnd, SavedInTheCopyShownByItsLaterRunsOnly) {
     // The listing's frame changes with it; its labels do not.
     const std::string table = SamplePath("customer.dbf");
     const auto listing = [&](const std::string& program) {
-        TmuxRun run(program + " " + table);
-        run.WaitFor("Record Length");
-        return run.Screen(true);
+        return ScreenShowing(program, ShellWord(table), "Record Length");
     };
     const std::string copy_listing = listing(copy.Path());
     const std::string original_listing = listing(BuiltProgram());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/tty/Pictures.h"
-#include "tests/tty/TmuxTerminal.h"
+#include "tests/support/TmuxTerminal.h"
 #include "tools/TableWriter.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/tty/Pictures.h"
-#include "tests/tty/TmuxTerminal.h"
+#include "tests/support/TmuxTerminal.h"
 
 namespace {
 

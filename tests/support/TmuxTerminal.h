@@ -1,7 +1,7 @@
-// A terminal of our own for the built program: a tmux server on a private
-// socket with one window of a fixed size running a plain shell (prompt
-// "$ "), keys sent as a user types them, and the screen, its colours, the
-// cursor and the terminal's settings read back.
+// A terminal of our own for the built program (or a copy of it): a tmux
+// server on a private socket with one window of a fixed size running a
+// plain shell (prompt "$ "), keys sent as a user types them, and the
+// screen, its colours, the cursor and the terminal's settings read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct CursorState {
 };
 
 // One run of the program: what the shell is to run it with.
-struct ProgramRun {
+struct TerminalRun {
     std::string arguments;    // the command line after the program's name (shell words)
     std::string environment;  // assignments for the program alone, as "NO_COLOR=1"
     std::string before;       // shell commands in the run's script before the program
@@ -52,11 +52,19 @@ public:
     // Copies a file into the folder.
     bool CopyIn(const std::string& host_path) const;
 
+    // The program the runs start from now on (a host path); until it is
+    // set, the built program.
+    void UseProgram(const std::string& host_path) { program_ = host_path; }
+    // From now on the run's script, once it has noted the program's end,
+    // waits instead of ending, so that the program's last screen stays as
+    // the program left it (no shell prompt drawn over it).
+    void HoldAfterRun() { hold_after_run_ = true; }
+
     // Types the command that runs a script: the terminal's settings saved,
     // the screen cleared (the cursor at the top left), the program run in
     // the folder by its own process (its pid noted), then its exit status
     // and the settings after it noted.
-    void Start(const ProgramRun& run);
+    void Start(const TerminalRun& run);
 
     // Types the command line itself, so that the program is a job of the
     // interactive shell (as a user starts it, and as job control sees it):
@@ -64,7 +72,7 @@ public:
     // noted). NoteJobEnd, typed once the program has ended and the prompt
     // is back, notes its exit status and the settings and clears the
     // screen.
-    void StartAsJob(const ProgramRun& run);
+    void StartAsJob(const TerminalRun& run);
     void NoteJobEnd();
 
     // Keys by tmux's names ("Space", "Enter", "Down", "NPage", "C-c").
@@ -102,6 +110,8 @@ private:
 
     std::string folder_;
     std::string tmux_;  // the tmux command with its private socket
+    std::string program_ = BuiltProgram();
+    bool hold_after_run_ = false;
     bool ready_ = false;
 };
 

@@ -1,5 +1,5 @@
-// The tmux terminal of the tty tests.
-#include "tests/tty/TmuxTerminal.h"
+// The tmux terminal of the tty and colour tests.
+#include "tests/support/TmuxTerminal.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -97,7 +97,7 @@ bool TmuxTerminal::CopyIn(const std::string& host_path) const {
     return !error;
 }
 
-void TmuxTerminal::Start(const ProgramRun& run) {
+void TmuxTerminal::Start(const TerminalRun& run) {
     std::filesystem::remove(folder_ + "/status");
     std::filesystem::remove(folder_ + "/pid");
     std::ofstream script(folder_ + "/run");
@@ -109,20 +109,21 @@ void TmuxTerminal::Start(const ProgramRun& run) {
            << "trap : INT QUIT\n"
            << run.before << "\n"
            << "sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env " << run.environment << " "
-           << ShellWord(BuiltProgram()) << " " << run.arguments << "\n"
+           << ShellWord(program_) << " " << run.arguments << "\n"
            << "status=$?\n"
            << "stty -a > \"$HOME/stty.after\"\n"
            << "echo $status > \"$HOME/status.new\"; mv \"$HOME/status.new\" \"$HOME/status\"\n";
+    if (hold_after_run_) script << "sleep 600\n";
     script.close();
     TypeLine("sh \"$HOME/run\"");
 }
 
-void TmuxTerminal::StartAsJob(const ProgramRun& run) {
+void TmuxTerminal::StartAsJob(const TerminalRun& run) {
     std::filesystem::remove(folder_ + "/status");
     std::filesystem::remove(folder_ + "/pid");
     TypeLine("stty -a > \"$HOME/stty.before\"; printf '\\033[H\\033[2J'; " +
              std::string("sh -c 'echo $$ > \"$HOME/pid\"; exec \"$@\"' sh env ") + run.environment + " " +
-             ShellWord(BuiltProgram()) + " " + run.arguments);
+             ShellWord(program_) + " " + run.arguments);
 }
 
 void TmuxTerminal::NoteJobEnd() {
