@@ -235,9 +235,9 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
         if (c.gone != Gone::No) tree->Folder(c.working);  // again, for a run that took it away
         std::vector<std::string> args;
         for (const std::string& arg : c.args) {
-            args.push_back(arg.rfind("{R}", 0) == 0 ? tree->Root() + arg.substr(3) : arg);
+            args.push_back(arg.rfind("{R}", 0) == 0 ? tree->HostPath() + arg.substr(3) : arg);
         }
-        const std::string working = c.working == "/" ? "/" : tree->Path(c.working);
+        const std::string working = c.working == "/" ? "/" : tree->HostPath(c.working);
         const HostRun run = RunOnHostIn(working, args, c.gone);
         EXPECT_EQ(run.argument, tree->WithRoot(c.argument));
         EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
@@ -255,12 +255,12 @@ TEST_F(HostRunTest, PermissionsTheUserLacks) {
                         "can be refused (run the tests as another user to see these cases)";
     }
     tree->Table("locked.dbf", 1);
-    chmod(tree->Path("locked.dbf").c_str(), 0);
+    chmod(tree->HostPath("locked.dbf").c_str(), 0);
     // A folder that may be searched but not listed: no short names there,
     // names as written or in lower case.
     tree->Table("sealed/cust.dbf", 13);
     tree->Table("sealed/Mixed.dbf", 14);
-    chmod(tree->Path("sealed").c_str(), 0311);
+    chmod(tree->HostPath("sealed").c_str(), 0311);
     struct Case {
         const char* name;
         const char* argument;
@@ -276,7 +276,7 @@ TEST_F(HostRunTest, PermissionsTheUserLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HostRun run = RunOnHostIn(tree->Root(), {c.argument}, Gone::No);
+        const HostRun run = RunOnHostIn(tree->HostPath(), {c.argument}, Gone::No);
         EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
         EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
         EXPECT_EQ(run.exit_code, 0);

@@ -2,14 +2,10 @@
 // whose DOS form is known, and what a run's standard output showed.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/support/ScratchFolder.h"
 #include "tools/TableWriter.h"
 
 namespace hostnames_test {
@@ -17,59 +13,17 @@ namespace hostnames_test {
 // A temporary tree in /tmp whose own name is a DOS 8.3 name ("hn" and six
 // letters or digits), so that its DOS form, C:\TMP\HN......, does not hang
 // on what else /tmp holds.
-class HostTree {
+class HostTree : public ScratchFolder {
 public:
-    HostTree() {
-        char pattern[] = "/tmp/hnXXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root_ = pattern;
-        dos_root_ = "C:\\TMP\\";
-        for (const char* p = pattern + 5; *p != '\0'; ++p) dos_root_ += static_cast<char>(std::toupper(*p));
-    }
-    ~HostTree() {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
-            if (!entry.is_symlink()) {
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
-            }
-        }
-        std::filesystem::remove_all(root_, ignored);
-    }
-    HostTree(const HostTree&) = delete;
-    HostTree& operator=(const HostTree&) = delete;
-
-    const std::string& Root() const { return root_; }
-    const std::string& DosRoot() const { return dos_root_; }
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+    HostTree() : ScratchFolder("hn") {}
 
     // A table of field_count numbered fields: the listing's field count tells
     // which file was opened.
     void Table(const std::string& relative, std::size_t field_count) const {
-        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
         TableLayout layout;
         layout.fields = NumberedFields(field_count);
-        if (!WriteTable(Path(relative), layout)) std::abort();
+        Write(relative, layout);
     }
-    void Folder(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
-    void Link(const std::string& relative, const std::string& target) const {
-        if (symlink(target.c_str(), Path(relative).c_str()) != 0) std::abort();
-    }
-    void Fifo(const std::string& relative) const {
-        if (mkfifo(Path(relative).c_str(), 0644) != 0) std::abort();
-    }
-
-    // {R} in text as the tree's DOS form.
-    std::string WithRoot(std::string text) const {
-        for (std::size_t at = text.find("{R}"); at != std::string::npos; at = text.find("{R}")) {
-            text.replace(at, 3, dos_root_);
-        }
-        return text;
-    }
-
-private:
-    std::string root_;
-    std::string dos_root_;
 };
 
 // The text the listing's frame shows after "File : ", trailing blanks cut.

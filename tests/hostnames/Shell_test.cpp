@@ -34,7 +34,7 @@ ChildOutcome RunShell(const std::string& script, const std::string& home) {
 // The placeholders of a script: {B} the program, {T} the tree, {S} the samples.
 std::string Expand(std::string text, const HostTree& tree) {
     const std::pair<std::string, std::string> values[] = {
-        {"{B}", BuiltProgram()}, {"{T}", tree.Root()}, {"{S}", SamplesFolder()}};
+        {"{B}", BuiltProgram()}, {"{T}", tree.HostPath()}, {"{S}", SamplesFolder()}};
     for (const auto& [key, value] : values) {
         for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
             text.replace(at, key.size(), value);
@@ -60,7 +60,7 @@ protected:
         t.Table("big/cust.dbf", 9);
         t.Table("big/Long_name_table.dbf", 10);
         for (int i = 0; i < kEntriesOfABigFolder; ++i) {
-            const int fd = open(t.Path("big/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+            const int fd = open(t.HostPath("big/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) std::abort();
             close(fd);
         }
@@ -111,7 +111,7 @@ TEST_F(ShellTest, TablesByTheirHostPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChildOutcome run = RunShell(Expand(c.script, *tree), tree->Path("home"));
+        const ChildOutcome run = RunShell(Expand(c.script, *tree), tree->HostPath("home"));
         EXPECT_EQ(Outcome(run.out), tree->WithRoot(c.outcome));
         const std::string frame_end = tree->WithRoot(c.frame_end);
         const std::string framed = FramedPath(run.out);
