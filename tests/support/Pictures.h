@@ -18,7 +18,7 @@ using Screen = std::vector<std::string>;  // rows of UTF-8, trailing blanks remo
 extern const char* const kCustomerListing;  // the 5-field CUSTOMER sample
 extern const char* const kInformationScreen;  // /I with the colours as built
 // The four pages of the 100-field sample, page 1 to 4.
-const char* Flds100Page(int page);
+std::string Flds100Page(int page);
 
 // The page prompt as row 25 shows it.
 extern const char* const kPromptRow;

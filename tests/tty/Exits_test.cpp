@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "tests/tty/Pictures.h"
 #include "tests/support/TmuxTerminal.h"
+#include "tests/tty/Flds100Run.h"
+#include "tests/tty/Pictures.h"
 
 namespace {
 
@@ -43,27 +44,7 @@ ________________________________________________________________________________
 .
 )";
 
-class TtyExits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
-
-std::string Flds100DosPath(const TmuxTerminal& terminal) {
-    return terminal.DosFolder() + "\\FLDS100.DBF";
-}
-
-// The 100-field listing started and at its first prompt.
-::testing::AssertionResult AtFirstPrompt(TmuxTerminal& terminal) {
-    if (!terminal.Ready()) return ::testing::AssertionFailure() << "no terminal";
-    if (!terminal.CopyIn(SamplePath("flds100.dbf"))) return ::testing::AssertionFailure() << "no table";
-    terminal.Start({"flds100", "", ""});
-    if (!terminal.WaitForText("Any Key to Continue")) {
-        return ::testing::AssertionFailure() << "no prompt\n" << Rows(terminal.Screen());
-    }
-    return ::testing::AssertionSuccess();
-}
+class TtyExits : public TmuxTest {};
 
 // /I: the page is shown and the run ends by itself a second later.
 TEST_F(TtyExits, InformationScreenEndsAlone) {
@@ -120,7 +101,7 @@ TEST_F(TtyExits, EndingSignalsAtAPrompt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TmuxTerminal terminal(80, 25);
-        ASSERT_TRUE(AtFirstPrompt(terminal));
+        ASSERT_TRUE(StartAtFirstPrompt(terminal));
         if (c.signal_number != 0) {
             ASSERT_GT(terminal.ProgramPid(), 0);
             kill(terminal.ProgramPid(), c.signal_number);
@@ -203,7 +184,7 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
 // whole page. The prompt still answers.
 TEST_F(TtyExits, ResizeAtAPrompt) {
     TmuxTerminal terminal(80, 25);
-    ASSERT_TRUE(AtFirstPrompt(terminal));
+    ASSERT_TRUE(StartAtFirstPrompt(terminal));
     const Screen page = Flds100PageOne(Flds100DosPath(terminal));
     const auto shows = [&](const Screen& expected) {
         for (int tries = 0; tries < 500; ++tries) {
@@ -237,7 +218,7 @@ TEST_F(TtyExits, OtherTerminalSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
         TmuxTerminal terminal(c.columns, c.rows);
-        ASSERT_TRUE(AtFirstPrompt(terminal));
+        ASSERT_TRUE(StartAtFirstPrompt(terminal));
         Screen expected = Clipped(Flds100PageOne(Flds100DosPath(terminal)), c.first_page_row,
                                    static_cast<std::size_t>(c.columns));
         expected.resize(static_cast<std::size_t>(c.rows));

@@ -6,8 +6,9 @@
 #include <map>
 #include <string>
 
-#include "tests/tty/Pictures.h"
 #include "tests/support/TmuxTerminal.h"
+#include "tests/tty/Flds100Run.h"
+#include "tests/tty/Pictures.h"
 #include "tools/TableWriter.h"
 
 namespace {
@@ -43,12 +44,7 @@ FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF
 .
 )";
 
-class TtyListing : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class TtyListing : public TmuxTest {};
 
 // The listing's characters and colours, in the 16 ANSI colours and in
 // 24-bit colour: the PC's light blue, light red and white on black.

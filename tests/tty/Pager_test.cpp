@@ -7,33 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/tty/Pictures.h"
 #include "tests/support/TmuxTerminal.h"
+#include "tests/tty/Flds100Run.h"
+#include "tests/tty/Pictures.h"
 
 namespace {
 
-class TtyPager : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
-
-std::string DosPath(const TmuxTerminal& terminal) {
-    return terminal.DosFolder() + "\\FLDS100.DBF";
-}
-
-// Starts the listing of the 100-field sample and waits for its first prompt.
-::testing::AssertionResult StartAtFirstPrompt(TmuxTerminal& terminal, const std::string& before = "") {
-    if (!terminal.Ready()) return ::testing::AssertionFailure() << "no terminal";
-    if (!terminal.CopyIn(SamplePath("flds100.dbf"))) return ::testing::AssertionFailure() << "no table";
-    terminal.Start({"flds100", "", before});
-    if (!before.empty()) return ::testing::AssertionSuccess();
-    if (!terminal.WaitForText("Any Key to Continue")) {
-        return ::testing::AssertionFailure() << "no prompt\n" << Rows(terminal.Screen());
-    }
-    return ::testing::AssertionSuccess();
-}
+class TtyPager : public TmuxTest {};
 
 // Space, Enter, a letter, an arrow key and PgDn each turn one page (an
 // arrow key's two codes are one press); after the last page the run ends
@@ -48,7 +28,7 @@ TEST_F(TtyPager, KeysTurnThePages) {
     };
     TmuxTerminal terminal(80, 25);
     ASSERT_TRUE(StartAtFirstPrompt(terminal));
-    EXPECT_EQ(terminal.Screen(), Flds100PageOne(DosPath(terminal))) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.Screen(), Flds100PageOne(Flds100DosPath(terminal))) << Rows(terminal.Screen());
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
         terminal.Keys({step.key});
@@ -57,7 +37,7 @@ TEST_F(TtyPager, KeysTurnThePages) {
     }
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
-    EXPECT_EQ(terminal.Screen(), Flds100LastPage(DosPath(terminal))) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.Screen(), Flds100LastPage(Flds100DosPath(terminal))) << Rows(terminal.Screen());
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
@@ -90,7 +70,7 @@ TEST_F(TtyPager, QuitKeysKeepThePage) {
         terminal.Keys({key});
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
         EXPECT_EQ(terminal.ExitStatus(), 0);
-        Screen expected = Flds100PageOne(DosPath(terminal));
+        Screen expected = Flds100PageOne(Flds100DosPath(terminal));
         expected[24] = "$";
         EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
         EXPECT_TRUE(TerminalRestored(terminal));
