@@ -14,6 +14,7 @@
 #include "platform/TestMachine.h"
 #include "screen/Adapter.h"
 #include "screen/Drawing.h"
+#include "tests/driver/DriverRun.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
@@ -80,11 +81,7 @@ struct SchemeCase {
     ColourSet expected;  // frame, data, label
 };
 
-class Scheme : public ::testing::Test {
-protected:
-    void TearDown() override { ColourSettings = saved; }  // tests change the stored colours
-    const ColourSettingsRecord saved = ColourSettings;
-};
+class Scheme : public StoredColoursTest {};
 
 TEST_F(Scheme, IsTheCurrentSetOnColourAndWhiteOnBlackOnTheMonochromeSegment) {
     const ColourSet stored = ColourSettings.current_set;

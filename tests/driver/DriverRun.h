@@ -1,10 +1,14 @@
-// What the driver's tests share: the usage text as the console shows it and
-// a machine with drive C: (C:\DATA current) and drive D: (D:\WORK current).
+// What the driver's tests share: the usage text as the console shows it, a
+// machine with drive C: (C:\DATA current) and drive D: (D:\WORK current),
+// and a fixture that puts the stored colours back after each test.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "driver/ColourScheme.h"
 #include "platform/TestMachine.h"
 #include "tests/support/ProgramRun.h"
 
@@ -24,3 +28,10 @@ inline TestMachineSetup SetupWith(const TempFolderTree& tree, std::vector<std::s
     setup.drives = {tree.Drive('C', "DATA"), tree.Drive('D', "WORK")};
     return setup;
 }
+
+// For the tests that change the stored colours.
+class StoredColoursTest : public ::testing::Test {
+protected:
+    void TearDown() override { ColourSettings = saved; }
+    const ColourSettingsRecord saved = ColourSettings;
+};

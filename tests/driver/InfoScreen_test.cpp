@@ -71,11 +71,7 @@ struct InfoCase {
     const char* rows_17_to_22;  // attribute letters, one line end after each row
 };
 
-class InfoScreen : public ::testing::Test {
-protected:
-    void TearDown() override { ColourSettings = saved; }  // tests change the stored colours
-    const ColourSettingsRecord saved = ColourSettings;
-};
+class InfoScreen : public StoredColoursTest {};
 
 TEST_F(InfoScreen, DrawsSevenCentredLinesInTheirColoursAndEndsASecondLater) {
     const ColourSet stored = ColourSettings.current_set;
