@@ -10,6 +10,7 @@
 #include "driver/ColourScheme.h"
 #include "driver/Spine.h"
 #include "platform/Console.h"
+#include "platform/KeyCodes.h"
 #include "platform/ProgramFile.h"
 #include "screen/Cursor.h"
 #include "screen/Drawing.h"
@@ -17,18 +18,6 @@
 #include "screen/TextShaping.h"
 
 namespace {
-
-// Keys: character codes, and the scan codes that follow a 0.
-constexpr std::uint8_t kKeyTab = 9;
-constexpr std::uint8_t kKeyEnter = 13;
-constexpr std::uint8_t kKeyEsc = 27;
-constexpr std::uint8_t kKeyCtrlC = 3;
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanPgUp = 73;
-constexpr std::uint8_t kScanPgDn = 81;
 
 constexpr std::uint8_t kBlinkBit = 128;
 constexpr std::uint8_t kForegrounds = 16;

@@ -9,6 +9,7 @@
 #include "driver/Spine.h"
 #include "listing/ListingScreen.h"
 #include "platform/Console.h"
+#include "platform/KeyCodes.h"
 #include "platform/Dos.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
@@ -23,9 +24,6 @@ constexpr std::uint8_t kLeftColumn = 3;
 constexpr std::uint8_t kRightColumn = 43;
 constexpr std::uint8_t kFirstRow = 8;
 
-constexpr std::uint8_t kKeyEsc = 27;
-constexpr std::uint8_t kKeyCtrlC = 3;
-constexpr std::uint8_t kKeyExtended = 0;  // a key without a character code; its scan code follows
 
 // Where field i (1-based) stands on its page.
 struct Place {

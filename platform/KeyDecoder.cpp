@@ -2,25 +2,11 @@
 #include "platform/KeyDecoder.h"
 
 #include "platform/CodePage.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-
-// PC scan codes of the extended keys.
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanPgUp = 73;
-constexpr std::uint8_t kScanPgDn = 81;
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanIns = 82;
-constexpr std::uint8_t kScanDel = 83;
-constexpr std::uint8_t kScanF1 = 59;   // F1 to F10 are 59 to 68
-constexpr std::uint8_t kScanShiftTab = 15;
-constexpr std::uint8_t kScanCtrlAt = 3;  // Ctrl-@ (NUL) comes as 0, 3
 
 void PushChar(KeyQueue& queue, std::uint8_t char_code) {
     PushKey(queue, KeyPress{char_code, 0});
