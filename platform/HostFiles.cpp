@@ -289,6 +289,27 @@ const HostFolderLister& HostFolders() { return kHostLister; }
 
 const FolderWorkspace& HostFolderWorkspace() { return kHostWorkspace; }
 
+namespace {
+
+// The device or the file system behind a path is not there to answer: DOS's
+// drive not ready (150 + critical error 2).
+bool IsDriveNotReady(int host_errno) {
+    switch (host_errno) {
+        case ENXIO:
+        case ENODEV:
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+#endif
+        case ESTALE:
+        case ETIMEDOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 // Host errors of an open (or of the stat before it) as DOS statuses:
 //   ENOENT        2 file not found; 3 path not found when a folder on the way is missing
 //   ELOOP         the same: a circle of symbolic links leads to no file
@@ -322,16 +343,8 @@ std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder) {
             return 5;
         case EIO:
             return 100;
-        case ENXIO:
-        case ENODEV:
-#ifdef ENOMEDIUM
-        case ENOMEDIUM:
-#endif
-        case ESTALE:
-        case ETIMEDOUT:
-            return 152;
         default:
-            return 5;
+            return IsDriveNotReady(host_errno) ? 152 : 5;
     }
 }
 
@@ -339,18 +352,7 @@ std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder) {
 //   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT  152 drive not ready
 //   EIO and anything else                    100 disk read error
 std::uint16_t DosStatusOfReadError(int host_errno) {
-    switch (host_errno) {
-        case ENXIO:
-        case ENODEV:
-#ifdef ENOMEDIUM
-        case ENOMEDIUM:
-#endif
-        case ESTALE:
-        case ETIMEDOUT:
-            return 152;
-        default:
-            return 100;
-    }
+    return IsDriveNotReady(host_errno) ? 152 : 100;
 }
 
 // ---- The host's drive and command line ---------------------------------------
