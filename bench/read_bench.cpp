@@ -32,7 +32,7 @@ void BM_ListTable(benchmark::State& state) {
     TestMachineSetup setup;
     setup.drives = {{'C', folder, ""}};
     setup.args = {"TABLE"};
-    setup.keys.assign(8, ' ');  // more than any table here has prompts
+    setup.keys.assign(64, ' ');  // more than any table here has prompts
 
     std::uint64_t host_reads = 0;
     for (auto _ : state) {
@@ -45,6 +45,6 @@ void BM_ListTable(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(host_reads), benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ListTable)->Arg(5)->Arg(33)->Arg(128)->Arg(200);
+BENCHMARK(BM_ListTable)->Arg(5)->Arg(33)->Arg(128)->Arg(200)->Arg(2046);
 
 }  // namespace

@@ -51,8 +51,9 @@ void WriteFieldRow(std::int16_t i, Place at) {
     Write(at.column + 34, at.row, NumberText(field.decimals));
 }
 
-// How many fields are listed: the field count, no more than the table's
-// slots, and of an unfinished read only the descriptors read whole.
+// How many fields are listed: the field count (every count a header length
+// gives has its slots), and of an unfinished read only the descriptors read
+// whole.
 std::int16_t FieldsListed() {
     std::int16_t listed = FieldTable.field_count < kMaxFields ? FieldTable.field_count
                                                              : static_cast<std::int16_t>(kMaxFields);

@@ -65,15 +65,24 @@ ShortText<> PathShown() {
     return shown;
 }
 
-// Month, day and year byte as mm/dd/yy, each number in two cells; a year
-// byte of 100 or more keeps its third digit.
+// The date of the last update in columns 70 to 79: month and day in two
+// cells each, the year as its two digits for a year byte below 100 (a
+// table of the 1900s) and as 1900 plus the byte, four digits, for one of
+// 100 or more. A month or day of 100 or more (only a damaged header holds
+// one) shows whole while the date fits its ten cells; where it does not,
+// the date shows as damaged rather than as some other number.
+constexpr std::uint8_t kDateRoom = 10;
+
 ShortText<> DateShown() {
     const DbfHeader& header = FieldTable.header;
-    ShortText<> date = FittedValue(NumberText(header.month), 2, 2);
+    const ShortText<> year = header.year < 100 ? RightJustify(NumberText(header.year), 2, ' ')
+                                               : NumberText(1900 + header.year);
+    ShortText<> date = FittedValue(NumberText(header.month), 2, 3);
     Append(date, "/");
-    Append(date, FittedValue(NumberText(header.day), 2, 2));
+    Append(date, FittedValue(NumberText(header.day), 2, 3));
     Append(date, "/");
-    Append(date, FittedValue(NumberText(header.year), 2, 3));
+    Append(date, year);
+    if (date.length > kDateRoom) return "bad date";
     return date;
 }
 
@@ -114,7 +123,7 @@ void ShowSummary() {
     Write(kPathColumn, 2, data, PathShown());
     // Each value starts where its width puts it; one that needs more cells
     // grows to the right into the blanks before the next label.
-    Write(70, 4, data, DateShown());                                    // up to column 78
+    Write(70, 4, data, DateShown());                                    // up to column 79
     Write(27, 4, data, FittedValue(NumberText(RecordCount()), 10, 11));  // up to column 37
     Write(55, 4, data, FittedValue(NumberText(RecordLength()), 3, 5));   // up to column 59
     Write(12, 4, data, FittedValue(NumberText(FieldTable.field_count), 3, 5));  // up to 16

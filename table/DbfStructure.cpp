@@ -74,8 +74,8 @@ void ReadStructure() {
         return;
     }
 
-    // The table has 128 slots; a header that claims more fields than that
-    // gets its first 128 read and no more.
+    // Every field count a header length can give has its slots; the guard
+    // keeps the reads inside the table whatever the count.
     const std::int32_t last = count < kMaxFields ? count : kMaxFields;
     for (std::int32_t i = 1; i <= last; ++i) {
         if (!ReadBlockInto(&FieldTable.fields[i])) return;

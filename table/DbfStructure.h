@@ -7,7 +7,9 @@
 #include "platform/Dos.h"
 #include "platform/ShortText.h"
 
-inline constexpr int kMaxFields = 128;  // descriptor slots in the FieldTable
+// Descriptor slots in the FieldTable: as many as the largest header length,
+// 65535, has room for ((65535 - 33) div 32).
+inline constexpr int kMaxFields = 2046;
 
 // The first 32 bytes of the file; integers little-endian.
 struct DbfHeader {
@@ -36,7 +38,7 @@ static_assert(sizeof(FieldDescriptor) == 32);
 // Written only by ReadStructure; all zero until it runs.
 struct FieldTableState {
     DbfHeader header;                       // record 0: the header image as read
-    FieldDescriptor fields[kMaxFields + 1]; // slots 1 to 128 (slot 0 unused); unread slots zero
+    FieldDescriptor fields[kMaxFields + 1]; // slots 1 to 2046 (slot 0 unused); unread slots zero
     std::int16_t field_count;               // (header length - 33) div 32, as computed
 };
 extern FieldTableState FieldTable;
@@ -62,7 +64,7 @@ extern ReadStatusState ReadStatus;
 // Opens the table for reading; any I/O error ends the run through
 // ReportIoError.
 void OpenTable(ShortText<> path);
-// Reads the header and the descriptors (never past slot 128).
+// Reads the header and the descriptors.
 void ReadStructure();
-// The name of field i (1 to 128): 1 to 11 characters.
+// The name of field i (1 to 2046) as its bytes stand: 1 to 11 characters.
 ShortText<11> FieldName(std::int16_t field_number);

@@ -138,7 +138,7 @@ std::vector<SampleTable> SampleTables() {
     one.records = {{"A001"}, {"A002"}, {"B117"}};
     samples.push_back({"flds1.dbf", one});
 
-    // Tables around the page and column boundaries, and past the 128 slots.
+    // Tables around the page and column boundaries, and one of seven pages.
     for (std::size_t count : {16, 17, 32, 33, 64, 100, 128, 200}) {
         TableLayout table;
         table.year = 96;

@@ -203,6 +203,11 @@ TEST_F(PagerRun, PageCountsAndPrompts) {
          "║ FIELD097                 N    10  2  ║║ FIELD113                 D     8  0  ║",
          "║ FIELD098                 D     8  0  ║║ FIELD114                 L     1  0  ║",
          "║ FIELD112                 N    10  2  ║║ FIELD128                 D     8  0  ║"},
+        {"flds200", 7,
+         "║ Fields : 200  Records :          0  Record Length : 6175 Updated : 11/ 5/96  ║",
+         "║ FIELD193                 D     8  0  ║║                                      ║",
+         "║ FIELD194                 L     1  0  ║║                                      ║",
+         "║                                      ║║                                      ║"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);

@@ -1,9 +1,11 @@
-// Tables that other programs wrote: years past 2000, more fields than the
-// field table holds, a header length near its top, a memo table, names in
-// UTF-8 and a table without fields, listed as a user lists them.
+// Tables that other programs wrote: years past 2000, more fields than four
+// pages hold, a header length near its top, a memo table, names in UTF-8
+// and a table without fields, listed as a user lists them, a key typed at
+// every prompt.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "tests/support/ChildRun.h"
 #include "tests/e2e/Folders.h"
@@ -13,15 +15,18 @@ namespace {
 
 struct SharedCase {
     const char* file;                      // in the shared tables' folder
-    std::size_t pages;                     // screens with keys typed for every prompt
+    std::size_t pages;                     // screens with a key typed at every prompt
     const char* summary;                   // row 4
     std::vector<std::string> first_page;   // rows 8 on of page 1; the rest are empty rows
-    std::vector<std::string> last_page;    // rows 8, 9 and 23 of the last page, when it is not page 1
+    const char* name_format;               // of field i (from 0) where the table has many
+    std::size_t fields;                    // named so
+    std::vector<std::string> last_page;    // rows 8 on of the last page, when it is not page 1
 };
 
 const SharedCase kCases[] = {
+    // Year byte 103: 2003.
     {"fo_sids", 1,
-     "║ Fields :  14  Records :        100  Record Length : 168  Updated :  6/17/103 ║",
+     "║ Fields :  14  Records :        100  Record Length : 168  Updated :  6/17/2003║",
      {"║ AREA                     N    12  3  ║║                                      ║",
       "║ PERIMETER                N    12  3  ║║                                      ║",
       "║ CNTY_                    N    11  0  ║║                                      ║",
@@ -36,52 +41,59 @@ const SharedCase kCases[] = {
       "║ BIR79                    N    12  6  ║║                                      ║",
       "║ SID79                    N     9  6  ║║                                      ║",
       "║ NWBIR79                  N    12  6  ║║                                      ║"},
-     {}},
-    // 129 fields: the count as computed, the first 128 listed over four pages.
-    {"og_f129", 4,
-     "║ Fields : 129  Records :          2  Record Length : 1040 Updated : 12/22/126 ║",
+     nullptr, 0, {}},
+    // 129 fields over five pages, the 129th alone on the last; year byte 126.
+    {"og_f129", 5,
+     "║ Fields : 129  Records :          2  Record Length : 1040 Updated : 12/22/2026║",
      {"║ G0000                    C    10  0  ║║ G0016                    N     9  0  ║",
       "║ G0001                    N     9  0  ║║ G0017                    N    12  3  ║",
       "║ G0002                    N    12  3  ║║ G0018                    D     8  0  ║"},
-     {"║ G0096                    N     9  0  ║║ G0112                    N    12  3  ║",
-      "║ G0097                    N    12  3  ║║ G0113                    D     8  0  ║",
-      "║ G0111                    N     9  0  ║║ G0127                    N    12  3  ║"}},
-    // Header length 65505: 2046 fields, shown whole; 128 listed.
-    {"ps_f2046", 4,
-     "║ Fields : 2046 Records :          1  Record Length : 6139 Updated : 12/22/126 ║",
+     "G%04d", 129,
+     {"║ G0128                    D     8  0  ║║                                      ║"}},
+    // Header length 65505: 2046 fields over 64 pages, 30 on the last.
+    {"ps_f2046", 64,
+     "║ Fields : 2046 Records :          1  Record Length : 6139 Updated : 12/22/2026║",
      {"║ Q0000                    C     3  0  ║║ Q0016                    C     3  0  ║",
-      "║ Q0001                    C     3  0  ║║ Q0017                    C     3  0  ║",
-      "║ Q0002                    C     3  0  ║║ Q0018                    C     3  0  ║"},
-     {"║ Q0096                    C     3  0  ║║ Q0112                    C     3  0  ║",
-      "║ Q0097                    C     3  0  ║║ Q0113                    C     3  0  ║",
-      "║ Q0111                    C     3  0  ║║ Q0127                    C     3  0  ║"}},
+      "║ Q0001                    C     3  0  ║║ Q0017                    C     3  0  ║"},
+     "Q%04d", 2046,
+     {"║ Q2016                    C     3  0  ║║ Q2032                    C     3  0  ║",
+      "║ Q2017                    C     3  0  ║║ Q2033                    C     3  0  ║"}},
     // Version 83h: listed as a dBASE III table.
     {"pd_memo", 1,
-     "║ Fields :   6  Records :          3  Record Length :  58  Updated : 12/22/126 ║",
+     "║ Fields :   6  Records :          3  Record Length :  58  Updated : 12/22/2026║",
      {"║ NAME                     C    20  0  ║║                                      ║",
       "║ QTY                      N     8  0  ║║                                      ║",
       "║ PRICE                    N    10  2  ║║                                      ║",
       "║ BORN                     D     8  0  ║║                                      ║",
       "║ OK                       L     1  0  ║║                                      ║",
       "║ NOTES                    M    10  0  ║║                                      ║"},
-     {}},
+     nullptr, 0, {}},
     // Größe, Straße, Año in UTF-8: each byte shown as its code page 437 glyph.
     {"og_utf8n", 1,
-     "║ Fields :   3  Records :          1  Record Length : 241  Updated : 12/22/126 ║",
+     "║ Fields :   3  Records :          1  Record Length : 241  Updated : 12/22/2026║",
      {"║ Gr├╢├ƒe                  C    80  0  ║║                                      ║",
       "║ Stra├ƒe                  C    80  0  ║║                                      ║",
       "║ A├▒o                     C    80  0  ║║                                      ║"},
-     {}},
+     nullptr, 0, {}},
     // Header length 33: no fields, no field row, no prompt; year byte 224.
     {"sf_storm", 1,
-     "║ Fields :   0  Records :         71  Record Length :   1  Updated :  9/29/224 ║",
-     {},
-     {}},
+     "║ Fields :   0  Records :         71  Record Length :   1  Updated :  9/29/2124║",
+     {}, nullptr, 0, {}},
 };
 
 std::string Upper(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
+}
+
+std::vector<std::string> NumberedNames(const char* format, std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, format, static_cast<int>(i));
+        names.push_back(name);
+    }
+    return names;
 }
 
 TEST(SharedTables, SummaryAndFieldRows) {
@@ -93,27 +105,31 @@ TEST(SharedTables, SummaryAndFieldRows) {
         // user may read lists whatever its write permission.
         const std::string dos_path = DosPathOfProbe(folder, Upper(c.file) + ".DBF");
         ASSERT_FALSE(dos_path.empty());
-        const ChildOutcome outcome = RunProgram(TypeAhead(folder, {c.file}, "     "));
+        const ChildOutcome outcome = RunProgram(KeyAtEveryPrompt(folder, {c.file}, c.pages - 1));
         const std::vector<Screen> screens = OutputScreens(outcome.out);
         ASSERT_EQ(screens.size(), c.pages) << outcome.out;
 
-        // Page 1 whole where it is the only page; else its first rows.
-        const Screen& first = screens.front();
         if (c.pages == 1) {
-            EXPECT_TRUE(SameScreen(first, ListingScreen(dos_path, c.summary, c.first_page)));
+            EXPECT_TRUE(SameScreen(screens.front(), ListingScreen(dos_path, c.summary, c.first_page)));
         } else {
-            EXPECT_EQ(first[1], PathRow(dos_path));
-            EXPECT_EQ(first[3], c.summary);
-            for (std::size_t i = 0; i < c.first_page.size(); ++i) EXPECT_EQ(first[7 + i], c.first_page[i]);
-            EXPECT_EQ(first[24], kPromptRow);
-            const Screen& last = screens.back();
-            EXPECT_EQ(last[3], c.summary);
-            EXPECT_EQ(last[7], c.last_page[0]);
-            EXPECT_EQ(last[8], c.last_page[1]);
-            EXPECT_EQ(last[22], c.last_page[2]);
-            EXPECT_EQ(last[24], "");  // no prompt after the 128th field
+            // Every page: the path, the summary, a prompt on all but the last.
+            for (std::size_t page = 0; page < c.pages; ++page) {
+                SCOPED_TRACE(testing::Message() << "page " << page + 1);
+                EXPECT_EQ(screens[page][1], PathRow(dos_path));
+                EXPECT_EQ(screens[page][3], c.summary);
+                EXPECT_EQ(screens[page][24], page + 1 < c.pages ? kPromptRow : "");
+            }
+            for (std::size_t i = 0; i < c.first_page.size(); ++i) {
+                EXPECT_EQ(screens.front()[7 + i], c.first_page[i]);
+            }
+            for (std::size_t i = 0; i < c.last_page.size(); ++i) {
+                EXPECT_EQ(screens.back()[7 + i], c.last_page[i]);
+            }
+            // Every field once, in order.
+            EXPECT_EQ(ListedNames(screens), NumberedNames(c.name_format, c.fields));
         }
         EXPECT_EQ(outcome.err, "");
+        EXPECT_FALSE(outcome.hung);
         EXPECT_EQ(outcome.exit_code, 0);
     }
 }

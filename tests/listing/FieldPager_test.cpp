@@ -71,13 +71,14 @@ TEST(FieldPager, PagesOfThirtyTwo) {
         int last_left;          // field at (3, 23), 0 for none
         int first_right;        // field at (43, 8), 0 for none
         int last_right;         // field at (43, 23), 0 for none
-        const char* count_text; // the summary's field count, as computed
+        const char* count_text; // the summary's field count
     };
     const Case cases[] = {
         {16, 0, 1, 16, 0, 0, " 16"},        {17, 0, 1, 16, 17, 0, " 17"},
         {32, 0, 1, 16, 17, 32, " 32"},      {33, 1, 33, 0, 0, 0, " 33"},
         {64, 1, 33, 48, 49, 64, " 64"},     {100, 3, 97, 0, 0, 0, "100"},
-        {128, 3, 97, 112, 113, 128, "128"}, {200, 3, 97, 112, 113, 128, "200"},
+        {128, 3, 97, 112, 113, 128, "128"}, {129, 4, 129, 0, 0, 0, "129"},
+        {200, 6, 193, 0, 0, 0, "200"},      {2046, 63, 2017, 2032, 2033, 0, "2046"},
     };
     const int keys[] = {' ', 13, 'a', 'Z'};
     for (const Case& c : cases) {
@@ -92,8 +93,10 @@ TEST(FieldPager, PagesOfThirtyTwo) {
         EXPECT_EQ(FieldAt(result.screen, 3, 23), name(c.last_left));
         EXPECT_EQ(FieldAt(result.screen, 43, 8), name(c.first_right));
         EXPECT_EQ(FieldAt(result.screen, 43, 23), name(c.last_right));
-        // The summary shows the count as computed, also above 128.
-        EXPECT_EQ(Cells(result.screen, 12, 4, 3), c.count_text);
+        // The table's last field in its place: every field is listed.
+        const int place = (c.fields - 1) % 32;
+        EXPECT_EQ(FieldAt(result.screen, place < 16 ? 3 : 43, 8 + place % 16), name(c.fields));
+        EXPECT_EQ(Cells(result.screen, 12, 4, 4), c.count_text);
         EXPECT_EQ(ScreenRow(result.screen, 25), "");
         EXPECT_EQ(result.cursor_column, 1);
         EXPECT_EQ(result.cursor_row, 24);

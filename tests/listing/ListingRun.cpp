@@ -14,15 +14,15 @@ namespace {
 const ListingCase* current = nullptr;
 
 // The reader's view of the file: the header image, the descriptors that
-// lie whole in the file, and the count from the header length.
+// lie whole in the file, and the count from the header length as the reader
+// computes it (-1 to 2046).
 void LoadTable(const ListingCase& listing) {
     const std::vector<std::uint8_t> bytes = TableBytes(listing.table);
     FieldTable = FieldTableState{};
     std::memcpy(&FieldTable.header, bytes.data(), bytes.size() < 32 ? bytes.size() : 32);
     const auto header_length = static_cast<std::uint16_t>(FieldTable.header.header_length[0] |
                                                           FieldTable.header.header_length[1] << 8);
-    FieldTable.field_count = static_cast<std::int16_t>(
-        static_cast<std::int16_t>(static_cast<std::uint16_t>(header_length - 33)) / 32);
+    FieldTable.field_count = static_cast<std::int16_t>((static_cast<int>(header_length) - 33) / 32);
     if (listing.field_count) FieldTable.field_count = *listing.field_count;
 
     std::uint16_t whole = 0;

@@ -133,10 +133,15 @@ TEST(ListingScreen, SummaryValues) {
          "║ Fields :   1  Records :          0  Record Length :   1  Updated : 12/31/99  ║"},
         {"zero header", 0, 0, 0, 0, 0, -1,
          "║ Fields :  -1  Records :          0  Record Length :   0  Updated :  0/ 0/ 0  ║"},
-        {"year byte 125 shows whole", 125, 12, 22, 5, 40, 3,
-         "║ Fields :   3  Records :          5  Record Length :  40  Updated : 12/22/125 ║"},
-        {"year byte 255", 255, 1, 1, 5, 40, 3,
-         "║ Fields :   3  Records :          5  Record Length :  40  Updated :  1/ 1/255 ║"},
+        // A year byte of 100 or more is 1900 plus the byte, in four digits.
+        {"year byte 100: 2000", 100, 1, 1, 5, 40, 3,
+         "║ Fields :   3  Records :          5  Record Length :  40  Updated :  1/ 1/2000║"},
+        {"year byte 126: 2026", 126, 12, 22, 5, 40, 3,
+         "║ Fields :   3  Records :          5  Record Length :  40  Updated : 12/22/2026║"},
+        {"year byte 255: 2155", 255, 1, 1, 5, 40, 3,
+         "║ Fields :   3  Records :          5  Record Length :  40  Updated :  1/ 1/2155║"},
+        {"year byte 5 stays two cells", 5, 6, 9, 5, 40, 3,
+         "║ Fields :   3  Records :          5  Record Length :  40  Updated :  6/ 9/ 5  ║"},
         {"four-digit field count", 89, 3, 7, 987, 87, 2046,
          "║ Fields : 2046 Records :        987  Record Length :  87  Updated :  3/ 7/89  ║"},
         {"five-character field count", 89, 3, 7, 987, 87, -1024,
@@ -151,8 +156,18 @@ TEST(ListingScreen, SummaryValues) {
          "║ Fields :   5  Records : -2147483648 Record Length :  87  Updated :  3/ 7/89  ║"},
         {"negative record count", 89, 3, 7, -1, 87, 5,
          "║ Fields :   5  Records :         -1  Record Length :  87  Updated :  3/ 7/89  ║"},
-        {"month and day above 99 keep the cut", 89, 200, 123, 987, 87, 5,
-         "║ Fields :   5  Records :        987  Record Length :  87  Updated : 20/12/89  ║"},
+        // A month or day of 100 or more shows whole while the date fits its
+        // ten cells, and else the date shows as damaged.
+        {"month and day above 99, year of two digits", 89, 200, 123, 987, 87, 5,
+         "║ Fields :   5  Records :        987  Record Length :  87  Updated : 200/123/89║"},
+        {"month 255, year of two digits", 89, 255, 7, 987, 87, 5,
+         "║ Fields :   5  Records :        987  Record Length :  87  Updated : 255/ 7/89 ║"},
+        {"month 255 with a four-digit year", 126, 255, 7, 987, 87, 5,
+         "║ Fields :   5  Records :        987  Record Length :  87  Updated : bad date  ║"},
+        {"day 123 with a four-digit year", 126, 3, 123, 987, 87, 5,
+         "║ Fields :   5  Records :        987  Record Length :  87  Updated : bad date  ║"},
+        {"month 13 and day 99 are only odd", 126, 13, 99, 987, 87, 5,
+         "║ Fields :   5  Records :        987  Record Length :  87  Updated : 13/99/2026║"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +181,7 @@ TEST(ListingScreen, SummaryValues) {
         const TestMachineResult result = RunListing(listing);
         EXPECT_EQ(ScreenRow(result.screen, 4), c.row4);
         // The labels keep their colour; the values take the data pair.
+        EXPECT_EQ(AttrAt(result.screen, 70, 4), 0x0F);
         EXPECT_EQ(AttrAt(result.screen, 17, 4), 0x0C);
         EXPECT_EQ(AttrAt(result.screen, 39, 4), 0x0C);
         EXPECT_EQ(AttrAt(result.screen, 60, 4), 0x0C);

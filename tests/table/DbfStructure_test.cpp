@@ -126,12 +126,18 @@ TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
         {"header length 1", TableBytes(Numbered(3, 1)), true, 32, -1, true, 0, 0},
         {"header length 64", TableBytes(Numbered(3, 64)), true, 32, 0, true, 0, 0},
         {"header length 65", TableBytes(Numbered(3, 65)), true, 32, 1, true, 1, 1},
-        {"header length 4129: every slot", TableBytes(Numbered(128, 4129)), true, 32, 128, true,
+        {"header length 4129: 128 fields", TableBytes(Numbered(128, 4129)), true, 32, 128, true,
          128, 128},
-        {"header length 4161: slot 128 is the last read", TableBytes(Numbered(130, 4161)), true,
-         32, 129, true, 128, 128},
-        {"header length 32801", TableBytes(Numbered(130, 32801)), true, 32, 1024, true, 128, 128},
-        {"header length 65535", TableBytes(Numbered(130, 65535)), true, 32, 2046, true, 128, 128},
+        {"header length 4161: 129 fields, each read", TableBytes(Numbered(130, 4161)), true,
+         32, 129, true, 129, 129},
+        {"header length 65505: 2046 fields, every slot", TableBytes(Numbered(2046, std::nullopt)),
+         true, 32, 2046, true, 2046, 2046},
+        // 130 descriptors in the file, then the terminator: the read of
+        // descriptor 131 gets that one byte.
+        {"header length 32801: 1024 fields claimed", TableBytes(Numbered(130, 32801)), false, 1,
+         1024, true, 130, 131},
+        {"header length 65535: 2046 fields claimed", TableBytes(Numbered(130, 65535)), false, 1,
+         2046, true, 130, 131},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,13 +277,24 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         {7, "N\x8E\xFF"},
         {8, std::string("\0AB", 3)},
         {9, std::string(1, '\0')},      // a slot no read reached
-        {128, std::string(1, '\0')},
+        {2046, std::string(1, '\0')},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.field);
         const ShortText<11> name = FieldName(c.field);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.expected);
     }
+}
+
+// The file layer reads ahead 4096 bytes, so a table of up to 128 fields
+// (4129 bytes of header) costs at most two host reads.
+TEST_F(TableReader, ReadsUpTo128FieldsInTwoHostReads) {
+    tree.File("T.DBF", TableBytes(Numbered(128, std::nullopt)));
+    const std::uint64_t before = HostReadCalls();
+    const TestMachineResult result = Read("C:\\T.DBF");
+    EXPECT_LE(HostReadCalls() - before, 2u);
+    EXPECT_EQ(result.console_text, "");
+    EXPECT_EQ(ReadStatus.fields_read, 128);
 }
 
 }  // namespace
