@@ -45,7 +45,7 @@ void WriteFieldRow(std::int16_t i, Place at) {
     const FieldDescriptor& field = FieldTable.fields[i];
     ShortText<> type;
     AppendChar(type, field.type);
-    Write(at.column, at.row, FieldName(i));
+    Write(at.column, at.row, ShownFieldName(i));
     Write(at.column + 25, at.row, type);
     Write(at.column + 29, at.row, RightJustify(NumberText(field.length), 3, ' '));
     Write(at.column + 34, at.row, NumberText(field.decimals));

@@ -3,6 +3,7 @@
 #include "table/DbfStructure.h"
 
 #include "table/IoErrorReport.h"
+#include "table/TableCodePage.h"
 
 FieldTableState FieldTable;  // written only by ReadStructure
 ShortText<> DisplayPath;     // written only by OpenTable
@@ -27,6 +28,64 @@ bool ReadBlockInto(void* block) {
     ReportIoError(TakeIoStatus());
     ReadStatus.ok = ReadStatus.status == kBlockBytes;
     return ReadStatus.ok;
+}
+
+// True when a name read whole holds a byte of 80h or more: only then can
+// the code page change what the names show.
+bool NamesBeyondAscii() {
+    for (std::int32_t i = 1; i <= ReadStatus.fields_read; ++i) {
+        const ShortText<11> name = FieldName(static_cast<std::int16_t>(i));
+        for (std::size_t k = 0; k < name.length; ++k) {
+            if (name.chars[k] >= 0x80) return true;
+        }
+    }
+    return false;
+}
+
+bool SameLetters(std::uint8_t a, char b) {
+    if (a >= 'a' && a <= 'z') a = static_cast<std::uint8_t>(a - 'a' + 'A');
+    return a == static_cast<std::uint8_t>(b);
+}
+
+// The .cpg file beside the table: the table's path with CPG for its
+// extension. False for a table that is itself named .CPG.
+bool CpgPathOf(const ShortText<>& table_path, ShortText<>& cpg_path) {
+    std::size_t name_start = 0;
+    for (std::size_t i = 0; i < table_path.length; ++i) {
+        if (table_path.chars[i] == '\\' || table_path.chars[i] == ':') name_start = i + 1;
+    }
+    std::size_t stem_end = table_path.length;
+    for (std::size_t i = name_start; i < table_path.length; ++i) {
+        if (table_path.chars[i] == '.') stem_end = i;
+    }
+    const std::size_t extension = stem_end + 1;
+    if (table_path.length - stem_end == 4 && SameLetters(table_path.chars[extension], 'C') &&
+        SameLetters(table_path.chars[extension + 1], 'P') &&
+        SameLetters(table_path.chars[extension + 2], 'G')) {
+        return false;
+    }
+    if (stem_end + 4 > cpg_path.capacity) return false;
+    cpg_path = SubText(table_path, 0, stem_end);
+    Append(cpg_path, ".CPG");
+    return true;
+}
+
+// The code page the .cpg file beside the table names. A file that is not
+// there, cannot be read or names no code page this program knows is simply
+// not used: none of that is an error of the table's.
+std::uint16_t CodePageOfCpgFile() {
+    ShortText<> cpg_path;
+    if (!CpgPathOf(DisplayPath, cpg_path)) return kCodePageNone;
+    DosFile cpg;
+    AssignFile(cpg, cpg_path);
+    OpenFile(cpg, kAccessRead);
+    if (TakeIoStatus() != 0) return kCodePageNone;
+    std::uint8_t text[64];
+    const std::uint16_t count = ReadBlock(cpg, text, sizeof text);
+    const bool read = TakeIoStatus() == 0;
+    CloseFile(cpg);
+    TakeIoStatus();
+    return read ? CodePageNamed(text, count) : kCodePageNone;
 }
 
 }  // namespace
@@ -78,8 +137,14 @@ void ReadStructure() {
     // keeps the reads inside the table whatever the count.
     const std::int32_t last = count < kMaxFields ? count : kMaxFields;
     for (std::int32_t i = 1; i <= last; ++i) {
-        if (!ReadBlockInto(&FieldTable.fields[i])) return;
+        if (!ReadBlockInto(&FieldTable.fields[i])) break;
         ++ReadStatus.fields_read;
+    }
+
+    if (!NamesBeyondAscii()) return;
+    FieldTable.code_page = CodePageOfCpgFile();
+    if (FieldTable.code_page == kCodePageNone) {
+        FieldTable.code_page = CodePageOfLanguageDriver(FieldTable.header.language_driver);
     }
 }
 
@@ -93,4 +158,11 @@ ShortText<11> FieldName(std::int16_t field_number) {
         AppendChar(name, bytes[i]);
     }
     return name;
+}
+
+ShortText<11> ShownFieldName(std::int16_t field_number) {
+    const ShortText<11> name = FieldName(field_number);
+    std::uint16_t code_page = FieldTable.code_page;
+    if (code_page == kCodePageNone && HoldsUtf8(name)) code_page = kCodePageUtf8;
+    return NameIn437(name, code_page);
 }

@@ -20,7 +20,9 @@ struct DbfHeader {
     std::uint8_t records[4];      // number of records, signed 32-bit
     std::uint8_t header_length[2];  // this header, the descriptors and the terminator
     std::uint8_t record_length[2];  // unsigned 16-bit
-    std::uint8_t reserved[20];
+    std::uint8_t reserved[17];
+    std::uint8_t language_driver;   // the code page of the table's text, where its writer names one
+    std::uint8_t reserved2[2];
 };
 static_assert(sizeof(DbfHeader) == 32);
 
@@ -40,6 +42,8 @@ struct FieldTableState {
     DbfHeader header;                       // record 0: the header image as read
     FieldDescriptor fields[kMaxFields + 1]; // slots 1 to 2046 (slot 0 unused); unread slots zero
     std::int16_t field_count;               // (header length - 33) div 32, as computed
+    std::uint16_t code_page;                // the names' code page as the .cpg file or the
+                                            // language driver byte names it; 0 for none
 };
 extern FieldTableState FieldTable;
 
@@ -64,7 +68,13 @@ extern ReadStatusState ReadStatus;
 // Opens the table for reading; any I/O error ends the run through
 // ReportIoError.
 void OpenTable(ShortText<> path);
-// Reads the header and the descriptors.
+// Reads the header and the descriptors; when a name holds a byte of 80h or
+// more, also the code page the names are written in (from the .cpg file
+// beside the table, else the language driver byte).
 void ReadStructure();
 // The name of field i (1 to 2046) as its bytes stand: 1 to 11 characters.
 ShortText<11> FieldName(std::int16_t field_number);
+// The name of field i as the screen shows it: in code page 437, taken from
+// the table's code page, or from UTF-8 where no code page is named and the
+// name is UTF-8 with a multi-byte sequence; else its bytes as they stand.
+ShortText<11> ShownFieldName(std::int16_t field_number);

@@ -50,7 +50,9 @@ std::vector<std::uint8_t> TableBytes(const TableLayout& layout) {
     PutLittleEndian(bytes, static_cast<std::uint32_t>(record_count), 4);
     PutLittleEndian(bytes, header_length, 2);
     PutLittleEndian(bytes, record_length, 2);
-    PutFill(bytes, layout.reserved_fill, 20);
+    PutFill(bytes, layout.reserved_fill, 17);
+    bytes.push_back(layout.language_driver.value_or(layout.reserved_fill));
+    PutFill(bytes, layout.reserved_fill, 2);
 
     for (const FieldLayout& field : layout.fields) {
         for (std::size_t i = 0; i < 11; ++i) {

@@ -30,6 +30,7 @@ struct TableLayout {
     std::optional<std::uint16_t> header_length;  // default: 32 + 32 x fields + 1
     std::optional<std::uint16_t> record_length;  // default: 1 + the field lengths
     std::uint8_t reserved_fill = 0;              // the byte written in the header's reserved bytes
+    std::optional<std::uint8_t> language_driver; // header byte 29; default: the reserved fill
     std::vector<FieldLayout> fields;
     bool terminator = true;                      // the 0Dh after the descriptors
     // Each record: one value per field, fitted to the field's length (C, D

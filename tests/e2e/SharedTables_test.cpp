@@ -68,12 +68,13 @@ const SharedCase kCases[] = {
       "║ OK                       L     1  0  ║║                                      ║",
       "║ NOTES                    M    10  0  ║║                                      ║"},
      nullptr, 0, {}},
-    // Größe, Straße, Año in UTF-8: each byte shown as its code page 437 glyph.
+    // Größe, Straße, Año in UTF-8, with no code page named: shown in their
+    // own letters.
     {"og_utf8n", 1,
      "║ Fields :   3  Records :          1  Record Length : 241  Updated : 12/22/2026║",
-     {"║ Gr├╢├ƒe                  C    80  0  ║║                                      ║",
-      "║ Stra├ƒe                  C    80  0  ║║                                      ║",
-      "║ A├▒o                     C    80  0  ║║                                      ║"},
+     {"║ Größe                    C    80  0  ║║                                      ║",
+      "║ Straße                   C    80  0  ║║                                      ║",
+      "║ Año                      C    80  0  ║║                                      ║"},
      nullptr, 0, {}},
     // Header length 33: no fields, no field row, no prompt; year byte 224.
     {"sf_storm", 1,

@@ -1,6 +1,7 @@
 // Whole listings as a user sees them: a table of 300 fields written by the
 // table writer and dated 2026, every field once and in order over ten
-// pages.
+// pages; and field names in the code page a .cpg file beside the table
+// names, the table known by a long host name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,6 +44,34 @@ TEST(WholeListing, ThreeHundredFieldsOverTenPages) {
         expected.push_back(name);
     }
     EXPECT_EQ(ListedNames(screens), expected);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exit_code, 0);
+}
+
+// Names written in code page 1252, which a .cpg beside the table names. The
+// table and its .cpg have long host names; the program reaches the .cpg by
+// the short alias that goes with the table's.
+TEST(WholeListing, NamesInTheCodePageTheCpgFileNames) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    TableLayout layout;
+    layout.fields = {{"Gr\xF6\xDF" "e", 'N', 8, 2}, {"Stra\xDF" "e", 'C', 40}, {"A\xF1o", 'N', 4},
+                     {"\x8Cuvre", 'C', 20}, {"PLAIN", 'L', 1}};
+    folder.Write("Messungen_2026.dbf", layout);
+    const std::string cpg = "ANSI 1252\r\n";
+    folder.Write("Messungen_2026.cpg", std::vector<std::uint8_t>(cpg.begin(), cpg.end()));
+
+    const ChildOutcome outcome = RunProgram(TypeAhead(folder.HostPath(), {"Messungen_2026.dbf"}, ""));
+    const std::vector<Screen> screens = OutputScreens(outcome.out);
+    ASSERT_EQ(screens.size(), 1u) << outcome.out;
+    EXPECT_TRUE(SameScreen(screens[0],
+                           ListingScreen(folder.DosPath("MESSUN~1.DBF"),
+                                         "║ Fields :   5  Records :          0  Record Length :  74  Updated :  3/ 7/89  ║",
+                                         {"║ Größe                    N     8  2  ║║                                      ║",
+                                          "║ Straße                   C    40  0  ║║                                      ║",
+                                          "║ Año                      N     4  0  ║║                                      ║",
+                                          "║ ■uvre                    C    20  0  ║║                                      ║",
+                                          "║ PLAIN                    L     1  0  ║║                                      ║"})));
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_code, 0);
 }

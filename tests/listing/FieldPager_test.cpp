@@ -61,6 +61,23 @@ TEST(FieldPager, LengthsDecimalsNamesAndTypeBytes) {
     EXPECT_EQ(CharAt(result.screen, 28, 11), 0);
 }
 
+// A name in UTF-8 shows in its own characters, each by its code page 437
+// glyph or the stand-in; one that is not UTF-8 shows its bytes (FFh being
+// the no-break space).
+TEST(FieldPager, NamesShownInTheirOwnCharacters) {
+    ListingCase listing = CustomerCase();
+    listing.table.fields = {
+        {"Gr\xC3\xB6\xC3\x9F" "e", 'C', 10, 0, 0},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", 'C', 10, 0, 0},
+        {"N\x8E\xFF", 'C', 10, 0, 0},
+    };
+    const TestMachineResult result = RunListing(listing);
+    EXPECT_EQ(Rows(result.screen, 8, 10),
+              "║ Größe                    C    10  0  ║║                                      ║\n"
+              "║ ■ód■                     C    10  0  ║║                                      ║\n"
+              "║ NÄ\xC2\xA0                      C    10  0  ║║                                      ║\n");
+}
+
 // Pages and prompts: the fields each page shows at its four corners, with
 // a key other than Esc or Ctrl-C answering every prompt.
 TEST(FieldPager, PagesOfThirtyTwo) {

@@ -19,6 +19,7 @@
 #include "platform/Dos.h"
 #include "platform/TestMachine.h"
 #include "screen/Adapter.h"
+#include "table/TableCodePage.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/TableWriter.h"
 
@@ -287,14 +288,81 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
 }
 
 // The file layer reads ahead 4096 bytes, so a table of up to 128 fields
-// (4129 bytes of header) costs at most two host reads.
+// (4129 bytes of header) costs at most two host reads; with names all in
+// ASCII no .cpg is looked for, even with one beside the table.
 TEST_F(TableReader, ReadsUpTo128FieldsInTwoHostReads) {
     tree.File("T.DBF", TableBytes(Numbered(128, std::nullopt)));
+    tree.File("T.CPG", {'1', '2', '5', '2'});
     const std::uint64_t before = HostReadCalls();
     const TestMachineResult result = Read("C:\\T.DBF");
     EXPECT_LE(HostReadCalls() - before, 2u);
     EXPECT_EQ(result.console_text, "");
     EXPECT_EQ(ReadStatus.fields_read, 128);
+    EXPECT_EQ(FieldTable.code_page, kCodePageNone);
+}
+
+// Where the names' code page comes from: the .cpg beside the table, else
+// the language driver byte, else (in ShownFieldName) UTF-8 for a name that
+// is UTF-8. A .cpg that is missing, not a file or names nothing known is
+// not used, and is no error.
+TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
+    enum class Cpg { None, Text, Folder, Fifo };
+    struct Case {
+        const char* what;
+        std::string name;  // field 1's bytes
+        std::uint8_t driver;
+        Cpg cpg;
+        std::string cpg_text;
+        std::uint16_t code_page;
+        std::string shown;  // ShownFieldName(1), code page 437 bytes
+    };
+    const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e";
+    const std::string cp1252 = "Gr\xF6\xDF" "e";
+    const std::string cp850 = "Gr\x94\xE1" "e";
+    const std::string shown = cp850;  // Größe in code page 437 too
+    const Case cases[] = {
+        {"UTF-8, nothing named", utf8, 0, Cpg::None, "", kCodePageNone, shown},
+        {".cpg UTF-8", utf8, 0, Cpg::Text, "UTF-8\r\n", kCodePageUtf8, shown},
+        {".cpg ANSI 1252", cp1252, 0, Cpg::Text, "ANSI 1252", 1252, shown},
+        {"driver byte 03h", cp1252, 0x03, Cpg::None, "", 1252, shown},
+        {"driver byte 02h", cp850, 0x02, Cpg::None, "", 850, shown},
+        {"the .cpg before the driver byte", cp1252, 0x02, Cpg::Text, "1252", 1252, shown},
+        {"a .cpg naming none known: the driver byte", cp1252, 0x03, Cpg::Text, "EBCDIC", 1252, shown},
+        {"an empty .cpg", cp1252, 0, Cpg::Text, "", kCodePageNone, cp1252},
+        {"a .cpg that is a folder", cp1252, 0, Cpg::Folder, "", kCodePageNone, cp1252},
+        {"a .cpg that is a FIFO, without blocking", cp1252, 0x03, Cpg::Fifo, "", 1252, shown},
+        {"1252 bytes, nothing named: as they stand", cp1252, 0, Cpg::None, "", kCodePageNone, cp1252},
+        // The .cpg is believed: Ã¶ÃŸ, with ¶ as code page 437 has it.
+        {"UTF-8 names under a .cpg of 1252", utf8, 0, Cpg::Text, "1252", 1252,
+         "Gr\xFE\x14\xFE\xFE" "e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolderTree table_tree;
+        TableLayout layout;
+        layout.fields = {{c.name, 'C', 10}, {"ASCII", 'N', 5}};
+        layout.language_driver = c.driver;
+        table_tree.File("T.DBF", TableBytes(layout));
+        // In lower case, as host tools write it: DOS names are found in either.
+        if (c.cpg == Cpg::Text) table_tree.File("t.cpg", Bytes(c.cpg_text.begin(), c.cpg_text.end()));
+        if (c.cpg == Cpg::Folder) table_tree.Folder("t.cpg");
+        if (c.cpg == Cpg::Fifo) table_tree.Fifo("t.cpg");
+
+        UseFullPath("C:\\T.DBF");
+        TestMachineSetup setup;
+        setup.drives = {table_tree.Drive('C', "")};
+        const TestMachineResult result = RunOnTestMachine(setup, ReadTableProgram);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.console_text, "");
+        EXPECT_TRUE(ReadStatus.ok);
+        EXPECT_EQ(ReadStatus.status, 32);
+        EXPECT_EQ(ReadStatus.fields_read, 2);
+        EXPECT_EQ(FieldTable.code_page, c.code_page);
+        const ShortText<11> name = ShownFieldName(1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.shown);
+        const ShortText<11> ascii = ShownFieldName(2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ascii.chars), ascii.length), "ASCII");
+    }
 }
 
 }  // namespace
