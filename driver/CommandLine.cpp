@@ -4,6 +4,7 @@
 
 #include "driver/ColourConfig.h"
 #include "driver/InfoScreen.h"
+#include "driver/Spine.h"
 #include "platform/Console.h"
 #include "platform/Dos.h"
 #include "screen/Cursor.h"
@@ -44,6 +45,7 @@ void TakeOptions(const ShortText<79>& group) {
             ShortText<> message("Incorrect Option: ");
             AppendChar(message, typed);  // as typed, not upper-cased
             ConsoleWriteLine(message);
+            NoteQuitExitCode(kExitUsage);  // the information screen still follows
             ShowInfoScreen();
         }
     }
@@ -53,7 +55,7 @@ void TakeOptions(const ShortText<79>& group) {
     for (const char* line : kUsageLines) ConsoleWriteLine(ShortText<>(line));
     NormalCursor();
     // The cursor stays under the text.
-    ExitProgram(0);
+    ExitProgram(kExitUsage);
 }
 
 // Position of the last backslash in text, or -1.

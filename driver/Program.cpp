@@ -18,8 +18,13 @@ void StruvuMain() {
     SelectScheme();
     ParseCommandLine(FullPath);
     OpenTable(FullPath);
-    // Whatever the reader found, the listing shows it.
+    // Whatever the reader found, the listing shows it; a table not read
+    // whole, or with more fields than the listing holds, is listed as far as
+    // it goes and the run ends with kExitNotListed.
     ReadStructure();
+    const bool whole = ReadStatus.ok && FieldTable.field_count >= 0 &&
+                       FieldTable.field_count <= kMaxFields;
+    if (!whole) NoteQuitExitCode(kExitNotListed);
     ListFields();
     CloseFile(TableFile);
     (void)TakeIoStatus();  // the close's status is not looked at

@@ -1,15 +1,21 @@
-// The spine: the table's completed path and the common way out.
+// The spine: the table's completed path, the exit code of the common way
+// out, and the way out itself.
 #include "driver/Spine.h"
 
 #include "platform/Console.h"
 #include "platform/Dos.h"
 #include "screen/Cursor.h"
 
-ShortText<79> FullPath;  // written only by ParseCommandLine
+ShortText<79> FullPath;                   // written only by ParseCommandLine
+std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
+
+void NoteQuitExitCode(std::uint8_t code) {
+    if (QuitExitCode == kExitListed) QuitExitCode = code;
+}
 
 void QuitProgram() {
     NormalCursor();
     // The screen stays as drawn; the cursor waits at the start of row 24.
     GotoXY(1, 24);
-    ExitProgram(0);
+    ExitProgram(QuitExitCode);
 }

@@ -18,6 +18,8 @@ struct ConsoleState {
     std::uint8_t attr = 0x07;           // attribute of console text
     bool scan_code_pending = false;     // the last key read was an extended key
     std::uint8_t pending_scan_code = 0; // its scan code, for the next key read
+    // Where the program's messages are copied as well, or none.
+    void (*copy)(const std::uint8_t* bytes, std::size_t count) = nullptr;
 };
 
 ConsoleState console;  // written only here
@@ -99,8 +101,14 @@ void WriteBytes(const std::uint8_t* bytes, std::size_t count) {
     DisplayAfterConsole();
 }
 
+constexpr std::uint8_t kLineEnd[2] = {'\r', '\n'};
+
+// The program's own text (not the break's) to the copy, if there is one.
+void CopyMessage(const std::uint8_t* bytes, std::size_t count) {
+    if (console.copy != nullptr) console.copy(bytes, count);
+}
+
 void WriteLineEnd() {
-    static constexpr std::uint8_t kLineEnd[2] = {'\r', '\n'};
     DisplayBeforeConsole(kLineEnd, 2);
     SetCursor(NextLine(ReadCursor()));
     DisplayAfterConsole();
@@ -144,16 +152,20 @@ std::uint8_t ConsoleAttr() { return console.attr; }
 
 void ConsoleWrite(const ShortText<>& text) {
     CheckBreak();
+    CopyMessage(text.chars, text.length);
     WriteBytes(text.chars, text.length);
 }
 
 void ConsoleLineEnd() {
     CheckBreak();
+    CopyMessage(kLineEnd, 2);
     WriteLineEnd();
 }
 
 void ConsoleWriteLine(const ShortText<>& text) {
     CheckBreak();
+    CopyMessage(text.chars, text.length);
+    CopyMessage(kLineEnd, 2);
     WriteBytes(text.chars, text.length);
     WriteLineEnd();
 }
@@ -218,4 +230,8 @@ bool BreakPending() { return break_noted != 0; }
 void ResetConsole() {
     console = ConsoleState{};
     break_noted = 0;
+}
+
+void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count)) {
+    console.copy = copy;
 }

@@ -3,6 +3,7 @@
 // cursor placement, clear to end of line, key read, delay and the break.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ShortText.h"
@@ -43,5 +44,13 @@ void NoteBreak();
 // A break noted and not yet acted on (the host keyboard and sleep look at it).
 bool BreakPending();
 
-// The console as at power-on: attribute 07h, no scan code pending, no break.
+// The console as at power-on: attribute 07h, no scan code pending, no break,
+// no copy.
 void ResetConsole();
+
+// The program's messages (every console text but the break's "^C": the
+// usage text, an incorrect option, an I/O error report, a run-time error)
+// also go to copy as the console writes them, "\r\n" for a line end,
+// whatever the screen shows. nullptr for none. The host sets it when
+// standard output is not a terminal.
+void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count));

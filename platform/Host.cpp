@@ -15,6 +15,7 @@
 #include "platform/Display.h"
 #include "platform/Dos.h"
 #include "platform/HostFiles.h"
+#include "platform/HostStreams.h"
 #include "platform/Machine.h"
 #include "platform/Monitor.h"
 #include "platform/PlainMonitor.h"
@@ -77,16 +78,6 @@ void RestoreSignals(const SavedSignals& saved) {
 
 // ---- The choice of monitor and keyboard -----------------------------------
 
-// A missing standard input (descriptor 0 closed) is an input at its end:
-// /dev/null takes its place, so that the keyboard sees the end, and the
-// first file the program opens does not become descriptor 0 and its bytes
-// keys.
-void ProvideStandardInput() {
-    if (fcntl(kInputFd, F_GETFD) != -1 || errno != EBADF) return;
-    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd > kInputFd) close(fd);  // not possible while 0 is free; keep 0 closed then
-}
-
 // The monitor and the keyboard: the terminal monitor, with its keyboard and
 // its own signal handling, when standard output is a terminal that can
 // place the cursor; else the plain monitor, with standard input decoded as
@@ -112,6 +103,13 @@ bool ChooseMonitorAndKeyboard() {
 }  // namespace
 
 int RunOnHost(int argc, char** argv, void (*program)()) {
+    // A missing standard stream gets /dev/null, so that the first file the
+    // program opens does not become one of them (a closed standard input
+    // reads as its end, a closed standard output fails every write).
+    ProvideStandardStreams();
+    int option_exit_code = 0;
+    if (TakeHostOption(argc, argv, option_exit_code)) return option_exit_code;
+
     const char* no_color = std::getenv("NO_COLOR");
     ResetMachine(AdapterModel::Vga, (no_color != nullptr && no_color[0] != '\0') ? 7 : 3);
 
@@ -120,12 +118,21 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     ResetFiles();
     ResetConsole();
 
-    ProvideStandardInput();
     const bool on_terminal = ChooseMonitorAndKeyboard();
     DisplayReset();
+    // Output in a file or a pipe: the messages are seen on standard error.
+    if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
 
     const SavedSignals saved = InstallSignals(!on_terminal);
-    const int exit_code = RunUntilExit(program);
+    int exit_code = RunUntilExit(program);
     RestoreSignals(saved);
+    FlushStandardError();
+    SetConsoleCopy(nullptr);
+    // Output that did not arrive is a failed run, whatever the program did.
+    const int write_error = on_terminal ? 0 : PlainWriteError();
+    if (write_error != 0) {
+        ReportOutputFailure(write_error);
+        if (exit_code == 0) exit_code = 1;
+    }
     return exit_code;
 }

@@ -2,12 +2,10 @@
 // of glyphs, each sent in one write.
 #include "platform/PlainMonitor.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/CodePage.h"
+#include "platform/HostStreams.h"
 
 namespace {
 
@@ -16,24 +14,19 @@ inline constexpr std::size_t kTextChunkBytes = 1024;  // console text is sent in
 struct PlainState {
     int out_fd = 1;            // where the lines go
     bool at_line_start = true; // the last byte sent ended a line (or nothing was sent)
+    int write_error = 0;       // the errno of the first failed write; 0 while all went out
     char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
     char text[kTextChunkBytes + 4] = {};  // console text being sent
 };
 
 PlainState plain;  // written only here
 
-// The whole buffer, however many writes the host needs; a closed reader
-// (EPIPE) or any other failure drops the rest.
+// The whole buffer, however many writes the host needs. A closed reader
+// (EPIPE), a full disk or any other failure is kept for the end of the run,
+// which reports it, and nothing more is sent.
 void SendAll(const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t sent = write(plain.out_fd, bytes, count);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += sent;
-        count -= static_cast<std::size_t>(sent);
-    }
+    if (plain.write_error != 0) return;
+    plain.write_error = WriteWhole(plain.out_fd, bytes, count);
 }
 
 void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
@@ -76,8 +69,11 @@ void PlainFinish(const MachineState& machine, bool page_drawn) {
 Monitor PlainMonitor(int out_fd) {
     plain.out_fd = out_fd;
     plain.at_line_start = true;
+    plain.write_error = 0;
     return Monitor{PlainConsoleText, PlainUpdate, PlainFinish, false};
 }
+
+int PlainWriteError() { return plain.write_error; }
 
 std::size_t PlainPageText(const MachineState& machine, char* out) {
     const std::uint8_t* page = machine.video_mode == 7 ? machine.mono_page : machine.colour_page;

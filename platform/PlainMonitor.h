@@ -15,6 +15,10 @@
 // yet, at the start of a line.
 Monitor PlainMonitor(int out_fd);
 
+// The errno of the first write of this monitor that failed (after it,
+// nothing more was sent), or 0.
+int PlainWriteError();
+
 // The page as the plain monitor writes it: 25 lines of glyphs, trailing
 // blanks removed, each ending in '\n'. Returns the bytes written into out,
 // which must hold kPlainPageBytes.

@@ -51,5 +51,5 @@ void ReportIoError(std::uint16_t status) {
     NormalCursor();
     ConsoleWriteLine(line);
     // The table file is left to the end of the run, which releases it.
-    ExitProgram(0);
+    ExitProgram(kExitNotListed);
 }

@@ -66,7 +66,9 @@ TEST(CommandLineOptions, EndTheRunWhereTheScanMeetsThem) {
         SCOPED_TRACE(shown);
         const TestMachineResult result = RunStruvu(SetupWith(tree, c.args));
 
-        EXPECT_EQ(result.exit_code, 0);
+        // The usage text and an incorrect option end with 2, the screens with 0.
+        const bool refused = c.outcome == Outcome::Usage || c.console[0] != '\0';
+        EXPECT_EQ(result.exit_code, refused ? 2 : 0);
         EXPECT_FALSE(TableFile.assigned);  // no table is opened
         EXPECT_EQ(DisplayPath.length, 0);
         if (c.outcome == Outcome::ColourScreen) {
@@ -105,7 +107,7 @@ TEST(CommandLineOptions, UsageTextStandsOnTheScreenWithTheCursorUnderIt) {
               "STRUVU /C - Color Configuration Screen.\n"
               "\n"
               "\n");
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.cursor_column, 1);
     EXPECT_EQ(result.cursor_row, 7);
     EXPECT_EQ(result.cursor_start, 6);
@@ -226,7 +228,7 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
         ResetProgramState();
         scan_returned = false;
         const TestMachineResult result = RunOnTestMachine(SetupWith(tree, {c.arg}), ScanProgram);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, c.full_path == nullptr ? 2 : 0);
         if (c.full_path == nullptr) {
             EXPECT_FALSE(scan_returned);
             EXPECT_EQ(result.console_text, kUsageText);

@@ -106,7 +106,7 @@ TEST_F(ProgramRun, ReportsANameThatCannotBeOpened) {
     for (const ReportRunCase& c : cases) {
         SCOPED_TRACE(c.args.back());
         const TestMachineResult result = RunStruvu(SetupWith(tree, c.args));
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.console_text, c.report);
         EXPECT_FALSE(result.page_drawn);
         EXPECT_EQ(result.cursor_column, 1);  // under the report, which ends on row 1 or 2

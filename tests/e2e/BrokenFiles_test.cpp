@@ -71,7 +71,7 @@ TEST(BrokenFiles, SummaryAsReadAndANoticeOnTheNextFieldRow) {
         // Row 25 stays blank: the notice is a field row, not a message.
         EXPECT_TRUE(SameScreen(screens[0], ListingScreen(folder.DosPath(c.name), c.summary, c.rows)));
         EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.exit_code, 1);  // listed as far as it goes: not a whole table
     }
 }
 

@@ -45,13 +45,17 @@ TEST(InfoScreen, OptionsShowItWithTheWrongLetterReportedFirst) {
         const std::vector<Screen> screens = OutputScreens(outcome.out, c.console_lines.size());
         ASSERT_EQ(screens.size(), 1u) << outcome.out;
         EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kInformationScreen, "")));
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.exit_code, 0);
+        // The wrong letter's line is seen on standard error too, and the
+        // run ends with 2.
+        std::string err;
+        for (const std::string& line : c.console_lines) err += line + "\n";
+        EXPECT_EQ(outcome.err, err);
+        EXPECT_EQ(outcome.exit_code, c.console_lines.empty() ? 0 : 2);
     }
 }
 
 // No file name, or a name that is empty once split: the six usage lines
-// and nothing else, exit code 0.
+// and nothing else, on standard error as well, exit code 2.
 TEST(UsageText, SixLinesWhenNoFileNameIsGiven) {
     const std::string usage =
         "Syntax : STRUVU filename[.DBF]\n"
@@ -75,13 +79,13 @@ TEST(UsageText, SixLinesWhenNoFileNameIsGiven) {
         SCOPED_TRACE(c.label);
         const ChildOutcome outcome = RunWith(SamplesFolder(), c.arguments);
         EXPECT_EQ(outcome.out, usage);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.err, usage);
+        EXPECT_EQ(outcome.exit_code, 2);
     }
 }
 
 // A table that cannot be opened: one report line naming the completed
-// path, exit code 0, no screen.
+// path, on standard error as well, exit code 1, no screen.
 TEST(IoErrorReport, OneLineForATableThatCannotBeOpened) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.HostPath().empty());
@@ -99,8 +103,8 @@ TEST(IoErrorReport, OneLineForATableThatCannotBeOpened) {
         SCOPED_TRACE(c.argument);
         const ChildOutcome outcome = RunWith(folder.HostPath(), {c.argument});
         EXPECT_EQ(outcome.out, c.line + "\n");
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.err, c.line + "\n");
+        EXPECT_EQ(outcome.exit_code, 1);
     }
 }
 

@@ -245,7 +245,8 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
         if (Outcome(run.output).rfind("listed", 0) == 0) {
             EXPECT_TRUE(FrameShows(FramedPath(run.output), run.full_path)) << FramedPath(run.output);
         }
-        EXPECT_EQ(run.exit_code, 0);
+        // A report is a table not listed.
+        EXPECT_EQ(run.exit_code, Outcome(run.output).rfind("Error Reported", 0) == 0 ? 1 : 0);
     }
 }
 

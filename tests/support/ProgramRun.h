@@ -11,8 +11,8 @@
 #include "platform/TestMachine.h"
 
 // Zeroes the program-wide state the program itself writes (FieldTable,
-// ReadStatus, DisplayPath, TableFile, FullPath, ActiveScheme), as it is when
-// a DOS program is loaded. Tests may reset program state this way; nothing
+// ReadStatus, DisplayPath, TableFile, FullPath, QuitExitCode, ActiveScheme),
+// as it is when a DOS program is loaded. Tests may reset program state this way; nothing
 // in the program does.
 void ResetProgramState();
 

@@ -10,5 +10,6 @@ void ResetProgramState() {
     DisplayPath = ShortText<>{};
     TableFile = DosFile{};
     FullPath = ShortText<79>{};
+    QuitExitCode = kExitListed;
     ActiveScheme = ActiveSchemeState{};
 }

@@ -223,7 +223,7 @@ TEST_F(TableReader, ReportsAnOpenThatFailsAndListsAReadOnlyTable) {
         const TestMachineResult result = Read(c.full_path);
         const bool opens = c.report[0] == '\0';
 
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, opens ? 0 : 1);  // a report: not listed
         EXPECT_EQ(result.console_text, c.report);
         EXPECT_TRUE(SameText(DisplayPath, ShortText<>(c.full_path)));
         EXPECT_EQ(ReadStatus.ok, opens);

@@ -61,7 +61,7 @@ TEST(IoErrorReport, WritesOneLineAndEndsTheRunForStatusesOneTo255) {
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.status);
         const TestMachineResult result = Report(c.status, "C:\\DATA\\CUSTOMER.DBF");
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, c.line == nullptr ? 0 : 1);
         if (c.line == nullptr) {
             EXPECT_TRUE(report_returned);
             EXPECT_EQ(result.console_text, "");

@@ -183,7 +183,7 @@ TEST_F(TtyListing, ControlBytesInTheArgumentShowAsNoControl) {
     const std::string title_before = terminal.Title();
     terminal.Start({"\"$(printf 'X\\033[2J\\007\\033]0;OWNED\\007Y')\"", "", "echo THE LINE ABOVE"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_EQ(terminal.ExitStatus(), 1);  // the table was not listed
     const Screen screen = terminal.Screen();
     EXPECT_EQ(RowsOf(screen, 1, 1), Picture("THE LINE ABOVE\n")) << Rows(screen);
     EXPECT_EQ(RowsOf(screen, 2, 1)[0].rfind("Error Reported #   2 File Not Found : ", 0), 0u)

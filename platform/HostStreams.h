@@ -1,0 +1,46 @@
+// The host's standard streams around a run: descriptors 0 to 2 kept open,
+// the program's messages copied to standard error when standard output is
+// not a terminal, a failed write of the output reported there, and the
+// host's own options --help and --version, taken before the program starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kStandardInputFd = 0;
+inline constexpr int kStandardOutputFd = 1;
+inline constexpr int kStandardErrorFd = 2;
+
+// Each of descriptors 0, 1 and 2 that is closed gets /dev/null in its
+// place, so that no file the program opens takes its number: standard input
+// reads its end at once, standard output is opened for reading only, so
+// every write to it fails and is reported, and standard error takes
+// nothing.
+void ProvideStandardStreams();
+
+// True when the program's messages should also go to standard error:
+// standard output is not a terminal, and standard error is not the same
+// file (as after 2>&1), which would show every message twice.
+bool MessagesWantStandardError();
+
+// The console's messages as the console writes them (code page 437 bytes,
+// CR LF line ends) onto standard error as UTF-8 lines; a line goes out in
+// one write once it ends. For SetConsoleCopy.
+void CopyToStandardError(const std::uint8_t* bytes, std::size_t count);
+
+// Sends the part of a line still held back (a message without its line end).
+void FlushStandardError();
+
+// Writes count bytes to fd however many writes the host needs (waiting
+// where the descriptor does not block); 0, or the errno of the failure.
+int WriteWhole(int fd, const char* bytes, std::size_t count);
+
+// One line on standard error: "struvu: cannot write the output: " and the
+// host's text for error.
+void ReportOutputFailure(int error);
+
+// --help or --version anywhere on the command line: the text goes to
+// standard output and exit_code is 0 (1 when it could not be written, with
+// the failure on standard error). False when neither is there: the program
+// runs as the DOS command line says.
+bool TakeHostOption(int argc, const char* const* argv, int& exit_code);
