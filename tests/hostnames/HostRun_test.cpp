@@ -25,6 +25,7 @@
 #include "platform/Dos.h"
 #include "platform/Host.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Unprivileged.h"
 #include "tools/TableWriter.h"
 
 namespace {
@@ -250,11 +251,9 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
     }
 }
 
+// As a user without privileges (nobody, in a child, when the suite runs as
+// root, who may read every file and list every folder).
 TEST_F(HostRunTest, PermissionsTheUserLacks) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: every file and folder may be read, so no permission "
-                        "can be refused (run the tests as another user to see these cases)";
-    }
     tree->Table("locked.dbf", 1);
     chmod(tree->HostPath("locked.dbf").c_str(), 0);
     // A folder that may be searched but not listed: no short names there,
@@ -267,21 +266,24 @@ TEST_F(HostRunTest, PermissionsTheUserLacks) {
         const char* argument;
         const char* full_path;
         const char* outcome;
+        int exit_code;
     } const cases[] = {
         {"a file the user may not read", "locked.dbf", "{R}\\LOCKED.DBF",
-         "Error Reported #   5 Access Denied : {R}\\LOCKED.DBF"},
+         "Error Reported #   5 Access Denied : {R}\\LOCKED.DBF", 1},
         {"a lower-case name in a folder the user may not list", "sealed/cust.dbf",
-         "{R}\\SEALED\\CUST.DBF", "listed: 13 fields"},
+         "{R}\\SEALED\\CUST.DBF", "listed: 13 fields", 0},
         {"a mixed-case name there cannot be found", "sealed/Mixed.dbf", "{R}\\SEALED\\MIXED.DBF",
-         "Error Reported #   2 File Not Found : {R}\\SEALED\\MIXED.DBF"},
+         "Error Reported #   2 File Not Found : {R}\\SEALED\\MIXED.DBF", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HostRun run = RunOnHostIn(tree->HostPath(), {c.argument}, Gone::No);
-        EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
-        EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
-        EXPECT_EQ(run.exit_code, 0);
-    }
+    RunUnprivileged({tree->HostPath()}, [&cases] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const HostRun run = RunOnHostIn(tree->HostPath(), {c.argument}, Gone::No);
+            EXPECT_EQ(run.full_path, tree->WithRoot(c.full_path));
+            EXPECT_EQ(Outcome(run.output), tree->WithRoot(c.outcome));
+            EXPECT_EQ(run.exit_code, c.exit_code);
+        }
+    });
 }
 
 }  // namespace

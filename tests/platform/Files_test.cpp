@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Dos.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -112,32 +113,33 @@ TEST_F(FilesTest, FileVariablesNotReady) {
     EXPECT_EQ(TakeIoStatus(), 103);
 }
 
+// As a user without privileges (nobody, in a child, when the suite runs as
+// root, who may open anything).
 TEST_F(FilesTest, PermissionsOnTheHost) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: the host grants every open, so permissions cannot be refused";
-    }
-    MakeFile("Data/Locked.dbf", {1}, 0000);
-    MakeFile("Data/ReadOnly.dbf", {1}, 0444);
-    struct Case {
-        const char* dos_path;
-        std::uint8_t access_code;
-        std::uint16_t status;
-    };
-    const Case cases[] = {
-        {"LOCKED.DBF", kAccessRead, 5},
-        {"READONLY.DBF", kAccessRead, 0},
-        {"READONLY.DBF", kAccessReadWrite, 5},
-        {"READONLY.DBF", kAccessWrite, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dos_path);
-        DosFile file;
-        AssignFile(file, c.dos_path);
-        OpenFile(file, c.access_code);
-        EXPECT_EQ(TakeIoStatus(), c.status);
-        CloseFile(file);
-        TakeIoStatus();
-    }
+    RunUnprivileged({root}, [this] {
+        MakeFile("Data/Locked.dbf", {1}, 0000);
+        MakeFile("Data/ReadOnly.dbf", {1}, 0444);
+        struct Case {
+            const char* dos_path;
+            std::uint8_t access_code;
+            std::uint16_t status;
+        };
+        const Case cases[] = {
+            {"LOCKED.DBF", kAccessRead, 5},
+            {"READONLY.DBF", kAccessRead, 0},
+            {"READONLY.DBF", kAccessReadWrite, 5},
+            {"READONLY.DBF", kAccessWrite, 5},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.dos_path);
+            DosFile file;
+            AssignFile(file, c.dos_path);
+            OpenFile(file, c.access_code);
+            EXPECT_EQ(TakeIoStatus(), c.status);
+            CloseFile(file);
+            TakeIoStatus();
+        }
+    });
 }
 
 TEST_F(FilesTest, ReadOnlyFileOpensForReading) {

@@ -21,6 +21,7 @@
 #include "screen/Adapter.h"
 #include "table/TableCodePage.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Unprivileged.h"
 #include "tools/TableWriter.h"
 
 namespace {
@@ -238,13 +239,15 @@ TEST_F(TableReader, ReportsAnOpenThatFailsAndListsAReadOnlyTable) {
     }
 }
 
+// As a user without privileges: root reads any file.
 TEST_F(TableReader, ReportsAFileTheUserMayNotRead) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the refusal can't be shown as root";
     tree.File("T.DBF", TableBytes(ThreeFields()));
     tree.Unreadable("T.DBF");
-    const TestMachineResult result = Read("C:\\T.DBF");
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.console_text, "Error Reported #   5 Access Denied : C:\\T.DBF\r\n");
+    RunUnprivileged({tree.Root()}, [this] {
+        const TestMachineResult result = Read("C:\\T.DBF");
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.console_text, "Error Reported #   5 Access Denied : C:\\T.DBF\r\n");
+    });
 }
 
 struct NameCase {
