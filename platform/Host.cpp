@@ -128,7 +128,8 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     RestoreSignals(saved);
     FlushStandardError();
     SetConsoleCopy(nullptr);
-    // Output that did not arrive is a failed run, whatever the program did.
+    // Output that did not arrive is reported, and a run that would have
+    // ended with 0 ends with 1.
     const int write_error = on_terminal ? 0 : PlainWriteError();
     if (write_error != 0) {
         ReportOutputFailure(write_error);
