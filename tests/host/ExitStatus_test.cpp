@@ -63,7 +63,8 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
     folder.Write("cut100.dbf", cut);
     folder.Folder("sub.dbf");
 
-    const std::string missing = "Error Reported #   2 File Not Found : " + folder.DosPath("NOSUCH.DBF") + "\n";
+    const std::string missing =
+        "Error Reported #   2 File Not Found : " + folder.DosPath("NOSUCH.DBF") + "\n";
     const std::string info_top = std::string(34, ' ') + "STRUVU - 3.1\n...";
     const StreamCase cases[] = {
         {"a table listed whole", "{B} customer", std::string(kFrameTop) + "...", "", 0},

@@ -27,8 +27,9 @@ std::string WithStatus(const std::string& command) {
 TEST(Install, PutsTheProgramItsManualPageAndTheReadmeUnderThePrefix) {
     ScratchFolder prefix("IN");
     ASSERT_FALSE(prefix.HostPath().empty());
-    const std::string installed = WithStatus(ShellWord(STRUVU_CMAKE) + " --install " + ShellWord(STRUVU_BUILD_DIR) +
-                                      " --prefix " + ShellWord(prefix.HostPath()) + " >/dev/null");
+    const std::string installed = WithStatus(ShellWord(STRUVU_CMAKE) + " --install " +
+                                             ShellWord(STRUVU_BUILD_DIR) + " --prefix " +
+                                             ShellWord(prefix.HostPath()) + " >/dev/null");
     ASSERT_TRUE(installed.ends_with("status 0\n")) << installed;
     for (const char* file : {"bin/struvu", "share/man/man1/struvu.1", "share/doc/struvu/README.md"}) {
         EXPECT_TRUE(fs::is_regular_file(prefix.HostPath(file))) << file;
@@ -41,7 +42,8 @@ TEST(Install, PutsTheProgramItsManualPageAndTheReadmeUnderThePrefix) {
 TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoError) {
     for (const char* tool : {"dpkg-deb", "lintian"}) {
         if (!Installed(tool)) {
-            GTEST_SKIP() << tool << " is not installed (Debian's dpkg and lintian packages; .ci/run installs them)";
+            GTEST_SKIP() << tool
+                         << " is not installed (Debian's dpkg and lintian packages; .ci/run installs them)";
         }
     }
     ScratchFolder out("PK");
@@ -55,10 +57,12 @@ TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoEr
         if (entry.path().extension() == ".deb") deb = entry.path().string();
     }
     ASSERT_FALSE(deb.empty()) << "no .deb in " << out.HostPath();
-    const std::string arch = ShellOutput("dpkg --print-architecture");
-    EXPECT_EQ(fs::path(deb).filename().string(), "struvu_" STRUVU_BUILD_VERSION "_" + arch.substr(0, arch.size() - 1) + ".deb");
+    std::string arch = ShellOutput("dpkg --print-architecture");
+    if (!arch.empty()) arch.pop_back();  // its line end
+    EXPECT_EQ(fs::path(deb).filename().string(), "struvu_" STRUVU_BUILD_VERSION "_" + arch + ".deb");
 
-    const std::string fields = ShellOutput("dpkg-deb -f " + ShellWord(deb) + " Package Version Section Depends");
+    const std::string fields =
+        ShellOutput("dpkg-deb -f " + ShellWord(deb) + " Package Version Section Depends");
     EXPECT_TRUE(fields.starts_with("Package: struvu\nVersion: " STRUVU_BUILD_VERSION "\nSection: utils\n"))
         << fields;
     // Found by dpkg-shlibdeps: the C library at least.
@@ -86,8 +90,8 @@ TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoEr
     ASSERT_EQ(WithStatus("dpkg-deb -x " + ShellWord(deb) + " " + ShellWord(root.HostPath())), "status 0\n");
     EXPECT_EQ(WithStatus(ShellWord(root.HostPath("usr/bin/struvu")) + " --version"),
               "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\nstatus 0\n");
-    EXPECT_EQ(WithStatus("gzip -dc " + ShellWord(root.HostPath("usr/share/man/man1/struvu.1.gz")) + " | cmp - " +
-                  ShellWord(STRUVU_MAN_PAGE)),
+    EXPECT_EQ(WithStatus("gzip -dc " + ShellWord(root.HostPath("usr/share/man/man1/struvu.1.gz")) +
+                         " | cmp - " + ShellWord(STRUVU_MAN_PAGE)),
               "status 0\n");
 }
 
