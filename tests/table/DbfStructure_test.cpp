@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -201,42 +200,43 @@ struct OpenCase {
 };
 
 TEST_F(TableReader, ReportsAnOpenThatFailsAndListsAReadOnlyTable) {
-    tree.File("T.DBF", TableBytes(ThreeFields()));
-    tree.File("RO.DBF", TableBytes(ThreeFields()));
-    tree.ReadOnly("RO.DBF");
-    tree.Folder("SUB.DBF");
-    tree.Fifo("PIPE.DBF");
+    // As a user without privileges, so that the read-only table is read-only
+    // to the user by its permission bits alone (root may write any file).
+    RunUnprivileged({tree.Root()}, [this] {
+        tree.File("T.DBF", TableBytes(ThreeFields()));
+        tree.File("RO.DBF", TableBytes(ThreeFields()));
+        tree.ReadOnly("RO.DBF");
+        tree.Folder("SUB.DBF");
+        tree.Fifo("PIPE.DBF");
 
-    const OpenCase cases[] = {
-        {"a table", "C:\\T.DBF", ""},
-        {"a read-only table", "C:\\RO.DBF", ""},
-        {"a missing file", "C:\\NOSUCH.DBF", "Error Reported #   2 File Not Found : C:\\NOSUCH.DBF\r\n"},
-        {"a missing folder", "C:\\NODIR\\T.DBF",
-         "Error Reported #   3 Path Not Found : C:\\NODIR\\T.DBF\r\n"},
-        {"a drive that does not exist", "Q:\\T.DBF",
-         "Error Reported #   3 Path Not Found : Q:\\T.DBF\r\n"},
-        {"a folder", "C:\\SUB.DBF", "Error Reported #   5 Access Denied : C:\\SUB.DBF\r\n"},
-        {"a FIFO, without blocking", "C:\\PIPE.DBF",
-         "Error Reported #   5 Access Denied : C:\\PIPE.DBF\r\n"},
-    };
-    for (const OpenCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TestMachineResult result = Read(c.full_path);
-        const bool opens = c.report[0] == '\0';
+        const OpenCase cases[] = {
+            {"a table", "C:\\T.DBF", ""},
+            {"a read-only table", "C:\\RO.DBF", ""},
+            {"a missing file", "C:\\NOSUCH.DBF", "Error Reported #   2 File Not Found : C:\\NOSUCH.DBF\r\n"},
+            {"a missing folder", "C:\\NODIR\\T.DBF",
+             "Error Reported #   3 Path Not Found : C:\\NODIR\\T.DBF\r\n"},
+            {"a drive that does not exist", "Q:\\T.DBF",
+             "Error Reported #   3 Path Not Found : Q:\\T.DBF\r\n"},
+            {"a folder", "C:\\SUB.DBF", "Error Reported #   5 Access Denied : C:\\SUB.DBF\r\n"},
+            {"a FIFO, without blocking", "C:\\PIPE.DBF",
+             "Error Reported #   5 Access Denied : C:\\PIPE.DBF\r\n"},
+        };
+        for (const OpenCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const TestMachineResult result = Read(c.full_path);
+            const bool opens = c.report[0] == '\0';
 
-        EXPECT_EQ(result.exit_code, opens ? 0 : 1);  // a report: not listed
-        EXPECT_EQ(result.console_text, c.report);
-        EXPECT_TRUE(SameText(DisplayPath, ShortText<>(c.full_path)));
-        EXPECT_EQ(ReadStatus.ok, opens);
-        EXPECT_EQ(FieldTable.field_count, opens ? 3 : 0);
-        if (!opens) {
-            EXPECT_EQ(result.cursor_start, 6);  // the report restores the normal cursor
-            EXPECT_EQ(result.cursor_end, 7);
+            EXPECT_EQ(result.exit_code, opens ? 0 : 1);  // a report: not listed
+            EXPECT_EQ(result.console_text, c.report);
+            EXPECT_TRUE(SameText(DisplayPath, ShortText<>(c.full_path)));
+            EXPECT_EQ(ReadStatus.ok, opens);
+            EXPECT_EQ(FieldTable.field_count, opens ? 3 : 0);
+            if (!opens) {
+                EXPECT_EQ(result.cursor_start, 6);  // the report restores the normal cursor
+                EXPECT_EQ(result.cursor_end, 7);
+            }
         }
-    }
-    if (!tree.ReadOnlyEnforced()) {
-        std::cout << "note: the host would not make RO.DBF truly read-only for this user\n";
-    }
+    });
 }
 
 // As a user without privileges: root reads any file.
