@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Shell.h"
 
@@ -65,10 +66,15 @@ TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoEr
         ShellOutput("dpkg-deb -f " + ShellWord(deb) + " Package Version Section Depends");
     EXPECT_TRUE(fields.starts_with("Package: struvu\nVersion: " STRUVU_BUILD_VERSION "\nSection: utils\n"))
         << fields;
-    // Found by dpkg-shlibdeps: the C library at least.
+    // Found by dpkg-shlibdeps: the C library where the program links it
+    // (a static build depends on nothing).
+    const bool links_libc =
+        ShellOutput("ldd " + ShellWord(BuiltProgram()) + " 2>/dev/null | grep -c libc.so") != "0\n";
     const std::size_t depends = fields.find("Depends: ");
-    EXPECT_NE(depends, std::string::npos) << fields;
-    EXPECT_NE(fields.find("libc6 (>= ", depends), std::string::npos) << fields;
+    EXPECT_EQ(depends != std::string::npos, links_libc) << fields;
+    if (links_libc) {
+        EXPECT_NE(fields.find("libc6 (>= ", depends), std::string::npos) << fields;
+    }
     const std::string description = ShellOutput("dpkg-deb -f " + ShellWord(deb) + " Description");
     EXPECT_TRUE(description.starts_with("show the structure of dBASE III tables (.DBF files)\n struvu shows"))
         << description;
