@@ -160,10 +160,9 @@ TEST_F(PagerRun, NobodyAtThePromptsGetsEveryPage) {
     }
 }
 
-// Written to a file by the shell, with standard input a terminal's or
-// nothing at all, a table of many pages comes whole: each field's row once,
-// in order, each page once. The 200-field sample is checked for the fields
-// the listing shows, however many pages that is.
+// Written to a file by the shell, with nothing on standard input, a table
+// of many pages comes whole: each field's name once, in order, each page
+// once, every page but the last at its prompt.
 TEST_F(PagerRun, ToAFileEveryFieldOnce) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.HostPath().empty());
@@ -199,14 +198,8 @@ TEST_F(PagerRun, ToAFileEveryFieldOnce) {
                 }
             }
         }
-        // The 200-field sample lists its first 128 fields until tables of
-        // more are listed whole.
         const int listed = next_field - 1;
-        if (std::string(sample) == "flds100") {
-            EXPECT_EQ(listed, 100);
-        } else {
-            EXPECT_TRUE(listed == 128 || listed == 200) << listed;
-        }
+        EXPECT_EQ(listed, std::string(sample) == "flds100" ? 100 : 200);
         EXPECT_EQ(screens.size(), static_cast<std::size_t>((listed - 1) / 32 + 1));
     }
 }
