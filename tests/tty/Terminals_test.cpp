@@ -4,6 +4,7 @@
 // screens as lines with the keys still read from the terminal; and a resize
 // between the two.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -145,6 +146,21 @@ TEST_F(TtyTerminals, LinesWithKeysFromTheTerminal) {
         }
         EXPECT_TRUE(TerminalRestored(terminal));
     }
+}
+
+// TERM=dumb: a signal at a prompt puts the terminal's settings back too,
+// and the run ends with the signal's status.
+TEST_F(TtyTerminals, DumbTerminalPutBackAfterASignal) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+    terminal.Start({"flds100", "TERM=dumb", ""});
+    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+    ASSERT_GT(terminal.ProgramPid(), 0);
+    kill(terminal.ProgramPid(), SIGTERM);
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 128 + SIGTERM);
+    EXPECT_TRUE(TerminalRestored(terminal));
 }
 
 // TERM=dumb: the colour screen waits for its keys, and Esc leaves it.
