@@ -306,6 +306,8 @@ void ShowColourConfig() {
         } else if (key == kKeyEnter) {
             Save(state.colours);
         } else if (key == kKeyEsc || key == kKeyCtrlC) {
+            // Also the end of the keys, which a key read answers as Esc:
+            // nobody chose, so nothing is saved.
             WriteRow25(kPlain, "Colors not changed.");
             QuitProgram();
         }

@@ -88,7 +88,10 @@ ShortText<> ReadNotice() {
 }
 
 // The page prompt: waits for one key press. Esc or Ctrl-C ends the run;
-// any other key shows a fresh listing screen for the next page.
+// any other key shows a fresh listing screen for the next page. When no key
+// can come (the keys piped in are used up, or nobody sees the prompt) the
+// listing goes on by itself to its last page, as a pager whose output is
+// not a terminal does.
 void PagePrompt() {
     WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg,
                  "Any Key to Continue [ESC to Quit]");
@@ -96,7 +99,7 @@ void PagePrompt() {
     if (key == kKeyExtended) ReadKey();  // the scan code belongs to the same key press
     GotoXY(1, 25);
     ClearToLineEnd();
-    if (key == kKeyEsc || key == kKeyCtrlC) {
+    if ((key == kKeyEsc || key == kKeyCtrlC) && !KeyInputEnded()) {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }

@@ -18,6 +18,7 @@ struct ConsoleState {
     std::uint8_t attr = 0x07;           // attribute of console text
     bool scan_code_pending = false;     // the last key read was an extended key
     std::uint8_t pending_scan_code = 0; // its scan code, for the next key read
+    bool input_ended = false;           // a key read found that no key can come any more
     // Where the program's messages are copied as well, or none.
     void (*copy)(const std::uint8_t* bytes, std::size_t count) = nullptr;
 };
@@ -209,6 +210,7 @@ std::uint8_t ReadKey() {
             }
             return key.char_code;
         case KeyResult::End:
+            console.input_ended = true;
             return 27;  // nobody will type any more: as if Esc were pressed
         case KeyResult::Break:
             break;
@@ -222,6 +224,8 @@ void Delay(std::uint16_t delay_ms) {
     ConnectedKeyboard().sleep_ms(delay_ms);
     CheckBreak();
 }
+
+bool KeyInputEnded() { return console.input_ended; }
 
 void NoteBreak() { break_noted = 1; }
 

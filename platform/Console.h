@@ -29,7 +29,15 @@ void ClearToLineEnd();  // blanks from the cursor to column 80, in the console a
 
 // Waits for a key and gives its character code (Esc 27, Enter 13, Ctrl-C 3);
 // a key without one gives 0, and its scan code comes with the next read.
+// When no key can come any more (the keys piped in are used up, or nobody
+// can see the screen to answer), it answers Esc at once.
 std::uint8_t ReadKey();
+
+// True once a key read has answered Esc because no key can come any more
+// (DOS's input status at the end of redirected input). A program that can
+// go on by itself, as a pager can, asks this before it takes the Esc as the
+// user's.
+bool KeyInputEnded();
 
 // A busy wait of the given milliseconds.
 void Delay(std::uint16_t delay_ms);

@@ -20,6 +20,9 @@ struct DisplayState {
     std::uint8_t mirror[kVideoPageBytes] = {};  // the page as console output alone made it
     bool page_drawn = false;  // the program has drawn directly; stays true for the run
     bool finished = false;    // the monitor's finish has been called in this run
+    std::uint8_t shown_mirror[kVideoPageBytes] = {};  // the page as the monitor was last handed
+                                                      // it, with the console's changes since
+    bool drawn_since_shown = false;  // the page changed directly since then
     void (*console_tap)(const std::uint8_t*, std::size_t) = nullptr;  // sees all console bytes
 };
 
@@ -29,10 +32,19 @@ const std::uint8_t* ShownPage() { return VideoBuffer(DisplayedSegment()); }
 
 // Once the page differs from what the console made of it, someone else drew.
 bool NoteDrawing() {
+    if (std::memcmp(ShownPage(), display.shown_mirror, kVideoPageBytes) != 0) {
+        display.drawn_since_shown = true;
+    }
     if (!display.page_drawn && std::memcmp(ShownPage(), display.mirror, kVideoPageBytes) != 0) {
         display.page_drawn = true;
     }
     return display.page_drawn;
+}
+
+// The monitor has been handed the page as it stands.
+void NoteShown() {
+    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
+    display.drawn_since_shown = false;
 }
 
 }  // namespace
@@ -44,6 +56,7 @@ void ConnectHost(const Monitor& monitor, const Keyboard& keyboard) {
 
 void DisplayReset() {
     std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+    NoteShown();
     display.page_drawn = false;
     display.finished = false;
 }
@@ -62,12 +75,14 @@ void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
 
 void DisplayAfterConsole() {
     if (!display.page_drawn) std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
 }
 
 void DisplayUpdate(bool for_delay) {
     NoteDrawing();
     if (for_delay && !display.monitor.update_before_delay) return;
     display.monitor.update(MachineView(), display.page_drawn);
+    NoteShown();
 }
 
 void DisplayFinish() {
@@ -75,9 +90,12 @@ void DisplayFinish() {
     display.finished = true;
     NoteDrawing();
     display.monitor.finish(MachineView(), display.page_drawn);
+    NoteShown();
 }
 
 bool PageDrawn() { return display.page_drawn; }
+
+bool DrawnSinceShown() { return display.drawn_since_shown; }
 
 const Keyboard& ConnectedKeyboard() { return display.keyboard; }
 

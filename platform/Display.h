@@ -35,6 +35,14 @@ void DisplayFinish();
 // True once the program has drawn on the screen directly during this run.
 bool PageDrawn();
 
+// True when the program has changed the page directly since the monitor was
+// last handed it (the last update it showed, or the start of the run);
+// console text, clears and cursor moves do not count. A monitor that writes
+// whole pages asks it while it is handed the page, so that a page the
+// console only tidied (a prompt row cleared on the way out) is not written
+// again.
+bool DrawnSinceShown();
+
 // The keyboard the run is connected to.
 const Keyboard& ConnectedKeyboard();
 

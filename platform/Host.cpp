@@ -79,11 +79,12 @@ void RestoreSignals(const SavedSignals& saved) {
 // ---- The choice of monitor and keyboard -----------------------------------
 
 // The monitor and the keyboard: the terminal monitor, with its keyboard and
-// its own signal handling, when standard output is a terminal that can
-// place the cursor; else the plain monitor, with standard input decoded as
-// a terminal's keys when it is a script's, or no keys at all when it is a
-// terminal whose user cannot see the prompts. True when the terminal
-// monitor is in use.
+// its own signal handling, when standard output is a terminal (one that
+// cannot place the cursor, or has no room for the page, gets the page as
+// lines, its keys still read raw); else the plain monitor, with standard
+// input decoded as a terminal's keys when it is a script's, or no keys at
+// all when it is a terminal whose user cannot see the prompts. True when
+// the terminal monitor is in use.
 bool ChooseMonitorAndKeyboard() {
     Monitor monitor{};
     Keyboard keyboard{};

@@ -3,8 +3,10 @@
 #include "platform/PlainMonitor.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/Display.h"
 #include "platform/HostStreams.h"
 
 namespace {
@@ -17,6 +19,8 @@ struct PlainState {
     int write_error = 0;       // the errno of the first failed write; 0 while all went out
     char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
     char text[kTextChunkBytes + 4] = {};  // console text being sent
+    bool page_sent = false;    // a page has been written in this run
+    std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
 };
 
 PlainState plain;  // written only here
@@ -48,21 +52,21 @@ void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
     SendAll(plain.text, used);
 }
 
-void SendPage(const MachineState& machine) {
+// The page, unless it would show nothing new (no screen twice).
+void SendPage(const MachineState& machine, bool page_drawn) {
+    if (!page_drawn) return;
+    const std::uint8_t* page = PlainPageOf(machine);
+    if (plain.page_sent && !PlainPageDue(plain.last_page, page, DrawnSinceShown())) return;
     std::size_t used = 0;
     if (!plain.at_line_start) plain.page[used++] = '\n';  // the page starts on a line of its own
     used += PlainPageText(machine, plain.page + used);
     SendAll(plain.page, used);
     plain.at_line_start = true;
+    plain.page_sent = true;
+    std::memcpy(plain.last_page, page, kVideoPageBytes);
 }
 
-void PlainUpdate(const MachineState& machine, bool page_drawn) {
-    if (page_drawn) SendPage(machine);
-}
-
-void PlainFinish(const MachineState& machine, bool page_drawn) {
-    if (page_drawn) SendPage(machine);
-}
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
@@ -70,20 +74,40 @@ Monitor PlainMonitor(int out_fd) {
     plain.out_fd = out_fd;
     plain.at_line_start = true;
     plain.write_error = 0;
-    return Monitor{PlainConsoleText, PlainUpdate, PlainFinish, false};
+    plain.page_sent = false;
+    return Monitor{PlainConsoleText, SendPage, SendPage, false};
 }
 
 int PlainWriteError() { return plain.write_error; }
 
-std::size_t PlainPageText(const MachineState& machine, char* out) {
-    const std::uint8_t* page = machine.video_mode == 7 ? machine.mono_page : machine.colour_page;
+const std::uint8_t* PlainPageOf(const MachineState& machine) {
+    return machine.video_mode == 7 ? machine.mono_page : machine.colour_page;
+}
+
+std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8, const char* line_end) {
+    const std::uint8_t* page = PlainPageOf(machine);
     std::size_t used = 0;
     for (int row = 0; row < 25; ++row) {
         const std::uint8_t* cells = page + row * 160;
         int last = 80;  // trailing blanks (and code 0, which shows as one) are left out
-        while (last > 0 && (cells[(last - 1) * 2] == ' ' || cells[(last - 1) * 2] == 0)) --last;
-        for (int column = 0; column < last; ++column) used += GlyphUtf8(cells[column * 2], out + used);
-        out[used++] = '\n';
+        while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
+        for (int column = 0; column < last; ++column) {
+            if (utf8) {
+                used += GlyphUtf8(cells[column * 2], out + used);
+            } else {
+                out[used++] = AsciiFallback(cells[column * 2]);
+            }
+        }
+        for (const char* end = line_end; *end != '\0'; ++end) out[used++] = *end;
     }
     return used;
+}
+
+bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, bool drawn_since) {
+    for (std::size_t at = 0; at < kVideoPageBytes; at += 2) {
+        const std::uint8_t before = IsBlank(last_page[at]) ? ' ' : last_page[at];
+        const std::uint8_t now = IsBlank(page[at]) ? ' ' : page[at];
+        if (now != before && (drawn_since || now != ' ')) return true;
+    }
+    return false;
 }

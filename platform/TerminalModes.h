@@ -34,9 +34,9 @@ void EndKeyRead();
 
 // The codes that leave the screen tidy, written by the restore before the
 // settings go back: the monitor sets them after every frame (colours reset,
-// cursor below the region, autowrap on, cursor visible). At most
+// cursor below what the screen shows, autowrap on, cursor visible). At most
 // kLeaveBytes; nullptr or 0 for none.
-inline constexpr std::size_t kLeaveBytes = 96;
+inline constexpr std::size_t kLeaveBytes = 256;
 void SetLeaveCodes(const char* codes, std::size_t count);
 
 // Writes the leave codes once and puts the saved settings back. Safe to run

@@ -15,7 +15,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/Display.h"
 #include "platform/KeyDecoder.h"
+#include "platform/PlainMonitor.h"
 #include "platform/TerminalModes.h"
 
 namespace {
@@ -23,6 +25,8 @@ namespace {
 constexpr std::size_t kConsoleBytes = 8192;  // console text held until the next update
 constexpr std::uint8_t kPageRows = 25;
 constexpr std::uint8_t kPageColumns = 80;
+constexpr std::uint16_t kFewestRows = 24;  // a terminal with fewer gets the page as lines
+constexpr std::size_t kRowBytes = kPageColumns * 2;
 
 // The one terminal of the run. Written only here.
 struct TerminalHostState {
@@ -34,11 +38,18 @@ struct TerminalHostState {
     bool region_open = false;           // the page is mirrored on the terminal
     bool redraw_due = false;            // the next frame sends the region whole
     std::uint8_t shown[kVideoPageBytes] = {};  // the page as the terminal shows it
+    std::uint8_t window_top = 1;        // the first page row shown: 2 only on 24 rows, when row
+                                        // 1 has gone up into the scrollback
+    std::uint8_t row_one_above[kRowBytes] = {};  // page row 1 as it went up, when window_top is 2
+    bool lines_shown = false;           // the terminal shows the page as lines (it cannot
+                                        // place the cursor, or it is too small for the region)
+    std::uint8_t lines_page[kVideoPageBytes] = {};  // the page last written as lines
     ColourMode shown_colours = ColourMode::Ansi16;  // the colour mode it was sent in
     TerminalPen pen;                    // the terminal's cursor and SGR after the last frame
     bool cursor_shown = false;          // the terminal cursor was left visible
     std::uint8_t cursor_row = 0;        // where it was left (page row and column)
     std::uint8_t cursor_column = 0;
+    std::uint8_t emulated_cursor_row = 0;  // the emulated cursor's row at the last frame
     const MachineState* machine = nullptr;  // the machine the last update showed
     bool last_page_drawn = false;       // as the last update was told
     char console[kConsoleBytes] = {};   // console text not yet sent
@@ -97,6 +108,20 @@ void ReadSize() {
     }
 }
 
+// The region is drawn on a terminal that can place the cursor and has room
+// for 80 columns and 24 rows; else the page comes as lines.
+bool RegionFits() {
+    return host.choice.usable && host.options.columns >= kPageColumns &&
+           host.options.rows >= kFewestRows;
+}
+
+// The renderer's first row: the window's top on a 24-row terminal, every
+// row on a taller one.
+void SetWindowTop(std::uint8_t top) {
+    host.window_top = top;
+    host.options.first_row = host.options.rows < kPageRows ? top : 1;
+}
+
 void ConsoleAppend(const char* bytes, std::size_t count) {
     if (host.console_length + count > kConsoleBytes) {
         SendAll(host.console, host.console_length);
@@ -147,29 +172,59 @@ bool EmulatedCursorVisible(const MachineState& machine) {
     return (machine.cursor_start & 0x1F) <= (machine.cursor_end & 0x1F);
 }
 
+// The lowest page row the shell's line must come below: the lowest that
+// shows anything, or the emulated cursor's, whichever is lower.
+std::uint8_t LowestRowLeft(const std::uint8_t* page, std::uint8_t cursor_row) {
+    const std::uint8_t showing = LowestShowingRow(page, host.options.colours);
+    return showing > cursor_row ? showing : cursor_row;
+}
+
+void AppendCount(RenderOutput& out, unsigned count, const char* letter) {
+    char digits[4];
+    int used = 0;
+    do {
+        digits[used++] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0 && used < 4);
+    AppendBytes(out, "\x1b[");
+    while (used > 0) {
+        const char digit[2] = {digits[--used], '\0'};
+        AppendBytes(out, digit);
+    }
+    AppendBytes(out, letter);
+}
+
 // The codes that leave the terminal tidy from where the pen stands: the
 // colours reset, the cursor at column 1 of the line below the given page
-// row, autowrap on and the cursor visible.
-void AppendLeave(RenderOutput& out, TerminalPen& pen, std::uint8_t above_row) {
+// row, the region's rows from there down (which show nothing) back in the
+// terminal's own colours for the shell, autowrap on and the cursor visible.
+void AppendLeave(RenderOutput& out, TerminalPen& pen, std::uint8_t lowest_row) {
     AppendStyle(out, pen, CellStyle{}, ColourMode::Ansi16);
-    std::uint8_t row = above_row;
-    if (row < 1) row = 1;
-    if (row > kPageRows) row = kPageRows;
+    unsigned below = lowest_row + 1u;
     const std::uint8_t first = FirstShownRow(host.options);
-    if (row < first) row = first;
-    AppendMove(out, pen, row, 1);
-    AppendBytes(out, "\n");  // below the cursor's line; at the bottom the terminal scrolls
+    const std::uint8_t last = LastShownRow(host.options);
+    if (below < first) below = first;
+    if (below > last) {
+        AppendMove(out, pen, last, 1);
+        AppendBytes(out, "\n");  // at the bottom the terminal scrolls
+    } else {
+        AppendMove(out, pen, static_cast<std::uint8_t>(below), 1);
+        for (unsigned row = below; row <= last; ++row) {
+            AppendBytes(out, "\x1b[2K");
+            if (row < last) AppendBytes(out, "\x1b[B");
+        }
+        if (below < last) AppendCount(out, last - below, "A");
+    }
     AppendBytes(out, "\x1b[?7h\x1b[?25h");
 }
 
-// The leave codes for a run that a signal ends or stops: the program has
-// not placed its cursor for the shell, so the shell's next line comes
-// below the whole region and the screen stays as it was.
+// The leave codes for a run that a signal ends or stops, from the page as
+// the terminal shows it and the emulated cursor of the last frame.
 void ArmLeave() {
     char codes[kLeaveBytes];
     RenderOutput out{codes, sizeof codes, 0, false};
     TerminalPen pen = host.pen;
-    AppendLeave(out, pen, kPageRows);
+    AppendLeave(out, pen, LowestRowLeft(host.shown, host.emulated_cursor_row));
     SetLeaveCodes(codes, out.overflow ? 0 : out.length);
 }
 
@@ -178,7 +233,8 @@ void ArmLeave() {
 void AppendOpenRegion(RenderOutput& out) {
     if (host.console_column != 0) AppendBytes(out, "\r\n");
     host.console_column = 0;
-    const unsigned shown_rows = static_cast<unsigned>(kPageRows + 1 - FirstShownRow(host.options));
+    const unsigned shown_rows =
+        static_cast<unsigned>(LastShownRow(host.options) + 1 - FirstShownRow(host.options));
     AppendBytes(out, "\r");
     for (unsigned i = 1; i < shown_rows; ++i) AppendBytes(out, "\n");
     if (shown_rows > 1) {
@@ -202,6 +258,70 @@ void AppendOpenRegion(RenderOutput& out) {
     host.redraw_due = true;
 }
 
+// Where a 24-row terminal's window on the page should stand: on rows 2 to
+// 25 while row 25 shows anything (row 1 having gone up into the
+// scrollback), else on rows 1 to 24, unless row 1 is what went up and the
+// window can stay.
+std::uint8_t WindowTopFor(const std::uint8_t* page) {
+    if (host.options.rows >= kPageRows) return 1;
+    const std::uint8_t* row_25 = page + (kPageRows - 1) * kRowBytes;
+    for (std::size_t at = 0; at < kRowBytes; at += 2) {
+        if (CellShows(row_25[at], row_25[at + 1], host.options.colours)) return 2;
+    }
+    if (host.window_top == 2 && std::memcmp(page, host.row_one_above, kRowBytes) == 0) return 2;
+    return 1;
+}
+
+// Rows 1 to 24 shown: the terminal scrolls up one line from its bottom,
+// taking row 1 into the scrollback, and row 25 is drawn on the new line.
+void AppendWindowDown(RenderOutput& out, const std::uint8_t* page) {
+    AppendStyle(out, host.pen, CellStyle{}, host.options.colours);
+    AppendMove(out, host.pen, kPageRows - 1, 1);
+    AppendBytes(out, "\n");
+    host.pen.row = kPageRows;
+    std::memcpy(host.row_one_above, page, kRowBytes);
+    SetWindowTop(2);
+    RenderErasedRow(page, kPageRows, host.options, host.pen, out);
+}
+
+// Rows 2 to 25 shown: the terminal scrolls down one line from its top
+// (row 25 leaves at the bottom), and row 1 is drawn on the new line.
+void AppendWindowUp(RenderOutput& out, const std::uint8_t* page) {
+    AppendStyle(out, host.pen, CellStyle{}, host.options.colours);
+    AppendMove(out, host.pen, 2, 1);
+    AppendBytes(out, "\x1bM");
+    host.pen.row = 1;
+    SetWindowTop(1);
+    RenderErasedRow(page, 1, host.options, host.pen, out);
+    std::memcpy(host.shown, page, kRowBytes);
+}
+
+// The page as lines, for a terminal that cannot place the cursor or has no
+// room for the region: when it shows something new, or always (again).
+// Leaving the region first puts the terminal back as for the shell and
+// clears it.
+void AppendLines(RenderOutput& out, const MachineState& machine, bool again) {
+    if (host.region_open) {
+        AppendBytes(out, "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h");
+        host.region_open = false;
+        host.cursor_shown = false;
+        again = true;
+    }
+    const std::uint8_t* page = PlainPageOf(machine);
+    if (host.lines_shown && !again && !PlainPageDue(host.lines_page, page, DrawnSinceShown())) {
+        return;
+    }
+    if (host.console_column != 0) AppendBytes(out, "\r\n");
+    host.console_column = 0;
+    if (out.capacity - out.length < kPlainPageBytes) {
+        out.overflow = true;
+        return;
+    }
+    out.length += PlainPageText(machine, out.bytes + out.length, host.options.utf8, "\r\n");
+    std::memcpy(host.lines_page, page, kVideoPageBytes);
+    host.lines_shown = true;
+}
+
 // Builds one frame into host.frame: what the terminal needs to show the
 // page, and (finishing) the codes that leave it tidy. Returns its length.
 std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finishing) {
@@ -219,35 +339,50 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     const bool resumed = TakeResume();
     const bool tidy_stop = resumed && ResumedFromTidyStop();
     if (!page_drawn) return out.length;
+    host.options.colours = machine.video_mode == 7 ? ColourMode::Monochrome : host.choice.colours;
+    host.emulated_cursor_row = machine.cursor_row;
+    if (!RegionFits()) {
+        AppendLines(out, machine, resumed);
+        return out.length;
+    }
 
     const std::size_t before_codes = out.length;
     AppendBytes(out, "\x1b[?25l\x1b[?7l");
     const std::size_t before_page = out.length;
-    if (!host.region_open) {
+    if (!host.region_open && !host.lines_shown) {
+        SetWindowTop(1);
         AppendOpenRegion(out);
-    } else if (resized) {
-        // Where the terminal has put the old region is its own affair: the
-        // screen is cleared and the region drawn again from the top.
+    } else if (!host.region_open || resized) {
+        // Where the terminal has put the old region (or the lines) is its
+        // own affair: the screen is cleared and the region drawn again from
+        // the top.
         AppendBytes(out, "\x1b[0m\x1b[H\x1b[2J");
+        SetWindowTop(1);
         host.pen = TerminalPen{};
         host.pen.row = FirstShownRow(host.options);
+        host.region_open = true;
+        host.lines_shown = false;
         host.redraw_due = true;
     } else if (tidy_stop) {
+        SetWindowTop(1);
         AppendOpenRegion(out);
     } else if (resumed) {
         host.redraw_due = true;
     }
-    host.options.colours = machine.video_mode == 7 ? ColourMode::Monochrome : host.choice.colours;
+    SetWindowTop(host.window_top);
     if (host.options.colours != host.shown_colours) host.redraw_due = true;
 
     const std::uint8_t* page = PageOf(machine);
+    const std::uint8_t window_top = WindowTopFor(page);
+    if (window_top < host.window_top) AppendWindowUp(out, page);
     RenderPage(host.shown, page, host.redraw_due, host.options, host.pen, out);
+    if (window_top > host.window_top) AppendWindowDown(out, page);
     bool changed = out.length != before_page;
 
     // The emulated cursor, where its shape shows.
     const bool cursor_visible = EmulatedCursorVisible(machine) &&
                                 machine.cursor_row >= FirstShownRow(host.options) &&
-                                machine.cursor_row <= kPageRows &&
+                                machine.cursor_row <= LastShownRow(host.options) &&
                                 machine.cursor_column <= host.options.columns;
     if (cursor_visible != host.cursor_shown ||
         (cursor_visible && (machine.cursor_row != host.cursor_row ||
@@ -260,7 +395,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     }
     AppendStyle(out, host.pen, CellStyle{}, host.options.colours);
     if (finishing) {
-        AppendLeave(out, host.pen, machine.cursor_row);
+        AppendLeave(out, host.pen, LowestRowLeft(page, machine.cursor_row));
     } else {
         AppendBytes(out, "\x1b[?7h");
         if (cursor_visible) {
@@ -282,7 +417,11 @@ void OnUpdate(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
     const std::size_t length = BuildFrame(machine, page_drawn, false);
     if (length == 0) return;
-    if (host.region_open) ArmLeave();
+    if (host.region_open) {
+        ArmLeave();
+    } else {
+        SetLeaveCodes(nullptr, 0);  // lines need nothing put back
+    }
     SendAll(host.frame, length);
     ++host.stats.frames;
     host.stats.last_frame_bytes = length;
@@ -302,7 +441,9 @@ void OnFinish(const MachineState& machine, bool page_drawn) {
 
 // A resize or a resume while the program waits: the page is shown again now.
 void ServiceTerminalEvents() {
-    if (host.region_open && host.machine != nullptr) OnUpdate(*host.machine, host.last_page_drawn);
+    if ((host.region_open || host.lines_shown) && host.machine != nullptr) {
+        OnUpdate(*host.machine, host.last_page_drawn);
+    }
 }
 
 // Reads what in_fd has and decodes it; notes the end of the input.
@@ -444,7 +585,6 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     std::setlocale(LC_CTYPE, "");
     const TerminalChoice choice =
         ChooseTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), nl_langinfo(CODESET));
-    if (!choice.usable) return false;
 
     host.out_fd = out_fd;
     host.choice = choice;
@@ -452,6 +592,8 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.options.utf8 = choice.utf8;
     ReadSize();
     host.region_open = false;
+    host.lines_shown = false;
+    SetWindowTop(1);
     host.redraw_due = true;
     host.console_length = 0;
     host.console_column = 0;

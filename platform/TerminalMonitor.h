@@ -1,5 +1,6 @@
 // The terminal monitor and keyboard: the video page mirrored in a region of
-// a real terminal, and the terminal's keys (or a script's bytes) as PC key
+// a real terminal (or written as lines on one that cannot place the cursor
+// or is too small), and the terminal's keys (or a script's bytes) as PC key
 // presses.
 #pragma once
 
@@ -21,8 +22,16 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
 
 // The host start-up's entry point for a real terminal.
 //
-// Returns false and changes nothing when out_fd is not a terminal or TERM
-// is unset, empty or "dumb": the host then uses the plain monitor.
+// Returns false and changes nothing when out_fd is not a terminal: the host
+// then uses the plain monitor.
+//
+// The page is drawn in a region of 25 rows (24 on a terminal of 24 rows:
+// rows 1 to 24 while row 25 shows nothing, else rows 2 to 25 with row 1
+// gone up into the scrollback), each cell in its own colours. A terminal
+// that cannot place the cursor (TERM unset, empty or "dumb"), or one
+// narrower than 80 columns or shorter than 24 rows, gets the page as 25
+// lines instead, as the plain monitor writes them, with no terminal code
+// at all; a resize that gives room goes over to the region.
 //
 // Returns true once it has: saved the terminal's settings and installed the
 // signal handlers (SIGINT as the break outside key reads; SIGTERM, SIGHUP,
@@ -35,10 +44,12 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
 // is shown in the monochrome attributes. in_fd may be a terminal or not (a
 // script's bytes; its end makes every key read answer End).
 //
-// The monitor's finish puts the terminal back as it found it (settings,
-// cursor visible, autowrap on, colours reset) with the cursor at column 1
-// of the line below the emulated cursor; a hang-up of the terminal during a
-// key read ends the run as SIGHUP does.
+// The monitor's finish (and a signal that ends the run) puts the terminal
+// back as it found it (settings, cursor visible, autowrap on, colours reset)
+// with the cursor at column 1 of the line below the lowest row that shows
+// anything or the emulated cursor's row, whichever is lower, and the
+// region's rows from there down in the terminal's own colours; a hang-up of
+// the terminal during a key read ends the run as SIGHUP does.
 bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard);
 
 // A keyboard reading bytes from in_fd that is not a terminal (a script's

@@ -247,16 +247,39 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
         }
         return style;
     }
-    if ((attr & 0x7F) == 0x07) return style;  // the terminal's own colours
     style.foreground = attr & 0x0F;
     style.background = (attr >> 4) & 0x07;
     return style;
 }
 
+bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
+    RenderOptions options;
+    options.colours = colours;
+    const Visual visual = VisualOf(ch, attr, options);
+    if (!visual.blank) return true;
+    return visual.style.background != 0 && visual.style.background != kDefaultColour;
+}
+
+std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
+    for (int row = kPageRows; row >= 1; --row) {
+        for (int column = 1; column <= kPageColumns; ++column) {
+            const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
+            if (CellShows(page[at], page[at + 1], colours)) return static_cast<std::uint8_t>(row);
+        }
+    }
+    return 0;
+}
+
 std::uint8_t FirstShownRow(const RenderOptions& options) {
+    if (options.first_row >= 1 && options.first_row <= kPageRows) return options.first_row;
     if (options.rows >= kPageRows) return 1;
     if (options.rows == 0) return kPageRows;
     return static_cast<std::uint8_t>(kPageRows + 1 - options.rows);
+}
+
+std::uint8_t LastShownRow(const RenderOptions& options) {
+    const unsigned last = FirstShownRow(options) + (options.rows == 0 ? 1u : options.rows) - 1u;
+    return static_cast<std::uint8_t>(last < kPageRows ? last : kPageRows);
 }
 
 void AppendBytes(RenderOutput& out, const char* text) {
@@ -310,23 +333,22 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
     pen.style_known = true;
 }
 
-void RenderPage(const std::uint8_t* shown, const std::uint8_t* now, bool full,
-                const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const std::uint8_t first_row = FirstShownRow(options);
+namespace {
+
+// Draws rows first to last of now over what the terminal shows: shown, or
+// (shown nullptr) erased lines.
+void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                RenderOutput& out) {
     const unsigned columns = ShownColumns(options);
-    if (full) {
-        // Erasing takes the background in force: the default one.
-        AppendMove(out, pen, first_row, 1);
-        AppendStyle(out, pen, CellStyle{}, options.colours);
-        AppendBytes(out, "\x1b[J");
-    }
-    const Visual erased;  // what a cell shows after the erase: a default blank
-    for (std::uint8_t row = first_row; row <= kPageRows; ++row) {
+    const Visual erased;  // what a cell shows after an erase: a default blank
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
         for (std::uint8_t column = 1; column <= columns; ++column) {
             const std::size_t at =
                 (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
             const Visual visual = VisualOf(now[at], now[at + 1], options);
-            const Visual before = full ? erased : VisualOf(shown[at], shown[at + 1], options);
+            const Visual before =
+                shown == nullptr ? erased : VisualOf(shown[at], shown[at + 1], options);
             if (LookAlike(visual, before)) continue;
             const std::size_t rewrite = RewriteBytes(now, options, pen, row, column);
             if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
@@ -343,4 +365,23 @@ void RenderPage(const std::uint8_t* shown, const std::uint8_t* now, bool full,
             AppendGlyph(out, pen, visual, options);
         }
     }
+}
+
+}  // namespace
+
+void RenderPage(const std::uint8_t* shown, const std::uint8_t* now, bool full,
+                const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const std::uint8_t first_row = FirstShownRow(options);
+    if (full) {
+        // Erasing takes the background in force: the default one.
+        AppendMove(out, pen, first_row, 1);
+        AppendStyle(out, pen, CellStyle{}, options.colours);
+        AppendBytes(out, "\x1b[J");
+    }
+    RenderRows(full ? nullptr : shown, now, first_row, LastShownRow(options), options, pen, out);
+}
+
+void RenderErasedRow(const std::uint8_t* now, std::uint8_t row, const RenderOptions& options,
+                     TerminalPen& pen, RenderOutput& out) {
+    RenderRows(nullptr, now, row, row, options, pen, out);
 }

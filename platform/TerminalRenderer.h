@@ -3,12 +3,13 @@
 // before. Pure: page shown and page now in, bytes out.
 //
 // The region is the block of terminal lines that mirrors the page. Its rows
-// and columns are counted as the page's (1 to 25, 1 to 80); a terminal with
-// fewer rows shows the bottom rows of the page, one with fewer columns the
-// left columns. Every move is relative to where the terminal cursor stands
-// (up, down, to a column), so the region can sit at any line of the
-// terminal; the monitor puts the cursor at the region's first shown row,
-// column 1, before the first frame.
+// and columns are counted as the page's (1 to 25, 1 to 80); it shows the
+// page from a first row on (the monitor chooses it on a terminal of 24
+// rows; otherwise a terminal with fewer rows shows the bottom rows of the
+// page), and a terminal with fewer columns the left columns. Every move is
+// relative to where the terminal cursor stands (up, down, to a column), so
+// the region can sit at any line of the terminal; the monitor puts the
+// cursor at the region's first shown row, column 1, before the first frame.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,7 @@ struct RenderOptions {
     bool utf8 = true;             // glyphs as UTF-8; false: ASCII stand-ins, no byte above 7Fh
     std::uint16_t rows = 25;      // the terminal's size
     std::uint16_t columns = 80;
+    std::uint8_t first_row = 0;   // the first page row shown; 0: as many bottom rows as fit
 };
 
 inline constexpr std::uint8_t kDefaultColour = 0xFF;  // the terminal's own foreground or background
@@ -69,10 +71,18 @@ inline constexpr std::size_t kFrameBytes = 2000 * 64 + 1024;
 std::uint32_t PcPaletteRgb(std::uint8_t colour);
 std::uint8_t AnsiColourOf(std::uint8_t colour);
 
-// How an attribute looks in a colour mode. Attribute 07h (with or without
-// the blink bit) is the terminal's default colours; in Monochrome the
-// invisible attributes (00h, 08h, 80h, 88h) give visible = false.
+// How an attribute looks in a colour mode. In colour every attribute has
+// its own colours, 07h light grey on black too, so that no cell takes the
+// terminal's theme; in Monochrome there are no colours, and the invisible
+// attributes (00h, 08h, 80h, 88h) give visible = false.
 CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible);
+
+// Whether a cell shows anything on a dark screen: a glyph that is not a
+// blank, or a blank whose background is not black (or reversed, or
+// underlined, in Monochrome).
+bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours);
+// The lowest page row (1 to 25) with a cell that shows anything; 0 for none.
+std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours);
 
 // Appends the frame that turns the region from shown into now. full: shown
 // is not trusted (first draw, resize, resume): the region is erased from
@@ -82,6 +92,11 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible);
 void RenderPage(const std::uint8_t* shown, const std::uint8_t* now, bool full,
                 const RenderOptions& options, TerminalPen& pen, RenderOutput& out);
 
+// Appends what one page row needs that the terminal has just erased (a line
+// scrolled in, in the default colours): every cell but a default blank.
+void RenderErasedRow(const std::uint8_t* now, std::uint8_t row, const RenderOptions& options,
+                     TerminalPen& pen, RenderOutput& out);
+
 // Appends raw text (the monitor's own codes) or the cursor move to a cell.
 void AppendBytes(RenderOutput& out, const char* text);
 void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column);
@@ -89,6 +104,10 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
 void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
                  ColourMode colours);
 
-// The first page row a terminal of the given height shows (1 when it has
+// The first page row the region shows: first_row when the monitor has
+// chosen one, else as many bottom rows as the terminal has (1 when it has
 // 25 rows or more).
 std::uint8_t FirstShownRow(const RenderOptions& options);
+// The last page row the region shows: as many rows from the first as the
+// terminal has, 25 at most.
+std::uint8_t LastShownRow(const RenderOptions& options);

@@ -1,15 +1,38 @@
 // The field pager run as a user runs it: the screens each time the program
-// waits for a key and at its end, for each kind of key, the quit keys, the
-// end of the input, and the page counts around the page boundaries.
+// waits for a key and at its end, for each kind of key, the quit keys,
+// nobody at the prompts (the whole listing, every page once), and the page
+// counts around the page boundaries.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/Shell.h"
 #include "tests/e2e/Folders.h"
 #include "tests/e2e/Screens.h"
 
 namespace {
+
+// count characters of a UTF-8 row from character `first` (0-based),
+// trailing blanks removed.
+std::string Utf8Column(const std::string& row, std::size_t first, std::size_t count) {
+    std::string text;
+    std::size_t character = 0;
+    for (std::size_t i = 0; i < row.size(); ++character) {
+        std::size_t length = 1;
+        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        if (character >= first && character < first + count) text += row.substr(i, length);
+        i += length;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
 
 std::string Upper(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -64,9 +87,9 @@ protected:
 };
 
 // Each key that is not a quit key turns one page. The input ends after it,
-// which answers the second prompt with Esc: the run ends with page 2 kept
-// and row 25 cleared. An extended key (0 and its scan code) is one press:
-// its second code must not turn a second page.
+// so nobody answers the later prompts and the listing goes on by itself:
+// every page once, each but the last at its prompt. An extended key (0 and
+// its scan code) is one press: its second code must not answer a prompt.
 TEST_F(PagerRun, EachKindOfKeyTurnsOnePage) {
     struct Case {
         const char* label;
@@ -81,7 +104,7 @@ TEST_F(PagerRun, EachKindOfKeyTurnsOnePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ExpectScreens(TypeAheadRun(c.bytes), {P(1, true), P(2, true), P(2, false)});
+        ExpectScreens(TypeAheadRun(c.bytes), {P(1, true), P(2, true), P(3, true), P(4, false)});
     }
 }
 
@@ -103,23 +126,25 @@ TEST_F(PagerRun, KeysTypedAheadTurnEveryPage) {
     }
 }
 
-// Ctrl-C (byte 3) and Esc at a prompt end the run at once: exit 0, row 25
-// cleared, the page kept. The keys typed behind them would turn pages if
-// the run went on.
-TEST_F(PagerRun, QuitKeysEndTheRunWithThePageKept) {
-    ExpectScreens(TypeAheadRun("\x03 x"), {P(1, true), P(1, false)});
-    ExpectScreens(TypeAheadRun(" \x03x"), {P(1, true), P(2, true), P(2, false)});
+// Ctrl-C (byte 3) and Esc at a prompt end the run at once with exit 0; the
+// page written at that prompt is not written again with its prompt row
+// cleared. The keys typed behind them would turn pages if the run went on.
+TEST_F(PagerRun, QuitKeysEndTheRunAtTheirPage) {
+    ExpectScreens(TypeAheadRun("\x03 x"), {P(1, true)});
+    ExpectScreens(TypeAheadRun(" \x03x"), {P(1, true), P(2, true)});
+    ExpectScreens(TypeAheadRun("  \x1b"), {P(1, true), P(2, true), P(3, true)});
 
     // Esc is typed once the first prompt is shown, and the space only well
     // after it, so that the two cannot be read as one escape sequence.
     ChildRun run = SampleRun(InputKind::Pipe);
     run.typed = {TypedChunk{kScreenRows, 0, "\x1b"}, TypedChunk{kScreenRows, 500, " "}};
-    ExpectScreens(Run(run), {P(1, true), P(1, false)});
+    ExpectScreens(Run(run), {P(1, true)});
 }
 
-// Input that has ended answers every key read with Esc: the run ends after
-// the first page, whether the input is an empty pipe, /dev/null or closed.
-TEST_F(PagerRun, InputAtItsEndAnswersEsc) {
+// Nobody at the prompts: input that has ended (an empty pipe, /dev/null or
+// closed) answers no prompt, and the whole listing is written, every page
+// once.
+TEST_F(PagerRun, NobodyAtThePromptsGetsEveryPage) {
     struct Case {
         const char* label;
         InputKind input;
@@ -131,15 +156,59 @@ TEST_F(PagerRun, InputAtItsEndAnswersEsc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ExpectScreens(Run(SampleRun(c.input)), {P(1, true), P(1, false)});
+        ExpectScreens(Run(SampleRun(c.input)), {P(1, true), P(2, true), P(3, true), P(4, false)});
+    }
+}
+
+// Written to a file by the shell, with nothing on standard input, a table
+// of many pages comes whole: each field's name once, in order, each page
+// once, every page but the last at its prompt.
+TEST_F(PagerRun, ToAFileEveryFieldOnce) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    for (const char* sample : {"flds100", "flds200"}) {
+        SCOPED_TRACE(sample);
+        const std::string out_file = folder.HostPath() + "/" + sample + ".txt";
+        ChildRun run;
+        run.program = "/bin/sh";
+        run.working_directory = SamplesFolder();
+        run.arguments = {"-c", "exec \"$0\" " + std::string(sample) + " > " + ShellWord(out_file),
+                         BuiltProgram()};
+        run.input = InputKind::DevNull;
+        const ChildOutcome outcome = RunProgram(run);
+        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.out, "");
+        std::ifstream in(out_file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<Screen> screens = OutputScreens(text);
+        ASSERT_FALSE(screens.empty()) << text;
+        int next_field = 1;
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            SCOPED_TRACE("screen " + std::to_string(i + 1));
+            const Screen& screen = screens[i];
+            EXPECT_EQ(screen[24], i + 1 < screens.size() ? kPromptRow : "");
+            // The field names of the page, left column then right column.
+            for (const std::size_t column : {std::size_t{2}, std::size_t{42}}) {
+                for (std::size_t row = 7; row < 23; ++row) {
+                    const std::string name = Utf8Column(screen[row], column, 11);
+                    if (name.empty()) continue;
+                    char expected[12];
+                    std::snprintf(expected, sizeof expected, "FIELD%03d", next_field++);
+                    EXPECT_EQ(name, expected) << ScreenText(screen);
+                }
+            }
+        }
+        const int listed = next_field - 1;
+        EXPECT_EQ(listed, std::string(sample) == "flds100" ? 100 : 200);
+        EXPECT_EQ(screens.size(), static_cast<std::size_t>((listed - 1) / 32 + 1));
     }
 }
 
 // With standard input closed, descriptor 0 is free when the program opens
 // the table; the keyboard must still see the input's end and not the
 // table's own bytes. This table has records behind its header, well past
-// what a first read of the file takes in, and their blanks would turn the
-// pages if the key reads got them.
+// what a first read of the file takes in, and their bytes would answer the
+// prompts (an Esc among them ending the run) if the key reads got them.
 TEST_F(PagerRun, ClosedInputIsNotTakenFromTheTable) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.HostPath().empty());
@@ -152,11 +221,12 @@ TEST_F(PagerRun, ClosedInputIsNotTakenFromTheTable) {
     run.arguments = {"f100r"};
     run.input = InputKind::Closed;
     const std::vector<Screen> screens = Run(run);
-    ASSERT_EQ(screens.size(), 2u) << outcome_.out;
-    EXPECT_EQ(screens[0][7], P(1, true)[7]);
-    EXPECT_EQ(screens[0][24], kPromptRow);
-    EXPECT_EQ(screens[1][7], P(1, false)[7]);
-    EXPECT_EQ(screens[1][24], "");
+    ASSERT_EQ(screens.size(), 4u) << outcome_.out;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE("screen " + std::to_string(i + 1));
+        EXPECT_EQ(screens[i][7], P(static_cast<int>(i) + 1, true)[7]);
+        EXPECT_EQ(screens[i][24], i < 3 ? kPromptRow : "");
+    }
     EXPECT_EQ(outcome_.exit_code, 0);
 }
 
@@ -249,9 +319,10 @@ TEST_F(PagerRun, LongHostNameListedUnderItsAlias) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const std::string alias = folder.DosPath("FIELDS~1.DBF");
         ExpectScreens(Run(TypeAhead(c.working_directory, {c.argument}, "")),
-                      {PageOf(1, folder.DosPath("FIELDS~1.DBF"), true),
-                       PageOf(1, folder.DosPath("FIELDS~1.DBF"), false)});
+                      {PageOf(1, alias, true), PageOf(2, alias, true), PageOf(3, alias, true),
+                       PageOf(4, alias, false)});
     }
 }
 

@@ -170,10 +170,12 @@ TEST(Host, DrawnPageGoesOutAsLines) {
     const ChildRun run = RunChild(DrawAndWait, {}, "k");
     // The line written before the drawing went out as text; on the page
     // the corners now stand over its first two letters.
+    // It is written when the program waits for the key, and not again at
+    // the end, where it shows nothing new.
     std::string page = "╔╗fore\n";
     for (int row = 2; row <= 24; ++row) page += "\n";
     page += "P\n";
-    EXPECT_EQ(run.output, "before\n" + page + page);
+    EXPECT_EQ(run.output, "before\n" + page);
     EXPECT_EQ(run.exit_code, 0);
 }
 

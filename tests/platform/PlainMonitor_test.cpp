@@ -1,5 +1,6 @@
 // The plain monitor seen through a pipe: console text as lines, a drawn
-// page as 25 lines of glyphs without trailing blanks.
+// page as 25 lines of glyphs without trailing blanks, and no page written
+// twice when the end shows nothing new.
 #include "platform/PlainMonitor.h"
 
 #include <fcntl.h>
@@ -8,22 +9,38 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Display.h"
 #include "platform/Machine.h"
 
 namespace {
+
+KeyResult NoKey(KeyPress&) { return KeyResult::End; }
+bool NoKeyWaiting() { return false; }
+void NoSleep(std::uint16_t) {}
 
 class PlainMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
-        monitor = PlainMonitor(fds[1]);
-        ResetMachine(AdapterModel::Vga, 3);
+        Restart(AdapterModel::Vga, 3);
     }
     void TearDown() override {
         close(fds[0]);
         close(fds[1]);
+    }
+
+    // A fresh run on the plain monitor: power-on page, nothing written yet.
+    void Restart(AdapterModel adapter, std::uint8_t mode) {
+        ResetMachine(adapter, mode);
+        ResetConsole();
+        ConnectHost(PlainMonitor(fds[1]), Keyboard{NoKey, NoKeyWaiting, NoSleep});
+        DisplayReset();
+        Output();
     }
 
     std::string Output() {
@@ -34,61 +51,108 @@ protected:
         return text;
     }
 
-    static void Put(std::uint16_t segment, int column, int row, const char* cp437) {
-        std::uint8_t* page = VideoBuffer(segment);
-        for (std::size_t i = 0; cp437[i] != '\0'; ++i) {
-            page[((row - 1) * 80 + (column - 1) + static_cast<int>(i)) * 2] = static_cast<std::uint8_t>(cp437[i]);
-        }
-    }
-
     int fds[2] = {-1, -1};
-    Monitor monitor{};
 };
 
+// Written straight into video memory, as the program draws.
+void Put(std::uint16_t segment, int column, int row, const char* cp437) {
+    std::uint8_t* page = VideoBuffer(segment);
+    for (std::size_t i = 0; cp437[i] != '\0'; ++i) {
+        page[((row - 1) * 80 + (column - 1) + static_cast<int>(i)) * 2] = static_cast<std::uint8_t>(cp437[i]);
+    }
+}
+
 // A page with a frame corner, a glyph from a control byte and a name that
-// ends in blanks, shown at rows 1, 2 and 25.
-std::string ExpectedPage() {
-    std::string page = "╔══╗\n  ☺←x\n";
+// ends in blanks, shown at rows 1, 2 and 25 (rows 1 and 25 as given).
+std::string ExpectedPage(const std::string& row_25 = "Any Key", const std::string& row_1 = "╔══╗") {
+    std::string page = row_1 + "\n  ☺←x\n";
     for (int row = 3; row <= 24; ++row) page += "\n";
-    page += "Any Key\n";
+    page += row_25 + "\n";
     return page;
 }
 
+void DrawPage() {
+    Put(kColourSegment, 1, 1, "\xC9\xCD\xCD\xBB   ");
+    Put(kColourSegment, 3, 2, "\x01\x1bx\x00\x00");
+    Put(kColourSegment, 1, 25, "Any Key ");
+}
+
+// The console's text, then the page at a key wait, then what the program
+// does before it ends; the page is written again at the end only when the
+// program drew on it since, or the console wrote something new on it.
 TEST_F(PlainMonitorTest, ConsoleTextAndPages) {
     struct Case {
         const char* name;
-        std::string text;     // console text before the page, if any
-        bool page_drawn;      // the update and the finish see a drawn page
+        std::string text;              // console text before the page, if any
+        bool draw;                     // the program draws the page and waits for a key
+        std::function<void()> before_end;
         std::string expected;
     };
+    const auto nothing = [] {};
     const Case cases[] = {
-        {"console lines", "Syntax : STRUVU\r\n\r\nOptions :\r\n", false,
+        {"console lines", "Syntax : STRUVU\r\n\r\nOptions :\r\n", false, nothing,
          "Syntax : STRUVU\n\nOptions :\n"},
-        {"control bytes in text are glyphs", std::string("A\x07\x1b\x00Z\r\n", 7), false, "A•← Z\n"},
-        {"text, then the page twice", "Incorrect Option: X\r\n", true,
-         "Incorrect Option: X\n" + ExpectedPage() + ExpectedPage()},
-        {"an unfinished line before the page", "Runtime", true, "Runtime\n" + ExpectedPage() + ExpectedPage()},
+        {"control bytes in text are glyphs", std::string("A\x07\x1b\x00Z\r\n", 7), false, nothing,
+         "A•← Z\n"},
+        {"text, then the page once", "Incorrect Option: X\r\n", true, nothing,
+         "Incorrect Option: X\n" + ExpectedPage("Any Key", "╔══╗   ct Option: X")},
+        {"an unfinished line before the page", "Runtime", true, nothing, "Runtime\n" + ExpectedPage()},
+        {"row 25 cleared by the console: nothing new", "", true,
+         [] {
+             GotoXY(1, 25);
+             ClearToLineEnd();
+         },
+         ExpectedPage()},
+        {"new console text on the page", "", true, [] { ConsoleWrite("^C"); },
+         ExpectedPage() + ExpectedPage("Any Key", "^C═╗")},
+        {"the program blanks a cell", "", true, [] { Put(kColourSegment, 1, 25, " "); },
+         ExpectedPage() + ExpectedPage(" ny Key")},
+        {"the program draws the same again", "", true, DrawPage, ExpectedPage()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        monitor = PlainMonitor(fds[1]);
-        ResetMachine(AdapterModel::Vga, 3);
-        Put(kColourSegment, 1, 1, "\xC9\xCD\xCD\xBB   ");
-        Put(kColourSegment, 3, 2, "\x01\x1bx\x00\x00");
-        Put(kColourSegment, 1, 25, "Any Key ");
-        monitor.console_text(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size());
-        monitor.update(MachineView(), c.page_drawn);
-        monitor.finish(MachineView(), c.page_drawn);
+        Restart(AdapterModel::Vga, 3);
+        ShortText<> text;
+        for (char ch : c.text) {
+            if (ch == '\n') continue;
+            if (ch == '\r') {
+                ConsoleWrite(text);
+                ConsoleLineEnd();
+                text = ShortText<>();
+            } else {
+                AppendChar(text, static_cast<std::uint8_t>(ch));
+            }
+        }
+        ConsoleWrite(text);
+        if (c.draw) {
+            DrawPage();
+            DisplayUpdate();
+        }
+        c.before_end();
+        DisplayFinish();
         EXPECT_EQ(Output(), c.expected);
     }
 }
 
 TEST_F(PlainMonitorTest, MonochromePageComesFromItsOwnBuffer) {
-    ResetMachine(AdapterModel::Mda, 7);
+    Restart(AdapterModel::Mda, 7);
     Put(kMonoSegment, 1, 1, "mono");
     Put(kColourSegment, 1, 1, "colour");
-    monitor.update(MachineView(), true);
+    DisplayUpdate();
     EXPECT_EQ(Output().substr(0, 5), "mono\n");
+}
+
+// As a terminal in raw mode takes them: ASCII stand-ins without UTF-8, and
+// CR LF line ends.
+TEST_F(PlainMonitorTest, PageTextForATerminal) {
+    DrawPage();
+    static char out[kPlainPageBytes];
+    const std::size_t length = PlainPageText(MachineView(), out, false, "\r\n");
+    std::string expected = "+==+\r\n  " + std::string(1, AsciiFallback(0x01)) +
+                           std::string(1, AsciiFallback(0x1b)) + "x\r\n";
+    for (int row = 3; row <= 24; ++row) expected += "\r\n";
+    expected += "Any Key\r\n";
+    EXPECT_EQ(std::string(out, length), expected);
 }
 
 }  // namespace

@@ -197,6 +197,14 @@ std::vector<std::string> TmuxTerminal::Screen() const {
     return Lines(Tmux("capture-pane -p -t run"));
 }
 
+std::vector<std::string> TmuxTerminal::History() const {
+    std::vector<std::string> lines = Lines(Tmux("capture-pane -p -J -S - -t run"));
+    for (std::string& line : lines) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    return lines;
+}
+
 std::string TmuxTerminal::Capture() const { return Tmux("capture-pane -p -e -N -t run"); }
 
 CursorState TmuxTerminal::Cursor() const {

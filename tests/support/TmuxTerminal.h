@@ -98,6 +98,10 @@ public:
 
     // The screen's rows (trailing blanks removed by tmux).
     std::vector<std::string> Screen() const;
+    // The lines that went up into the scrollback, the oldest first, then
+    // the screen's rows; a line the terminal wrapped is one line again, and
+    // trailing blanks are removed.
+    std::vector<std::string> History() const;
     // The screen with its colours as tmux keeps them (capture-pane -e),
     // trailing blanks kept: their background shows.
     std::string Capture() const;

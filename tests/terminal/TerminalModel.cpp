@@ -80,6 +80,11 @@ void TerminalModel::Feed(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+            ReverseIndex();
+            i += 2;
+            continue;
+        }
         if (byte == 0x1B) {
             if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                 Fault("ESC not followed by [");
@@ -134,8 +139,19 @@ void TerminalModel::LineFeed() {
         ++row_;
         return;
     }
+    scrollback_.push_back(Row(0));
     cells_.erase(cells_.begin(), cells_.begin() + columns_);
     cells_.resize(static_cast<std::size_t>(rows_ * columns_));
+}
+
+void TerminalModel::ReverseIndex() {
+    wrap_pending_ = false;
+    if (row_ > 0) {
+        --row_;
+        return;
+    }
+    cells_.resize(static_cast<std::size_t>((rows_ - 1) * columns_));
+    cells_.insert(cells_.begin(), static_cast<std::size_t>(columns_), ModelCell{});
 }
 
 void TerminalModel::Put(std::string glyph) {
@@ -192,6 +208,14 @@ void TerminalModel::Csi(std::string_view params, char final_byte, bool is_privat
             const int from = numbers[0] == 2 ? 0 : row_ * columns_ + column_;
             if (numbers[0] != 0 && numbers[0] != 2) Fault("unknown erase");
             for (std::size_t i = static_cast<std::size_t>(from); i < cells_.size(); ++i) cells_[i] = blank;
+            return;
+        }
+        case 'K': {
+            ModelCell blank;
+            blank.background = pen_.background;
+            if (numbers[0] != 0 && numbers[0] != 2) Fault("unknown line erase");
+            const int from = numbers[0] == 2 ? 0 : column_;
+            for (int column = from; column < columns_; ++column) cells_[row_ * columns_ + column] = blank;
             return;
         }
         case 'm': Sgr(params); return;

@@ -1,6 +1,7 @@
 // A small terminal for the tests: takes the renderer's bytes (cursor moves,
-// SGR, erase, text as UTF-8) and keeps a grid of cells, so that what a
-// frame does can be compared cell by cell. Anything it does not know (a
+// SGR, erase, scrolling, text as UTF-8) and keeps a grid of cells and the
+// lines scrolled off its top, so that what a frame does can be compared
+// cell by cell. Anything it does not know (a
 // control byte, an unknown sequence, a move off the screen) is noted as a
 // fault rather than guessed at.
 #pragma once
@@ -36,6 +37,8 @@ public:
     int CursorColumn() const { return column_; }
     bool CursorVisible() const { return cursor_visible_; }
     bool Autowrap() const { return autowrap_; }
+    // The glyphs of the lines that went up off the top, the oldest first.
+    const std::vector<std::string>& Scrollback() const { return scrollback_; }
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     // Every cell looks the same as in the other terminal: on a blank (a
@@ -48,6 +51,7 @@ private:
     void Sgr(std::string_view params);
     void Put(std::string glyph);
     void LineFeed();
+    void ReverseIndex();  // ESC M: up a line, at the top the lines move down
     void Fault(std::string what);
 
     int rows_;
@@ -60,4 +64,5 @@ private:
     ModelCell pen_;
     std::vector<ModelCell> cells_;
     std::vector<std::string> faults_;
+    std::vector<std::string> scrollback_;
 };

@@ -61,10 +61,7 @@ protected:
         ASSERT_EQ(unlockpt(master_), 0);
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave_, 0);
-        winsize size{};
-        size.ws_row = 30;
-        size.ws_col = 80;
-        ioctl(master_, TIOCSWINSZ, &size);
+        SetSize(30, 80);
         reader_ = std::thread([this] {
             char buffer[4096];
             for (;;) {
@@ -94,6 +91,19 @@ protected:
         std::lock_guard<std::mutex> lock(mutex_);
         return output_;
     }
+    void SetSize(int rows, int columns) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+    // Everything sent since the last call.
+    std::string NewOutput() {
+        const std::string all = Output();
+        const std::string fresh = all.substr(taken_);
+        taken_ = all.size();
+        return fresh;
+    }
     void Type(const std::string& bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -103,6 +113,7 @@ protected:
     std::thread reader_;
     std::mutex mutex_;
     std::string output_;
+    std::size_t taken_ = 0;
 };
 
 void Put(MachineState& machine, int column, int row, const char* text, std::uint8_t attr) {
@@ -111,6 +122,35 @@ void Put(MachineState& machine, int column, int row, const char* text, std::uint
         machine.colour_page[at] = static_cast<std::uint8_t>(text[i]);
         machine.colour_page[at + 1] = attr;
     }
+}
+
+// A blank page (07h) with "row N" at the start of rows 1 to 24, white on
+// blue, and row 25 blank; the cursor hidden on row 24, as the listing
+// leaves it.
+MachineState& RowsPage() {
+    static MachineState machine;
+    machine = MachineState{};
+    for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {
+        machine.colour_page[i] = ' ';
+        machine.colour_page[i + 1] = 0x07;
+    }
+    for (int row = 1; row <= 24; ++row) Put(machine, 1, row, ("row " + std::to_string(row)).c_str(), 0x1F);
+    machine.cursor_start = 0x20;
+    machine.cursor_row = 24;
+    machine.cursor_column = 1;
+    return machine;
+}
+
+std::string RowText(int row, std::size_t columns = 80) {
+    std::string text = "row " + std::to_string(row);
+    return text + std::string(columns - text.size(), ' ');
+}
+
+// The page as lines, as a terminal in raw mode gets them.
+std::string RowsAsLines(const std::string& row_25 = "") {
+    std::string lines;
+    for (int row = 1; row <= 24; ++row) lines += "row " + std::to_string(row) + "\r\n";
+    return lines + row_25 + "\r\n";
 }
 
 TEST_F(TerminalMonitorOnPty, RegionMirrorsThePageAndTheTerminalIsPutBack) {
@@ -161,8 +201,9 @@ TEST_F(TerminalMonitorOnPty, RegionMirrorsThePageAndTheTerminalIsPutBack) {
     EXPECT_EQ(model.At(1, 0).foreground, "ansi 11");
     EXPECT_EQ(model.Row(25).substr(0, 7), "Any Key");
     EXPECT_TRUE(model.At(25, 0).background == "ansi 7");
-    // The line below the emulated cursor's row 24: region row 25.
-    EXPECT_EQ(model.CursorRow(), 1 + 24);
+    // The line below row 25, the lowest that holds text (the emulated
+    // cursor is on row 24): the terminal's row after the region.
+    EXPECT_EQ(model.CursorRow(), 1 + 25);
     EXPECT_EQ(model.CursorColumn(), 0);
     EXPECT_TRUE(model.CursorVisible());
     EXPECT_TRUE(model.Autowrap());
@@ -173,6 +214,106 @@ TEST_F(TerminalMonitorOnPty, RegionMirrorsThePageAndTheTerminalIsPutBack) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+}
+
+// On 24 rows the window shows rows 1 to 24 while row 25 is blank; a prompt
+// on row 25 moves it to rows 2 to 25, row 1 going up into the scrollback
+// (once, whole); at the end the shell's line comes on the last line, below
+// row 24, in the terminal's own colours.
+TEST_F(TerminalMonitorOnPty, TwentyFourRowsShowTheRowsThatHoldText) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    SetSize(24, 80);
+    Monitor monitor{};
+    Keyboard keyboard{};
+    ASSERT_TRUE(StartTerminalHost(slave_, slave_, monitor, keyboard));
+    MachineState& machine = RowsPage();
+    TerminalModel model(24, 80);
+
+    monitor.update(machine, true);
+    model.Feed(NewOutput());
+    EXPECT_EQ(model.Row(0), RowText(1));
+    EXPECT_EQ(model.Row(23), RowText(24));
+    EXPECT_TRUE(model.Scrollback().empty());
+
+    Put(machine, 24, 25, "Any Key", 0x0F);
+    monitor.update(machine, true);
+    model.Feed(NewOutput());
+    EXPECT_EQ(model.Row(0), RowText(2));
+    EXPECT_EQ(model.Row(22), RowText(24));
+    EXPECT_EQ(model.Row(23).substr(23, 7), "Any Key");
+    ASSERT_EQ(model.Scrollback().size(), 1u);
+    EXPECT_EQ(model.Scrollback()[0], RowText(1));
+
+    Put(machine, 24, 25, "       ", 0x07);  // the prompt cleared on the way out
+    monitor.finish(machine, true);
+    model.Feed(NewOutput());
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(0), RowText(2));
+    EXPECT_EQ(model.Row(22), RowText(24));
+    EXPECT_EQ(model.Scrollback().size(), 1u);
+    EXPECT_EQ(model.CursorRow(), 23);
+    EXPECT_EQ(model.CursorColumn(), 0);
+    for (int column = 0; column < 80; ++column) EXPECT_EQ(model.At(23, column), ModelCell{}) << column;
+}
+
+// Narrower than 80 columns: the page comes as lines, and no escape code
+// with it; a resize to 80 x 25 clears the screen and draws the region.
+TEST_F(TerminalMonitorOnPty, TooSmallGetsLinesUntilAResizeGivesRoom) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    SetSize(20, 60);
+    Monitor monitor{};
+    Keyboard keyboard{};
+    ASSERT_TRUE(StartTerminalHost(slave_, slave_, monitor, keyboard));
+    MachineState& machine = RowsPage();
+    const std::uint8_t console[] = {'H', 'i', '\r', '\n'};
+    monitor.console_text(console, sizeof console);
+    monitor.update(machine, false);
+    Put(machine, 24, 25, "Any Key", 0x0F);
+    monitor.update(machine, true);
+    EXPECT_EQ(NewOutput(), "Hi\r\n" + RowsAsLines(std::string(23, ' ') + "Any Key"));
+
+    SetSize(25, 80);
+    raise(SIGWINCH);
+    monitor.update(machine, true);
+    TerminalModel model(25, 80);
+    model.Feed(NewOutput());
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(0), RowText(1));
+    EXPECT_EQ(model.Row(23), RowText(24));
+    EXPECT_EQ(model.Row(24).substr(23, 7), "Any Key");
+    monitor.finish(machine, true);
+}
+
+// TERM=dumb: the page as lines, never an escape code, and the keys from
+// the terminal in raw mode, put back at the end.
+TEST_F(TerminalMonitorOnPty, DumbTerminalGetsLinesAndGivesKeys) {
+    setenv("TERM", "dumb", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave_, &before), 0);
+    Monitor monitor{};
+    Keyboard keyboard{};
+    ASSERT_TRUE(StartTerminalHost(slave_, slave_, monitor, keyboard));
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+
+    MachineState& machine = RowsPage();
+    monitor.update(machine, true);
+    Type("x");
+    KeyPress key;
+    ASSERT_EQ(keyboard.read_key(key), KeyResult::Key);
+    EXPECT_EQ(key.char_code, 'x');
+    Put(machine, 1, 25, "Done", 0x07);
+    monitor.finish(machine, true);
+    EXPECT_EQ(NewOutput(), RowsAsLines() + RowsAsLines("Done"));
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
 }  // namespace

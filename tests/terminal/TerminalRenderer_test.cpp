@@ -151,7 +151,8 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
         Page after = before;
         Put(after, 5, 3, c.text, 0x07);
         TerminalPen pen;
-        pen.style_known = true;  // the default colours are in force
+        pen.style = CellStyle{7, 0, 0};  // light grey on black is in force
+        pen.style_known = true;
         EXPECT_EQ(Render(before, after, false, options, pen), c.expected);
     }
 }
@@ -197,8 +198,9 @@ TEST(TerminalRenderer, AttributesAsColourCodes) {
         std::string expected;  // the whole frame for one 'X' at column 1, row 1
     };
     const Case cases[] = {
-        {"07h: the terminal's own colours", 0x07, ColourMode::Ansi16, "\x1b[0mX"},
-        {"87h: own colours, blinking", 0x87, ColourMode::Ansi16, "\x1b[0;5mX"},
+        {"07h: light grey on black, not the terminal's own", 0x07, ColourMode::Ansi16,
+         "\x1b[0;37;40mX"},
+        {"87h: light grey on black, blinking", 0x87, ColourMode::Ansi16, "\x1b[0;5;37;40mX"},
         {"light cyan on blue", 0x1B, ColourMode::Ansi16, "\x1b[0;96;44mX"},
         {"red on cyan", 0x34, ColourMode::Ansi16, "\x1b[0;31;46mX"},
         {"blinking white on brown", 0xEF, ColourMode::Ansi16, "\x1b[0;5;97;43mX"},
@@ -207,7 +209,8 @@ TEST(TerminalRenderer, AttributesAsColourCodes) {
          "\x1b[0;38;2;255;255;85;48;2;0;0;170mX"},
         {"24-bit: brown is AA5500", 0x06, ColourMode::TrueColour,
          "\x1b[0;38;2;170;85;0;48;2;0;0;0mX"},
-        {"24-bit: 07h stays the terminal's own", 0x07, ColourMode::TrueColour, "\x1b[0mX"},
+        {"24-bit: 07h is AAAAAA on black", 0x07, ColourMode::TrueColour,
+         "\x1b[0;38;2;170;170;170;48;2;0;0;0mX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,11 +310,63 @@ TEST(TerminalRenderer, SmallTerminalShowsTheBottomRowsAndLeftColumns) {
     EXPECT_EQ(model.Row(19), "row 25" + std::string(48, ' ') + "right ");
 }
 
-TEST(TerminalRenderer, WholeDrawErasesWhatWasThere) {
-    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
-    const TerminalModel model = DrawnWhole(BlankPage(), options);
-    for (int row = 0; row < 25; ++row) EXPECT_EQ(model.Row(row), std::string(80, ' '));
-    EXPECT_EQ(model.At(10, 10), ModelCell{});
+// A whole draw over old output leaves every cell of the region in the
+// page's own colours: blanks of 07h and 00h on black, not on the
+// terminal's background, whatever theme it has.
+TEST(TerminalRenderer, WholeDrawLeavesNoCellInTheTerminalsColours) {
+    struct Case {
+        const char* name;
+        ColourMode colours;
+        const char* black;  // the model's name for a black background
+    };
+    const Case cases[] = {
+        {"16 colours", ColourMode::Ansi16, "ansi 0"},
+        {"24-bit colour", ColourMode::TrueColour, "#000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page = BlankPage();
+        Put(page, 1, 1, "0700h", 0x07);
+        Put(page, 1, 2, "     ", 0x00);
+        const TerminalModel model = DrawnWhole(page, Options(c.colours, true, 25, 80));
+        EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+        EXPECT_EQ(model.Row(0), "0700h" + std::string(75, ' '));
+        for (int row = 1; row < 25; ++row) EXPECT_EQ(model.Row(row), std::string(80, ' '));
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                ASSERT_EQ(model.At(row, column).background, c.black) << row + 1 << ", " << column + 1;
+            }
+        }
+        EXPECT_NE(model.At(0, 0).foreground, "default");
+    }
+}
+
+// The rows that show something on a dark screen, as the monitor looks for
+// the lowest to put the shell's line below it.
+TEST(TerminalRenderer, LowestRowThatShowsAnything) {
+    struct Case {
+        const char* name;
+        ColourMode colours;
+        int row;                 // where a cell is put, 0 for none
+        std::string text;
+        std::uint8_t attr;
+        int lowest;
+    };
+    const Case cases[] = {
+        {"a blank page", ColourMode::Ansi16, 0, "", 0x07, 0},
+        {"a letter on row 21", ColourMode::Ansi16, 21, "x", 0x07, 21},
+        {"blanks in white on black", ColourMode::Ansi16, 23, "   ", 0x0F, 0},
+        {"a code 0 on black", ColourMode::Ansi16, 23, std::string(1, '\0'), 0x07, 0},
+        {"a blank on grey, row 25", ColourMode::TrueColour, 25, " ", 0x70, 25},
+        {"a blank in reverse, monochrome", ColourMode::Monochrome, 24, " ", 0x70, 24},
+        {"a letter made invisible, monochrome", ColourMode::Monochrome, 24, "x", 0x00, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page = BlankPage();
+        if (c.row != 0) Put(page, 40, c.row, c.text, c.attr);
+        EXPECT_EQ(LowestShowingRow(page.data(), c.colours), c.lowest);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The ways a run ends or pauses on a real terminal: the information
-// screen's second, the break during it, the signals that end a run at a
-// prompt, a stop and a resume, a resize, and terminals of other sizes. After
-// each, the terminal is as the run found it.
+// screen's second, the break during it, the colour screen's message, the
+// signals that end a run at a prompt, and a stop and a resume. After each,
+// the terminal is as the run found it, with the shell's line below all the
+// program left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -68,7 +69,8 @@ TEST_F(TtyExits, InformationScreenEndsAlone) {
 
 // Ctrl-C during the information screen's second is the break: "^C" and a
 // line end at the console cursor (row 1, which the page did not move) and
-// exit code 255; the shell's line comes below it.
+// exit code 255; the shell's line comes below the screen's lowest text, not
+// at the cursor inside it.
 TEST_F(TtyExits, BreakDuringTheInformationScreen) {
     TmuxTerminal terminal(80, 25);
     ASSERT_TRUE(terminal.Ready());
@@ -77,8 +79,28 @@ TEST_F(TtyExits, BreakDuringTheInformationScreen) {
     terminal.Keys({"C-c"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 255);
-    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 3), Picture(R"(^C                                STRUVU - 3.1
-                 The Colorful DBase Structure Listing Program !
+    Screen expected = ScreenOf(kInformationScreen, "");
+    expected[0].replace(0, 2, "^C");
+    expected.resize(22);
+    expected[21] = "$";
+    EXPECT_EQ(RowsOf(terminal.Screen(), 1, 22), expected) << Rows(terminal.Screen());
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// The colour screen's closing message on row 25 stays on the screen: the
+// shell's line comes under it (the terminal scrolls one line, the screen's
+// title going up).
+TEST_F(TtyExits, ColourScreenMessageStaysAboveTheShellsLine) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    terminal.Start({"/C", "", ""});
+    ASSERT_TRUE(terminal.WaitForText("Esc Quit")) << Rows(terminal.Screen());
+    terminal.Keys({"Escape"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_EQ(RowsOf(terminal.Screen(), 22, 4), Picture(R"(          ╙──────────────────────────────────────────────────────────╜
+
+ Colors not changed.
 $
 )")) << Rows(terminal.Screen());
     EXPECT_TRUE(TerminalRestored(terminal));
@@ -173,57 +195,6 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
         terminal.Keys({"Escape"});
         ASSERT_TRUE(terminal.WaitForPrompt()) << Rows(terminal.Screen());
         if (!in_script) terminal.NoteJobEnd();
-        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-        EXPECT_EQ(terminal.ExitStatus(), 0);
-        EXPECT_TRUE(TerminalRestored(terminal));
-    }
-}
-
-// A resize at a prompt redraws the page: a smaller terminal shows its
-// bottom rows and left columns, the prompt in view; back at 80 x 25 the
-// whole page. The prompt still answers.
-TEST_F(TtyExits, ResizeAtAPrompt) {
-    TmuxTerminal terminal(80, 25);
-    ASSERT_TRUE(StartAtFirstPrompt(terminal));
-    const Screen page = Flds100PageOne(Flds100DosPath(terminal));
-    const auto shows = [&](const Screen& expected) {
-        for (int tries = 0; tries < 500; ++tries) {
-            if (terminal.Screen() == expected) return true;
-            usleep(20000);
-        }
-        return false;
-    };
-    terminal.Resize(70, 20);
-    EXPECT_TRUE(shows(Clipped(page, 6, 70))) << Rows(terminal.Screen());
-    terminal.Resize(80, 25);
-    EXPECT_TRUE(shows(page)) << Rows(terminal.Screen());
-    terminal.Keys({"Space"});
-    ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
-    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
-    terminal.Keys({"Escape"});
-    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-    EXPECT_EQ(terminal.ExitStatus(), 0);
-    EXPECT_TRUE(TerminalRestored(terminal));
-}
-
-// Terminals of other sizes from the start: 80 x 24 shows page rows 2 to 25,
-// 60 x 30 every row cut to 60 columns, with the rows below it empty.
-TEST_F(TtyExits, OtherTerminalSizes) {
-    struct Case {
-        int columns;
-        int rows;
-        std::size_t first_page_row;  // the page row on the terminal's first row
-    };
-    const Case cases[] = {{80, 24, 2}, {60, 30, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
-        TmuxTerminal terminal(c.columns, c.rows);
-        ASSERT_TRUE(StartAtFirstPrompt(terminal));
-        Screen expected = Clipped(Flds100PageOne(Flds100DosPath(terminal)), c.first_page_row,
-                                   static_cast<std::size_t>(c.columns));
-        expected.resize(static_cast<std::size_t>(c.rows));
-        EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
-        terminal.Keys({"Escape"});
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
         EXPECT_EQ(terminal.ExitStatus(), 0);
         EXPECT_TRUE(TerminalRestored(terminal));

@@ -1,5 +1,6 @@
 // The listing on a real terminal, as a user sees it: the CUSTOMER table's
-// characters and colours, the monochrome display, the ASCII glyphs of a
+// characters and colours, no cell in the terminal's own colours, the
+// monochrome display, the ASCII glyphs of a
 // locale without UTF-8, and field names that hold terminal controls.
 #include <gtest/gtest.h>
 
@@ -75,6 +76,38 @@ TEST_F(TtyListing, CustomerCharactersAndColours) {
         EXPECT_EQ(terminal.Screen(), expected) << Rows(terminal.Screen());
         const Screen colours = StylePlane(terminal.Capture(), c.legend);
         EXPECT_EQ(colours, Picture(kCustomerColours)) << Rows(colours);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// Every cell of the drawn screen in the program's own colours, whatever
+// the terminal's theme: at the 100-field listing's first prompt, row 25
+// around the prompt is 07h (the console's), light grey on black too, and
+// no cell of the 25 rows takes the terminal's own foreground or background.
+TEST_F(TtyListing, NoCellInTheTerminalsOwnColours) {
+    for (const char* environment : {"", "COLORTERM=truecolor"}) {
+        SCOPED_TRACE(environment);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(terminal.Ready());
+        ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+        terminal.Start({"flds100", environment, ""});
+        ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+        const std::vector<std::vector<StyledCell>> cells = CellStyles(terminal.Capture());
+        ASSERT_GE(cells.size(), 25u);
+        for (std::size_t row = 0; row < 25; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row + 1));
+            ASSERT_EQ(cells[row].size(), 80u);
+            for (std::size_t column = 0; column < 80; ++column) {
+                const StyledCell& cell = cells[row][column];
+                EXPECT_NE(cell.background, "") << "column " << column + 1;
+                if (cell.text != " ") {
+                    EXPECT_NE(cell.style.rfind("|", 0), 0u) << "column " << column + 1;
+                }
+            }
+        }
+        EXPECT_EQ(cells[24][0].background, environment[0] == '\0' ? "40" : "48;2;0;0;0");
+        terminal.Keys({"Escape"});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
         EXPECT_TRUE(TerminalRestored(terminal));
     }
 }

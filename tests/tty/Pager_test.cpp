@@ -1,9 +1,11 @@
 // The field pager on a real terminal: keys as the terminal sends them turn
 // the pages of the 100-field sample, the quit keys end it with the page
-// kept and the shell's prompt under the frame, and a key typed before the
-// program starts answers the first prompt.
+// kept and the shell's prompt under the frame, a key typed before the
+// program starts answers the first prompt, and output to a file is the
+// whole listing.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,31 @@ TEST_F(TtyPager, KeyTypedAheadAnswersTheFirstPrompt) {
     terminal.Keys({"Escape"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// Output to a file while the keyboard is the terminal: nobody sees the
+// prompts, so the listing does not wait for keys; the file holds every page
+// once, 25 lines each, each page but the last with its prompt.
+TEST_F(TtyPager, OutputToAFileListsEveryPage) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+    terminal.Start({"flds100 > listing.txt", "", ""});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    std::ifstream in(terminal.Folder() + "/listing.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4 * kScreenRows);
+    for (std::size_t page = 1; page <= 4; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const Screen expected = ScreenOf(Flds100Page(static_cast<int>(page)), page < 4 ? kPromptRow : "",
+                                         Flds100DosPath(terminal));
+        const Screen written(lines.begin() + static_cast<long>((page - 1) * kScreenRows),
+                             lines.begin() + static_cast<long>(page * kScreenRows));
+        EXPECT_TRUE(SameScreen(written, expected));
+    }
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
