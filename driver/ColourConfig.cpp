@@ -261,6 +261,10 @@ const char* ReasonText(ProgramFileStatus status) {
         case ProgramFileStatus::DiskFull: return "the disk is full";
         case ProgramFileStatus::WriteFailed: return "the program file could not be copied";
         case ProgramFileStatus::ReplaceFailed: return "the program file could not be replaced";
+        case ProgramFileStatus::TooManyFiles: return "too many files are open";
+        case ProgramFileStatus::Replaced: return "the program file was replaced while it ran";
+        case ProgramFileStatus::Busy: return "another save of the program file is under way";
+        case ProgramFileStatus::LockFailed: return "the program file could not be locked";
     }
     return "";
 }

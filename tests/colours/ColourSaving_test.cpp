@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -146,26 +147,38 @@ TEST_F(ProgramFileTest, AMissingProgramFileIsReported) {
     EXPECT_TRUE(FolderEntries().empty());
 }
 
+// Root is held to the permission bits like any user: a folder or a file of
+// mode 0555 is refused with the same line.
 TEST_F(ProgramFileTest, AFolderThatMayNotBeWrittenIsReported) {
     const std::vector<std::uint8_t> image = ProgramImage(5000, {700});
     Install(image);
-    if (geteuid() == 0) {
-        // Root may write every folder the permission bits close; only the
-        // immutable flag stops it, where the host lets us set it.
-        tree_.ReadOnly("bin");
-        if (!tree_.ReadOnlyEnforced()) GTEST_SKIP() << "as root, and the folder cannot be made immutable";
-    } else {
-        chmod(tree_.HostPath("bin").c_str(), 0555);
-    }
+    chmod(tree_.HostPath("bin").c_str(), 0555);
     ExpectFailure(image, " Colors not saved: the program's folder may not be written. Press a key.");
+    chmod(tree_.HostPath("bin").c_str(), 0755);
 }
 
 TEST_F(ProgramFileTest, AFileThatMayNotBeWrittenIsLeftAlone) {
-    // Root may write every file; the case needs a user who is not.
-    if (geteuid() == 0) GTEST_SKIP() << "as root every file may be written";
     const std::vector<std::uint8_t> image = ProgramImage(5000, {700});
     Install(image, 0555);
     ExpectFailure(image, " Colors not saved: the program file may not be written. Press a key.");
+}
+
+// A copy left under its name by a save killed between naming and renaming
+// it goes with the next save; nothing else in the folder is touched, not
+// even names like it.
+TEST_F(ProgramFileTest, TheNextSaveRemovesTheCopyADeadSaveLeft) {
+    const std::vector<std::uint8_t> image = ProgramImage(5000, {1000});
+    Install(image);
+    const std::vector<std::uint8_t> other = {1, 2, 3};
+    for (const char* name : {"bin/.struvu.new", "bin/.struvu.new-Ab12Cd", "bin/.struvu.new.keep", "bin/.other.new"}) {
+        tree_.File(name, other);
+    }
+    const TestMachineResult result = RunConfig(Keys({kChanges, kEnter}));
+    EXPECT_EQ(ScreenRow(result.screen, 25), kSavedLine);
+    std::vector<std::string> names = FolderEntries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".other.new", ".struvu.new-Ab12Cd", ".struvu.new.keep", "struvu"}));
+    EXPECT_EQ(ReadFileBytes(tree_.HostPath("bin/.struvu.new-Ab12Cd")), other);
 }
 
 // A file-size limit stops the copy half way, as a full disk would: the
