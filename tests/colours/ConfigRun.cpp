@@ -1,11 +1,14 @@
 // Runs of the colour configuration screen and stand-in program files.
 #include "tests/colours/ConfigRun.h"
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "driver/ColourScheme.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/ProgramRun.h"
 
 KeyScript Keys(std::initializer_list<KeyScript> keys) {
@@ -58,6 +61,16 @@ std::vector<std::uint8_t> ProgramImage(std::size_t length, std::initializer_list
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& host_path) {
-    std::ifstream in(host_path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(host_path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+ProgramCopy::ProgramCopy() {
+    tree.Folder("bin");
+    std::filesystem::copy_file(BuiltProgram(), Path());
+    chmod(Path().c_str(), 0755);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/TestMachine.h"
+#include "tests/support/ProgramRun.h"
 
 using Page = std::array<std::uint8_t, kVideoPageBytes>;
 using KeyScript = std::vector<int>;
@@ -50,3 +51,11 @@ std::size_t CurrentSetOffset();
 
 // A host file's bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& host_path);
+
+// A folder holding a copy of the built program, as a user might install it.
+struct ProgramCopy {
+    ProgramCopy();
+    std::string Path() const { return tree.HostPath("bin/struvu"); }
+    std::string Folder() const { return tree.HostPath("bin"); }
+    TempFolderTree tree;
+};

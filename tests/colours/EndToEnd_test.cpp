@@ -3,10 +3,7 @@
 // the colours it was built with. Under tmux, as a user at a terminal; with
 // keys from a pipe, as a script would run it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,17 +14,6 @@
 #include "tests/support/TmuxTerminal.h"
 
 namespace {
-
-// A folder holding a copy of the built program, as a user might install it.
-struct ProgramCopy {
-    ProgramCopy() {
-        tree.Folder("bin");
-        std::filesystem::copy_file(BuiltProgram(), Path());
-        chmod(Path().c_str(), 0755);
-    }
-    std::string Path() const { return tree.HostPath("bin/struvu"); }
-    TempFolderTree tree;
-};
 
 // The colour text is drawn in on a captured screen.
 std::string ColourOf(const std::string& capture, const std::string& text) {
@@ -127,27 +113,6 @@ TEST(ColoursEndToEnd, SavedWithKeysFromAPipe) {
     ASSERT_EQ(differing.size(), 1u);  // of the six, only the frame's foreground was changed
     EXPECT_EQ(changed[differing[0]], 11);
     EXPECT_EQ(original[differing[0]], 9);
-}
-
-TEST(ColoursEndToEnd, ACopyInAFolderThatMayNotBeWrittenStaysAsItWas) {
-    ProgramCopy copy;
-    if (geteuid() == 0) {
-        // Root writes every folder whatever its permission bits; only the
-        // immutable flag stops it, where the host lets us set it.
-        copy.tree.ReadOnly("bin");
-        if (!copy.tree.ReadOnlyEnforced()) GTEST_SKIP() << "as root, and the folder cannot be made immutable";
-    } else {
-        chmod(copy.tree.HostPath("bin").c_str(), 0555);
-    }
-    const std::vector<std::uint8_t> before = ReadFileBytes(copy.Path());
-
-    const std::string out = ShellOutput("printf '\\033[C\\r' | " + copy.Path() + " /C");
-    EXPECT_NE(out.find(" Colors not saved: the program's folder may not be written. Press a key."),
-              std::string::npos);
-    EXPECT_EQ(ReadFileBytes(copy.Path()), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copy.tree.HostPath("bin")),
-                            std::filesystem::directory_iterator()),
-              1);
 }
 
 }  // namespace
