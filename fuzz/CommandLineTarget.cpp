@@ -1,0 +1,179 @@
+// Fuzz target: the command line. The input is the arguments as a shell hands
+// them over, separated by NUL bytes; they go through the host's translation
+// into DOS form against a working directory in a scratch tree (long names,
+// blanks, accents, a link, a FIFO, a folder named like a table), then the
+// program's scan, completion and open on the test machine. What must always
+// hold: an argument that names an existing file is, in its DOS form, that
+// same file; the run ends through the program's own ways out; a listed table
+// is a regular file inside the tree, reached from the FullPath; and an error
+// report is one line that names the FullPath and tells the truth about it.
+//
+// Arguments that would leave the tree are kept in it, so that the fuzzer
+// never wanders the host's own files: an absolute path is taken below the
+// tree's root, and an input with a path of more ".." than the working
+// directory is deep, or a DOS path of its own (a backslash or a drive), is
+// not tried. DOS paths come from the translation.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/Program.h"
+#include "driver/Spine.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/HostFiles.h"
+#include "platform/ProgramFile.h"
+#include "platform/ShortNames.h"
+#include "platform/TestMachine.h"
+#include "table/DbfStructure.h"
+#include "tests/support/ProgramRun.h"
+#include "tools/TableWriter.h"
+
+namespace {
+
+constexpr std::size_t kMostArguments = 8;
+constexpr std::size_t kMostArgumentBytes = 300;
+constexpr int kDepth = 4;  // folders from the tree's root down to the working directory
+
+struct Tree {
+    std::string root;
+    std::string working_directory;
+    DriveTable drives;  // C: as the host's root, its current directory the working directory's DOS form
+};
+
+void Table(const std::string& path) {
+    TableLayout layout;
+    layout.fields = CustomerFields();
+    Require(WriteTable(path, layout), "the tree's tables can be written");
+}
+
+const Tree& TheTree() {
+    static Tree* tree = [] {
+        auto* made = new Tree;
+        made->root = ScratchFolder();
+        std::string folder = made->root;
+        for (int level = 1; level <= kDepth; ++level) {
+            folder += "/Level " + std::to_string(level);
+            mkdir(folder.c_str(), 0755);
+            Table(folder + "/up" + std::to_string(level) + ".dbf");
+        }
+        made->working_directory = folder;
+        for (const char* name : {"CUSTOMER.DBF", "lower.dbf", "Long Name Table.dbf", "caf\xc3\xa9.dbf",
+                                 "NOEXT", "two.dots.dbf"}) {
+            Table(folder + "/" + name);
+        }
+        mkdir((folder + "/Sub Folder").c_str(), 0755);
+        Table(folder + "/Sub Folder/t.dbf");
+        mkdir((folder + "/folder.dbf").c_str(), 0755);
+        Require(symlink("CUSTOMER.DBF", (folder + "/link.dbf").c_str()) == 0, "a link can be made");
+        Require(mkfifo((folder + "/fifo.dbf").c_str(), 0644) == 0, "a FIFO can be made");
+
+        DosDrive& c = made->drives.drives[0];
+        c.letter = 'C';
+        std::strcpy(c.host_root, "/");
+        Require(DosWorkingDirectory(folder.c_str(), HostFolders(), HostFolderWorkspace(), c.current_directory),
+                "the working directory has a DOS form");
+        made->drives.current = 'C';
+        // No save from a colour screen can reach the fuzzer's own file.
+        SetProgramFilePath((made->root + "/no-program-here").c_str());
+        return made;
+    }();
+    return *tree;
+}
+
+std::string HostPathOf(const Tree& tree, const std::string& argument) {
+    return argument[0] == '/' ? argument : tree.working_directory + "/" + argument;
+}
+
+// The DOS path resolved on the host: 0 and the host path, or the status.
+std::uint16_t Resolve(const Tree& tree, const ShortText<>& dos_path, HostPath& host_path) {
+    return ResolveDosPath(dos_path, tree.drives, HostFolders(), HostFolderWorkspace(), host_path);
+}
+
+void CheckTranslation(const Tree& tree, const std::string& argument, const ShortText<>& dos_form) {
+    if (ClassifyArgument(argument.c_str()) == ArgumentKind::OptionGroup) return;
+    struct stat named {};
+    if (stat(HostPathOf(tree, argument).c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+    if (dos_form.length >= ShortText<>::capacity) return;  // cut: too long for the command line
+    HostPath host_path;
+    struct stat reached {};
+    Require(Resolve(tree, dos_form, host_path) == 0 && stat(host_path.text, &reached) == 0 &&
+                reached.st_dev == named.st_dev && reached.st_ino == named.st_ino,
+            "an argument that names a file is that file in its DOS form");
+}
+
+void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
+    Require(result.exit_code == 0 || result.exit_code == 1 || result.exit_code == 2,
+            "the run ends through the program's own way out");
+    const std::string& console = result.console_text;
+    const std::size_t report = console.find("Error Reported #");
+    const std::string full_path(reinterpret_cast<const char*>(FullPath.chars), FullPath.length);
+    HostPath host_path;
+    struct stat info {};
+
+    if (report == std::string::npos) {
+        if (DisplayPath.length == 0) return;  // usage, an option's screen: no table
+        Require(Resolve(tree, FullPath, host_path) == 0 && stat(host_path.text, &info) == 0 && S_ISREG(info.st_mode),
+                "a listed table is a regular file reached from the FullPath");
+        Require(std::strncmp(host_path.text, tree.root.c_str(), tree.root.size()) == 0 &&
+                    host_path.text[tree.root.size()] == '/',
+                "a listed table is one inside the tree the arguments name");
+        return;
+    }
+    Require(console.find("Error Reported #", report + 1) == std::string::npos, "one error report");
+    const std::size_t line_end = console.find("\r\n", report);
+    Require(line_end != std::string::npos && line_end + 2 == console.size(), "the report is the last line");
+    const int status = std::atoi(console.c_str() + report + std::strlen("Error Reported #"));
+    const bool named_there = console.compare(line_end - full_path.size(), full_path.size(), full_path) == 0;
+    const std::uint16_t resolved = Resolve(tree, FullPath, host_path);
+    if (status == 2 || status == 3) {
+        Require(named_there, "a report of a missing file or folder names the FullPath");
+        Require(resolved != 0 || stat(host_path.text, &info) != 0, "a file reported missing is missing");
+    } else if (status == 5) {
+        Require(named_there, "a report of access denied names the FullPath");
+        Require(resolved == 0 && stat(host_path.text, &info) == 0 && !S_ISREG(info.st_mode),
+                "access is denied only to what is not a regular file (and root may read any)");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Tree& tree = TheTree();
+    std::vector<std::string> arguments;
+    const char* text = reinterpret_cast<const char*>(data);
+    for (std::size_t at = 0; at < size && arguments.size() < kMostArguments;) {
+        const std::size_t length = strnlen(text + at, size - at);
+        std::string argument(text + at, std::min(length, kMostArgumentBytes));
+        at += length + 1;
+        if (argument.empty()) continue;
+        std::size_t ups = 0;
+        for (std::size_t dots = argument.find(".."); dots != std::string::npos; dots = argument.find("..", dots + 1)) {
+            ++ups;
+        }
+        if (ups > kDepth || argument.find_first_of("\\:") != std::string::npos) return 0;
+        if (argument[0] == '/' && ClassifyArgument(argument.c_str()) == ArgumentKind::HostPath) {
+            argument = tree.root + argument;
+        }
+        arguments.push_back(argument);
+    }
+
+    TestMachineSetup setup;
+    setup.drives = {TestDrive{'C', "/", std::string(reinterpret_cast<const char*>(tree.drives.drives[0].current_directory.chars),
+                                                    tree.drives.drives[0].current_directory.length)}};
+    for (const std::string& argument : arguments) {
+        ShortText<> dos_form;
+        DosFormOfArgument(argument.c_str(), tree.working_directory.c_str(), HostFolders(), HostFolderWorkspace(),
+                          dos_form);
+        CheckTranslation(tree, argument, dos_form);
+        setup.args.emplace_back(reinterpret_cast<const char*>(dos_form.chars), dos_form.length);
+    }
+    const TestMachineResult result = RunStruvu(setup);
+    CheckOutcome(tree, result);
+    return 0;
+}

@@ -1,0 +1,99 @@
+// Fuzz target: the short names of one folder. The input is the folder's
+// entry names, separated by NUL bytes (as readdir could give them: no "/",
+// not "." or "..", each once). What must always hold: every entry has a
+// short name, each a valid DOS 8.3 name in upper case, no two alike; a valid
+// 8.3 name keeps its own unless an entry before it in byte order holds it;
+// each entry is found again by its short name, and by its host name where
+// code page 437 can spell it; and the same folder listed in another order
+// gives every entry the same short name.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/CodePage.h"
+#include "platform/ShortNames.h"
+
+namespace {
+
+constexpr std::size_t kMostEntries = 256;
+
+std::vector<ShortName> ShortNamesOf(const std::vector<const char*>& names) {
+    std::vector<ShortName> short_names(names.size());
+    std::vector<std::uint32_t> scratch(ShortNameScratchCount(names.size()));
+    FolderShortNames(names.data(), names.size(), short_names.data(), scratch.data());
+    return short_names;
+}
+
+// A short name's code page 437 bytes as UTF-8, as a host would spell it.
+std::string AsHostName(const ShortName& short_name) {
+    std::string host;
+    for (const char* p = short_name.text; *p != '\0'; ++p) {
+        char glyph[4];
+        host.append(glyph, GlyphUtf8(static_cast<std::uint8_t>(*p), glyph));
+    }
+    return host;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::set<std::string> unique;
+    std::vector<std::string> entries;
+    const char* text = reinterpret_cast<const char*>(data);
+    for (std::size_t at = 0; at < size && entries.size() < kMostEntries;) {
+        const std::size_t length = strnlen(text + at, size - at);
+        const std::string name(text + at, length);
+        at += length + 1;
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
+        if (unique.insert(name).second) entries.push_back(name);
+    }
+    std::vector<const char*> names;
+    for (const std::string& entry : entries) names.push_back(entry.c_str());
+    const std::vector<ShortName> short_names = ShortNamesOf(names);
+
+    std::set<std::string> given;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const ShortName& short_name = short_names[i];
+        Require(short_name.text[0] != '\0', "every entry has a short name");
+        ShortName as_dos;
+        Require(DosNameOf(AsHostName(short_name).c_str(), as_dos), "a short name is a valid 8.3 name");
+        Require(std::strcmp(as_dos.text, short_name.text) == 0, "a short name is in upper case already");
+        Require(given.insert(short_name.text).second, "no two entries share a short name");
+
+        ShortName own;
+        if (DosNameOf(names[i], own) && std::strcmp(own.text, short_name.text) != 0) {
+            bool held_before = false;
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                held_before |= std::strcmp(names[j], names[i]) < 0 && std::strcmp(short_names[j].text, own.text) == 0;
+            }
+            Require(held_before, "a valid 8.3 name is its own short name unless an earlier entry holds it");
+        }
+
+        const auto* alias = reinterpret_cast<const std::uint8_t*>(short_name.text);
+        Require(FindDosComponent(names.data(), short_names.data(), names.size(), alias,
+                                 std::strlen(short_name.text)) == static_cast<long>(i),
+                "each entry is found again by its short name");
+
+        ShortText<> host;
+        if (Cp437FromHost(names[i], host)) {
+            const long found = FindDosComponent(names.data(), short_names.data(), names.size(), host.chars, host.length);
+            ShortText<> found_host;
+            Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
+                        std::memcmp(found_host.chars, host.chars, host.length) == 0,
+                    "a host name code page 437 can spell finds an entry spelt so");
+        }
+    }
+
+    // The order readdir gives must not matter.
+    std::vector<const char*> reversed(names.rbegin(), names.rend());
+    const std::vector<ShortName> again = ShortNamesOf(reversed);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Require(std::strcmp(again[names.size() - 1 - i].text, short_names[i].text) == 0,
+                "the same folder in another order gives the same short names");
+    }
+    return 0;
+}
