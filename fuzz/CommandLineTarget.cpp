@@ -4,9 +4,11 @@
 // blanks, accents, a link, a FIFO, a folder named like a table), then the
 // program's scan, completion and open on the test machine. What must always
 // hold: an argument that names an existing file is, in its DOS form, that
-// same file; the run ends through the program's own ways out; a listed table
-// is a regular file inside the tree, reached from the FullPath; and an error
-// report is one line that names the FullPath and tells the truth about it.
+// same file; the run ends through the program's own ways out, with 2 for the
+// usage text or an incorrect option and 1 after an error report; a listed
+// table is a regular file inside the tree, reached from the FullPath; and an
+// error report is one line that names the FullPath and tells the truth
+// about it.
 //
 // Arguments that would leave the tree are kept in it, so that the fuzzer
 // never wanders the host's own files: an absolute path is taken below the
@@ -116,15 +118,21 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     HostPath host_path;
     struct stat info {};
 
+    const bool usage = console.find("Syntax : STRUVU") != std::string::npos;
+    const bool bad_option = console.find("Incorrect Option: ") != std::string::npos;
+    Require((usage || bad_option) == (result.exit_code == 2),
+            "the usage text and an incorrect option, and only they, end with 2");
     if (report == std::string::npos) {
         if (DisplayPath.length == 0) return;  // usage, an option's screen: no table
-        Require(Resolve(tree, FullPath, host_path) == 0 && stat(host_path.text, &info) == 0 && S_ISREG(info.st_mode),
+        Require(Resolve(tree, FullPath, host_path) == 0 && stat(host_path.text, &info) == 0 &&
+                    S_ISREG(info.st_mode),
                 "a listed table is a regular file reached from the FullPath");
         Require(std::strncmp(host_path.text, tree.root.c_str(), tree.root.size()) == 0 &&
                     host_path.text[tree.root.size()] == '/',
                 "a listed table is one inside the tree the arguments name");
         return;
     }
+    Require(result.exit_code == 1, "a run that reports an error does not end as a success");
     Require(console.find("Error Reported #", report + 1) == std::string::npos, "one error report");
     const std::size_t line_end = console.find("\r\n", report);
     Require(line_end != std::string::npos && line_end + 2 == console.size(), "the report is the last line");
@@ -153,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length + 1;
         if (argument.empty()) continue;
         std::size_t ups = 0;
-        for (std::size_t dots = argument.find(".."); dots != std::string::npos; dots = argument.find("..", dots + 1)) {
+        for (std::size_t dots = argument.find(".."); dots != std::string::npos;
+             dots = argument.find("..", dots + 1)) {
             ++ups;
         }
         if (ups > kDepth || argument.find_first_of("\\:") != std::string::npos) return 0;
@@ -164,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TestMachineSetup setup;
-    setup.drives = {TestDrive{'C', "/", std::string(reinterpret_cast<const char*>(tree.drives.drives[0].current_directory.chars),
-                                                    tree.drives.drives[0].current_directory.length)}};
+    const ShortText<>& current = tree.drives.drives[0].current_directory;
+    setup.drives = {TestDrive{'C', "/", std::string(reinterpret_cast<const char*>(current.chars), current.length)}};
     for (const std::string& argument : arguments) {
         ShortText<> dos_form;
         DosFormOfArgument(argument.c_str(), tree.working_directory.c_str(), HostFolders(), HostFolderWorkspace(),

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (DosNameOf(names[i], own) && std::strcmp(own.text, short_name.text) != 0) {
             bool held_before = false;
             for (std::size_t j = 0; j < names.size(); ++j) {
-                held_before |= std::strcmp(names[j], names[i]) < 0 && std::strcmp(short_names[j].text, own.text) == 0;
+                held_before |=
+                    std::strcmp(names[j], names[i]) < 0 && std::strcmp(short_names[j].text, own.text) == 0;
             }
             Require(held_before, "a valid 8.3 name is its own short name unless an earlier entry holds it");
         }
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         ShortText<> host;
         if (Cp437FromHost(names[i], host)) {
-            const long found = FindDosComponent(names.data(), short_names.data(), names.size(), host.chars, host.length);
+            const long found =
+                FindDosComponent(names.data(), short_names.data(), names.size(), host.chars, host.length);
             ShortText<> found_host;
             Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
                         std::memcmp(found_host.chars, host.chars, host.length) == 0,

@@ -170,7 +170,8 @@ TEST_F(ProgramFileTest, TheNextSaveRemovesTheCopyADeadSaveLeft) {
     const std::vector<std::uint8_t> image = ProgramImage(5000, {1000});
     Install(image);
     const std::vector<std::uint8_t> other = {1, 2, 3};
-    for (const char* name : {"bin/.struvu.new", "bin/.struvu.new-Ab12Cd", "bin/.struvu.new.keep", "bin/.other.new"}) {
+    for (const char* name :
+         {"bin/.struvu.new", "bin/.struvu.new-Ab12Cd", "bin/.struvu.new.keep", "bin/.other.new"}) {
         tree_.File(name, other);
     }
     const TestMachineResult result = RunConfig(Keys({kChanges, kEnter}));

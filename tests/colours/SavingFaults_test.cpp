@@ -165,8 +165,8 @@ TEST(SavingFaults, KillsAndSignalsAtRandomMomentsLeaveTheOldOrTheNewProgram) {
         run.EndKeys();
         while (inode() == inode_before && Clock::now() - started < std::chrono::seconds(30)) {
         }
-        const long took_us =
-            static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count());
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+        const long took_us = static_cast<long>(took.count());
         if (run_number == 0 || took_us < renamed_us) renamed_us = took_us;
         ASSERT_EQ(run.Wait(), 0);
     }
