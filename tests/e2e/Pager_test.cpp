@@ -192,7 +192,7 @@ TEST_F(PagerRun, ToAFileEveryFieldOnce) {
                 for (std::size_t row = 7; row < 23; ++row) {
                     const std::string name = Utf8Column(screen[row], column, 11);
                     if (name.empty()) continue;
-                    char expected[12];
+                    char expected[16];  // room for any int, as the optimiser checks
                     std::snprintf(expected, sizeof expected, "FIELD%03d", next_field++);
                     EXPECT_EQ(name, expected) << ScreenText(screen);
                 }
