@@ -44,36 +44,23 @@ void HostSleep(std::uint16_t delay_ms) {
 // ---- Signals -----------------------------------------------------------------
 // The terminal monitor installs its own handlers (the break among them); the
 // plain monitor's run has the break here. Either way a reader gone away is a
-// failed write, not an end.
+// failed write, not an end. Nothing puts them back: the process ends with
+// the run.
 
 void OnInterrupt(int) { NoteBreak(); }
 
-struct SavedSignals {
-    bool interrupt_installed = false;
-    struct sigaction interrupt;
-    struct sigaction pipe;
-};
-
-SavedSignals InstallSignals(bool with_break) {
-    SavedSignals saved{};
+void InstallSignals(bool with_break) {
     if (with_break) {
         struct sigaction action{};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;  // no SA_RESTART: a read or a sleep returns, and the break is seen
-        sigaction(SIGINT, &action, &saved.interrupt);
-        saved.interrupt_installed = true;
+        sigaction(SIGINT, &action, nullptr);
     }
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &saved.pipe);
-    return saved;
-}
-
-void RestoreSignals(const SavedSignals& saved) {
-    if (saved.interrupt_installed) sigaction(SIGINT, &saved.interrupt, nullptr);
-    sigaction(SIGPIPE, &saved.pipe, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // ---- The choice of monitor and keyboard -----------------------------------
@@ -124,9 +111,8 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     // Output in a file or a pipe: the messages are seen on standard error.
     if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
 
-    const SavedSignals saved = InstallSignals(!on_terminal);
+    InstallSignals(!on_terminal);
     int exit_code = RunUntilExit(program);
-    RestoreSignals(saved);
     FlushStandardError();
     SetConsoleCopy(nullptr);
     // Output that did not arrive is reported, and a run that would have

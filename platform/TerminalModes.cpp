@@ -114,7 +114,8 @@ bool SaveTerminalModes(int tty_fd, int out_fd) {
     modes.out_fd = out_fd;
     modes.tty_fd = -1;
     bool saved = false;
-    if (tty_fd >= 0 && isatty(tty_fd) && tcgetattr(tty_fd, &modes.saved) == 0) {
+    // tcgetattr is itself the question whether tty_fd is a terminal.
+    if (tty_fd >= 0 && tcgetattr(tty_fd, &modes.saved) == 0) {
         modes.tty_fd = tty_fd;
         modes.raw = modes.saved;
         modes.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);

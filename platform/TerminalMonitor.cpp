@@ -558,9 +558,9 @@ bool SameCodeset(const char* codeset, const char* name) {
     return true;
 }
 
-void ResetInput(int in_fd) {
+void ResetInput(int in_fd, bool in_is_tty) {
     host.in_fd = in_fd;
-    host.in_is_tty = isatty(in_fd) != 0;
+    host.in_is_tty = in_is_tty;
     ResetKeyDecoder(host.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
     host.queue = KeyQueue{};
     host.input_ended = false;
@@ -599,9 +599,8 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.console_column = 0;
     host.cursor_shown = false;
     host.shown_colours = choice.colours;
-    ResetInput(in_fd);
-
-    SaveTerminalModes(host.in_is_tty ? in_fd : -1, out_fd);
+    // Saving the keyboard's settings is what finds whether it is a terminal.
+    ResetInput(in_fd, SaveTerminalModes(in_fd, out_fd));
     EnterRawMode();
     TakeResize();  // the size was just read
     monitor = Monitor{OnConsoleText, OnUpdate, OnFinish};
@@ -610,8 +609,7 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
 }
 
 Keyboard ByteStreamKeyboard(int in_fd) {
-    ResetInput(in_fd);
-    host.in_is_tty = false;  // its end is the end of a script, not a hang-up
+    ResetInput(in_fd, false);  // its end is the end of a script, not a hang-up
     return Keyboard{ReadKeyFromInput, OnKeyWaiting, OnSleep};
 }
 
