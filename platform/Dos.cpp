@@ -154,7 +154,11 @@ bool CurrentDirectory(std::uint8_t drive_letter, ShortText<>& directory) {
 }
 
 void ClearDrives() {
-    for (DosDrive& drive : dos.drives.drives) drive.letter = 0;
+    // Each drive's letter sits on a page of its own: a free slot is left
+    // unwritten, so that its page is not copied in from the program file.
+    for (DosDrive& drive : dos.drives.drives) {
+        if (drive.letter != 0) drive.letter = 0;
+    }
     dos.drives.current = 'C';
 }
 

@@ -3,7 +3,21 @@
 
 namespace {
 
-MachineState machine;  // the one machine; written only here and by screen writers
+// The machine before ResetMachine powers it on: all zero, so that it takes
+// no room in the program file (its power-on values would put its 8 kB of
+// video memory there).
+constexpr MachineState Unpowered() {
+    MachineState off{};
+    off.video_mode = 0;
+    off.cursor_start = 0;
+    off.cursor_end = 0;
+    off.cursor_column = 0;
+    off.cursor_row = 0;
+    off.interrupts_enabled = false;
+    return off;
+}
+
+constinit MachineState machine = Unpowered();  // the one machine; written only here and by screen writers
 
 void BlankPage(std::uint8_t* page) {
     for (std::size_t i = 0; i < kVideoPageBytes; i += 2) {

@@ -14,8 +14,10 @@ namespace {
 inline constexpr std::size_t kTextChunkBytes = 1024;  // console text is sent in pieces of this
 
 struct PlainState {
-    int out_fd = 1;            // where the lines go
-    bool at_line_start = true; // the last byte sent ended a line (or nothing was sent)
+    // Zero until PlainMonitor sets them, like the buffers, so that the state
+    // takes no room in the program file.
+    int out_fd = 0;              // where the lines go
+    bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
     int write_error = 0;       // the errno of the first failed write; 0 while all went out
     char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
     char text[kTextChunkBytes + 4] = {};  // console text being sent

@@ -37,13 +37,11 @@ struct TerminalHostState {
     RenderOptions options;              // size, colours and glyphs of the next frame
     bool region_open = false;           // the page is mirrored on the terminal
     bool redraw_due = false;            // the next frame sends the region whole
-    std::uint8_t shown[kVideoPageBytes] = {};  // the page as the terminal shows it
     std::uint8_t window_top = 1;        // the first page row shown: 2 only on 24 rows, when row
                                         // 1 has gone up into the scrollback
     std::uint8_t row_one_above[kRowBytes] = {};  // page row 1 as it went up, when window_top is 2
     bool lines_shown = false;           // the terminal shows the page as lines (it cannot
                                         // place the cursor, or it is too small for the region)
-    std::uint8_t lines_page[kVideoPageBytes] = {};  // the page last written as lines
     ColourMode shown_colours = ColourMode::Ansi16;  // the colour mode it was sent in
     TerminalPen pen;                    // the terminal's cursor and SGR after the last frame
     bool cursor_shown = false;          // the terminal cursor was left visible
@@ -52,18 +50,27 @@ struct TerminalHostState {
     std::uint8_t emulated_cursor_row = 0;  // the emulated cursor's row at the last frame
     const MachineState* machine = nullptr;  // the machine the last update showed
     bool last_page_drawn = false;       // as the last update was told
-    char console[kConsoleBytes] = {};   // console text not yet sent
-    std::size_t console_length = 0;
+    std::size_t console_length = 0;     // of the console text not yet sent
     unsigned console_column = 0;        // characters on the current console line
     KeyDecoder decoder;
     KeyQueue queue;
     bool input_ended = false;           // the script's input is at its end
     std::int64_t last_byte_ms = 0;      // when the last input byte came
-    char frame[kFrameBytes] = {};       // one update, sent in one write
     TerminalOutputStats stats;
 };
 
 TerminalHostState host;
+
+// Its buffers, apart from the settings above: all zero until the run
+// writes them, so that they take no room in the program file.
+struct TerminalBuffers {
+    std::uint8_t shown[kVideoPageBytes];       // the page as the terminal shows it
+    std::uint8_t lines_page[kVideoPageBytes];  // the page last written as lines
+    char console[kConsoleBytes];               // console text not yet sent
+    char frame[kFrameBytes];                   // one update, sent in one write
+};
+
+TerminalBuffers buffers;  // written only here
 
 std::int64_t NowMs() {
     timespec now{};
@@ -124,10 +131,10 @@ void SetWindowTop(std::uint8_t top) {
 
 void ConsoleAppend(const char* bytes, std::size_t count) {
     if (host.console_length + count > kConsoleBytes) {
-        SendAll(host.console, host.console_length);
+        SendAll(buffers.console, host.console_length);
         host.console_length = 0;
     }
-    std::memcpy(host.console + host.console_length, bytes, count);
+    std::memcpy(buffers.console + host.console_length, bytes, count);
     host.console_length += count;
 }
 
@@ -224,7 +231,7 @@ void ArmLeave() {
     char codes[kLeaveBytes];
     RenderOutput out{codes, sizeof codes, 0, false};
     TerminalPen pen = host.pen;
-    AppendLeave(out, pen, LowestRowLeft(host.shown, host.emulated_cursor_row));
+    AppendLeave(out, pen, LowestRowLeft(buffers.shown, host.emulated_cursor_row));
     SetLeaveCodes(codes, out.overflow ? 0 : out.length);
 }
 
@@ -293,7 +300,7 @@ void AppendWindowUp(RenderOutput& out, const std::uint8_t* page) {
     host.pen.row = 1;
     SetWindowTop(1);
     RenderErasedRow(page, 1, host.options, host.pen, out);
-    std::memcpy(host.shown, page, kRowBytes);
+    std::memcpy(buffers.shown, page, kRowBytes);
 }
 
 // The page as lines, for a terminal that cannot place the cursor or has no
@@ -308,7 +315,7 @@ void AppendLines(RenderOutput& out, const MachineState& machine, bool again) {
         again = true;
     }
     const std::uint8_t* page = PlainPageOf(machine);
-    if (host.lines_shown && !again && !PlainPageDue(host.lines_page, page, DrawnSinceShown())) {
+    if (host.lines_shown && !again && !PlainPageDue(buffers.lines_page, page, DrawnSinceShown())) {
         return;
     }
     if (host.console_column != 0) AppendBytes(out, "\r\n");
@@ -318,19 +325,19 @@ void AppendLines(RenderOutput& out, const MachineState& machine, bool again) {
         return;
     }
     out.length += PlainPageText(machine, out.bytes + out.length, host.options.utf8, "\r\n");
-    std::memcpy(host.lines_page, page, kVideoPageBytes);
+    std::memcpy(buffers.lines_page, page, kVideoPageBytes);
     host.lines_shown = true;
 }
 
-// Builds one frame into host.frame: what the terminal needs to show the
+// Builds one frame into buffers.frame: what the terminal needs to show the
 // page, and (finishing) the codes that leave it tidy. Returns its length.
 std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finishing) {
-    RenderOutput out{host.frame, sizeof host.frame, 0, false};
+    RenderOutput out{buffers.frame, sizeof buffers.frame, 0, false};
     // Console text first: it was written before anything on the page.
     if (host.console_length > 0) {
         const std::size_t count =
             host.console_length < out.capacity ? host.console_length : out.capacity;
-        std::memcpy(out.bytes, host.console, count);
+        std::memcpy(out.bytes, buffers.console, count);
         out.length = count;
         host.console_length = 0;
     }
@@ -375,7 +382,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     const std::uint8_t* page = PageOf(machine);
     const std::uint8_t window_top = WindowTopFor(page);
     if (window_top < host.window_top) AppendWindowUp(out, page);
-    RenderPage(host.shown, page, host.redraw_due, host.options, host.pen, out);
+    RenderPage(buffers.shown, page, host.redraw_due, host.options, host.pen, out);
     if (window_top > host.window_top) AppendWindowDown(out, page);
     bool changed = out.length != before_page;
 
@@ -406,7 +413,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     host.cursor_shown = cursor_visible;
     host.cursor_row = machine.cursor_row;
     host.cursor_column = machine.cursor_column;
-    std::memcpy(host.shown, page, kVideoPageBytes);
+    std::memcpy(buffers.shown, page, kVideoPageBytes);
     host.shown_colours = host.options.colours;
     host.redraw_due = out.overflow;  // a frame cut short is sent whole next time
     return out.length;
@@ -422,7 +429,7 @@ void OnUpdate(const MachineState& machine, bool page_drawn) {
     } else {
         SetLeaveCodes(nullptr, 0);  // lines need nothing put back
     }
-    SendAll(host.frame, length);
+    SendAll(buffers.frame, length);
     ++host.stats.frames;
     host.stats.last_frame_bytes = length;
 }
@@ -431,7 +438,7 @@ void OnFinish(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
     const std::size_t length = BuildFrame(machine, page_drawn, true);
     SetLeaveCodes(nullptr, 0);  // the frame itself leaves the terminal tidy
-    SendAll(host.frame, length);
+    SendAll(buffers.frame, length);
     if (length > 0) {
         ++host.stats.frames;
         host.stats.last_frame_bytes = length;
