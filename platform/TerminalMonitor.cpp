@@ -1,7 +1,6 @@
 // The terminal monitor and keyboard.
 #include "platform/TerminalMonitor.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -550,8 +548,9 @@ void OnSleep(std::uint16_t delay_ms) {
 }
 
 bool SameCodeset(const char* codeset, const char* name) {
-    // "UTF-8", "utf8", "UTF8": letters without case, dashes left out.
-    while (*codeset != '\0' || *name != '\0') {
+    // "UTF-8", "utf8", "UTF8": letters without case, dashes left out; a
+    // locale name's "@modifier" is not part of its codeset.
+    while ((*codeset != '\0' && *codeset != '@') || *name != '\0') {
         if (*codeset == '-' || *codeset == '_') {
             ++codeset;
             continue;
@@ -587,11 +586,26 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
     return choice;
 }
 
+const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* const chosen[] = {lc_all, lc_ctype, lang};
+    const char* name = "";
+    for (const char* value : chosen) {
+        if (value != nullptr && value[0] != '\0') {
+            name = value;
+            break;
+        }
+    }
+    const char* dot = std::strchr(name, '.');
+    return dot == nullptr ? "" : dot + 1;
+}
+
 bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard) {
     if (isatty(out_fd) == 0) return false;
-    std::setlocale(LC_CTYPE, "");
-    const TerminalChoice choice =
-        ChooseTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), nl_langinfo(CODESET));
+    // The codeset from the locale's name: the locale itself is not loaded
+    // (a file of 350 kB and ten system calls a run).
+    const TerminalChoice choice = ChooseTerminal(
+        std::getenv("TERM"), std::getenv("COLORTERM"),
+        LocaleCodeset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 
     host.out_fd = out_fd;
     host.choice = choice;

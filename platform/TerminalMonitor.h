@@ -17,8 +17,15 @@ struct TerminalChoice {
 };
 
 // From the values of TERM and COLORTERM and the locale's character set
-// (nl_langinfo(CODESET)); any of them may be nullptr.
+// (LocaleCodeset); any of them may be nullptr.
 TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const char* codeset);
+
+// The character set named by the locale that LC_CTYPE takes from the
+// environment: LC_ALL, else LC_CTYPE, else LANG, the first that is set and
+// not empty; what follows the '.' of its name ("UTF-8" of "en_US.UTF-8",
+// "utf8@latin" of "sr_RS.utf8@latin"), "" when the name has none (C, POSIX,
+// a bare language). The locale itself is not loaded. Any may be nullptr.
+const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The host start-up's entry point for a real terminal.
 //
@@ -39,7 +46,7 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
 // SIGCONT, SIGWINCH: see TerminalModes.h), so the host must install none of
 // its own for these; put in_fd in raw mode when it is a terminal; and filled
 // in monitor and keyboard for ConnectHost. The colours come from COLORTERM,
-// the glyphs from the locale (setlocale(LC_CTYPE, "") is called here), the
+// the glyphs from the locale's name (LocaleCodeset), the
 // Esc timeout from ESCDELAY. Mode 7 (the host sets it when NO_COLOR is set)
 // is shown in the monochrome attributes. in_fd may be a terminal or not (a
 // script's bytes; its end makes every key read answer End).

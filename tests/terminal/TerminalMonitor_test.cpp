@@ -51,6 +51,35 @@ TEST(TerminalChoice, FromTheEnvironment) {
     }
 }
 
+// The locale's codeset is read from its name, chosen as the C library
+// chooses LC_CTYPE's: whether the glyphs go out as UTF-8.
+TEST(TerminalChoice, Utf8FromTheLocaleName) {
+    struct Case {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", nullptr, nullptr, true},
+        {nullptr, nullptr, "en_US.utf8", true},
+        {"C", nullptr, "en_US.UTF-8", false},          // LC_ALL first
+        {"", "de_DE.UTF-8", "C", true},                // empty counts as unset
+        {nullptr, "POSIX", "en_US.UTF-8", false},      // LC_CTYPE before LANG
+        {nullptr, nullptr, "sr_RS.UTF-8@latin", true}, // the modifier is no part of it
+        {nullptr, nullptr, "de_DE.ISO-8859-15@euro", false},
+        {nullptr, nullptr, "en_US", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.lc_all ? c.lc_all : "-") << " / "
+                                        << (c.lc_ctype ? c.lc_ctype : "-") << " / "
+                                        << (c.lang ? c.lang : "-"));
+        const char* codeset = LocaleCodeset(c.lc_all, c.lc_ctype, c.lang);
+        EXPECT_EQ(ChooseTerminal("xterm", nullptr, codeset).utf8, c.utf8);
+    }
+}
+
 // A pseudo-terminal of 30 rows and 80 columns, its output collected.
 class TerminalMonitorOnPty : public testing::Test {
 protected:
