@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Whole-run benchmark of the release program against the least a process
+# can do for the same job (../shared/bench/limit.c, built static) and, where
+# it is installed, the dbview package's `dbview -i -e -o`. All cases run
+# side by side in one run of bench/runtimes.c, taking turns, many runs each;
+# it prints the medians, the ratios against the goals, the peak resident
+# memory, and the list of one run's system calls.
+#
+# Usage: bench/startup.sh [RUNS]   (from the project folder; default 400 runs)
+# Environment: BUILD (default build/release, built with the release preset
+# when missing), SHARED (default ../shared).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-400}
+build=${BUILD:-build/release}
+shared=${SHARED:-../shared}
+program=$build/struvu
+
+if [ ! -x "$program" ]; then
+  cmake --workflow --preset release >/dev/null
+fi
+for tool in cc strace; do
+  command -v "$tool" >/dev/null || { echo "startup.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/startupXXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# The probe as its first line says to build it; the timer static, so that
+# the memory run it forks starts from its few pages (see runtimes.c).
+cc -O2 -static -o "$work/limit-probe" "$shared/bench/limit.c"
+cc -O2 -static -o "$work/runtimes" bench/runtimes.c -lutil 2>/dev/null
+
+# The tables. The size cases sit in one folder, so that the folder walks
+# are the same for each: a 5-field table, the same header over a sparse
+# 2 GB file (its record count made to fit the size), and the 2046-field
+# table of the shared tables.
+cp samples/customer.dbf "$work/five.dbf"
+cp samples/customer.dbf "$work/sparse.dbf"
+truncate -s 2G "$work/sparse.dbf"
+records=$(( (2147483648 - 193) / 87 ))  # header 193 bytes, records 87 bytes
+printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((records & 255)) $((records >> 8 & 255)) \
+  $((records >> 16 & 255)) $((records >> 24 & 255)))" |
+  dd of="$work/sparse.dbf" bs=1 seek=4 conv=notrunc status=none
+cp "$shared/tables/ps_f2046.dbf" "$work/f2046.dbf"
+wide=samples/flds128.dbf
+
+# Drawn on a terminal: colour, 24-bit, UTF-8, the terminal 80 x 25.
+colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
+
+cases=(
+  program pipe "$program" "$wide" --
+  probe pipe "$work/limit-probe" "$wide" --
+  program-pty pty "${colour_env[@]}" "$program" "$wide" --
+  five pipe "$program" "$work/five.dbf" --
+  sparse-2gb pipe "$program" "$work/sparse.dbf" --
+  fields-2046 pipe "$program" "$work/f2046.dbf"
+)
+have_dbview=0
+if [ -x /usr/bin/dbview ]; then
+  have_dbview=1
+  cases+=(-- dbview pipe /usr/bin/dbview -i -e -o "$wide")
+fi
+
+echo "struvu start-up benchmark: $runs runs a case, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "program: $program ($(file -b "$program" | cut -d, -f1-2,4))"
+results=$("$work/runtimes" "$runs" "${cases[@]}")
+echo
+printf '%-12s %10s %10s %10s %10s %8s %7s\n' case median_us min_us p90_us peak_kb faults failed
+while read -r label median min p90 rss faults failed; do
+  printf '%-12s %10s %10s %10s %10s %8s %7s\n' "$label" "$median" "$min" "$p90" "$rss" "$faults" "$failed"
+done <<<"$results"
+
+median_of() { awk -v l="$1" '$1 == l { print $2 }' <<<"$results"; }
+rss_of() { awk -v l="$1" '$1 == l { print $5 }' <<<"$results"; }
+# ratio LABEL A B GOAL: A's median over B's, against the goal.
+ratio() {
+  awk -v label="$1" -v a="$(median_of "$2")" -v b="$(median_of "$3")" -v goal="$4" 'BEGIN {
+    r = a / b
+    printf "%-44s %5.2f  (goal <= %.2f) %s\n", label, r, goal, r <= goal ? "met" : "NOT MET"
+  }'
+}
+echo
+echo "ratios of medians:"
+[ "$have_dbview" = 1 ] && ratio "128 fields to a pipe / dbview" program dbview 0.85
+ratio "128 fields to a pipe / the probe" program probe 1.25
+ratio "128 fields on a terminal / the probe (pipe)" program-pty probe 1.30
+ratio "2 GB sparse table / 5 fields" sparse-2gb five 1.05
+ratio "2046 fields / 5 fields" fields-2046 five 1.10
+peak=0
+for label in program program-pty five sparse-2gb fields-2046; do
+  r=$(rss_of "$label")
+  [ "$r" -gt "$peak" ] && peak=$r
+done
+awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak resident memory, the program", p, p <= 1229 ? "met" : "NOT MET" }'
+
+# ---- One run's system calls ------------------------------------------------
+# The 128-field table to a pipe, standard input at its end. What each call
+# is for, in the order they come:
+#   execve                  the run itself.
+#   brk, arch_prctl, set_tid_address, set_robust_list, rseq, prlimit64,
+#   readlink /proc/self/exe, getrandom, brk x3, mprotect
+#                           the C library's start in a static program: the
+#                           thread area (brk), the thread pointer, the
+#                           thread's futex and restartable-sequence areas,
+#                           the stack limit, the program's own path and the
+#                           heap's random key for its loader support (which
+#                           allocates with brk), and the read-only remap of
+#                           the relocated data (full RELRO). The probe makes
+#                           the same calls.
+#   getcwd                  the working directory, C:'s current directory.
+#   openat/getdents64/close of each folder from / down
+#                           the DOS form of the working directory and of the
+#                           argument: each folder's names, for the 8.3
+#                           aliases. The second getcwd and the second walk
+#                           (the same folders listed again to resolve the
+#                           table's DOS path at its open) are the folder
+#                           layer's, which is being rebuilt to list each
+#                           folder once.
+#   ioctl(1, TCGETS)        is standard output a terminal (the monitor).
+#   ioctl(0, TCGETS)        is standard input a terminal (the keyboard); its
+#                           error also tells a closed descriptor 0.
+#   rt_sigaction SIGINT, SIGPIPE
+#                           the break outside key reads; a reader gone away
+#                           is a failed write, not an end.
+#   newfstatat, openat, newfstatat (the table)
+#                           only a regular file is opened (a FIFO or a
+#                           device never is), and the one opened is checked
+#                           to be the one that was looked at.
+#   read x2                 the header and descriptors, 4096 bytes at a time
+#                           (the second read finds the rest, or the end).
+#   write                   page 1, whole, at its prompt.
+#   rt_sigprocmask, ppoll, rt_sigprocmask, read(0)
+#                           the key read: the flag signals blocked while the
+#                           flags are checked, then the wait with them open;
+#                           the end of the input is Esc.
+#   close                   the table.
+#   write                   the screen as the run leaves it.
+#   exit_group              the end: nothing is put back that the process
+#                           end does not undo itself.
+echo
+echo "system calls of one run (128 fields to a pipe, $wide):"
+strace -o "$work/trace" "$program" "$wide" </dev/null >/dev/null
+sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' "$work/trace" | grep -v '^  +++' | cut -c1-96
+echo "  $(grep -c '^[a-z]' "$work/trace") calls; the probe: $(strace -o "$work/probe-trace" "$work/limit-probe" "$wide" >/dev/null; grep -c '^[a-z]' "$work/probe-trace")"
+
+# ---- Hardening -------------------------------------------------------------
+# hardening-check finds the stack protector and the fortified functions by
+# the symbols a program imports from the shared C library; a static program
+# imports none, so it cannot see the stack protector (it is asked not to
+# require it) and calls the fortified functions "unknown". Both are counted
+# in the code instead. Control-flow protection is not asked for: Debian's
+# C library archive is built without it (as Debian's own programs are), so
+# no static program can carry it. Position independence shows as the ELF
+# type DYN without a program interpreter (static-pie).
+echo
+if command -v hardening-check >/dev/null; then
+  strip -o "$work/struvu-stripped" "$program"
+  verdict=passes
+  hardening-check --nocfprotection --nostackprotector "$work/struvu-stripped" >"$work/hardening" || verdict=FAILS
+  echo "hardening-check --nocfprotection --nostackprotector (stripped, as installed): $verdict"
+  tail -n +2 "$work/hardening"
+fi
+objdump -d --no-show-raw-insn "$program" >"$work/disassembly"
+has() { if grep -q "$1"; then echo yes; else echo no; fi; }
+echo "  ELF type $(readelf -h "$program" | awk '/Type:/ { print $2 }')," \
+  "program interpreter: $(readelf -lW "$program" | has INTERP)," \
+  "GNU_RELRO: $(readelf -lW "$program" | has GNU_RELRO), BIND_NOW: $(readelf -dW "$program" | has BIND_NOW)"
+echo "  calls of __stack_chk_fail: $(grep -c 'call.*<__stack_chk_fail' "$work/disassembly")," \
+  "of fortified functions (__*_chk): $(grep -c 'call.*<__[a-z0-9_]*_chk>' "$work/disassembly")"
