@@ -549,7 +549,7 @@ void OnSleep(std::uint16_t delay_ms) {
 
 bool SameCodeset(const char* codeset, const char* name) {
     // "UTF-8", "utf8", "UTF8": letters without case, dashes left out; a
-    // locale name's "@modifier" is not part of its codeset.
+    // locale name's "@modifier" ends its codeset.
     while ((*codeset != '\0' && *codeset != '@') || *name != '\0') {
         if (*codeset == '-' || *codeset == '_') {
             ++codeset;

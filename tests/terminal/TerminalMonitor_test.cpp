@@ -66,7 +66,7 @@ TEST(TerminalChoice, Utf8FromTheLocaleName) {
         {"C", nullptr, "en_US.UTF-8", false},          // LC_ALL first
         {"", "de_DE.UTF-8", "C", true},                // empty counts as unset
         {nullptr, "POSIX", "en_US.UTF-8", false},      // LC_CTYPE before LANG
-        {nullptr, nullptr, "sr_RS.UTF-8@latin", true}, // the modifier is no part of it
+        {nullptr, nullptr, "sr_RS.UTF-8@latin", true}, // the modifier ends the codeset
         {nullptr, nullptr, "de_DE.ISO-8859-15@euro", false},
         {nullptr, nullptr, "en_US", false},
         {nullptr, nullptr, nullptr, false},
