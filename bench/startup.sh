@@ -83,7 +83,7 @@ ratio() {
 }
 echo
 echo "ratios of medians:"
-[ "$have_dbview" = 1 ] && ratio "128 fields to a pipe / dbview" program dbview 0.85
+if [ "$have_dbview" = 1 ]; then ratio "128 fields to a pipe / dbview" program dbview 0.85; fi
 ratio "128 fields to a pipe / the probe" program probe 1.25
 ratio "128 fields on a terminal / the probe (pipe)" program-pty probe 1.30
 ratio "2 GB sparse table / 5 fields" sparse-2gb five 1.05
@@ -91,7 +91,7 @@ ratio "2046 fields / 5 fields" fields-2046 five 1.10
 peak=0
 for label in program program-pty five sparse-2gb fields-2046; do
   r=$(rss_of "$label")
-  [ "$r" -gt "$peak" ] && peak=$r
+  if [ "$r" -gt "$peak" ]; then peak=$r; fi
 done
 awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak resident memory, the program", p, p <= 1229 ? "met" : "NOT MET" }'
 
