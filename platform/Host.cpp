@@ -108,7 +108,8 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
 
     const bool on_terminal = ChooseMonitorAndKeyboard();
     DisplayReset();
-    // Output in a file or a pipe: the messages are seen on standard error.
+    // Output in a file or a pipe (the terminal monitor takes every terminal):
+    // the messages are seen on standard error.
     if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
 
     InstallSignals(!on_terminal);

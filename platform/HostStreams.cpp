@@ -93,7 +93,6 @@ void ProvideStandardStreams() {
 }
 
 bool MessagesWantStandardError() {
-    if (isatty(kStandardOutputFd) == 1) return false;
     struct stat out_info;
     struct stat err_info;
     if (fstat(kStandardOutputFd, &out_info) != 0 || fstat(kStandardErrorFd, &err_info) != 0) {

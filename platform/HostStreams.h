@@ -18,9 +18,10 @@ inline constexpr int kStandardErrorFd = 2;
 // nothing.
 void ProvideStandardStreams();
 
-// True when the program's messages should also go to standard error:
-// standard output is not a terminal, and standard error is not the same
-// file (as after 2>&1), which would show every message twice.
+// True when the program's messages should also go to standard error, for
+// a run whose standard output is not a terminal (the caller has found
+// that): standard error is not the same file (as after 2>&1), which would
+// show every message twice.
 bool MessagesWantStandardError();
 
 // The console's messages as the console writes them (code page 437 bytes,
