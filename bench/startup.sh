@@ -109,6 +109,10 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           allocates with brk), and the read-only remap of
 #                           the relocated data (full RELRO). The probe makes
 #                           the same calls.
+#   fcntl(0), fcntl(1), fcntl(2)
+#                           is each standard stream open: a closed one gets
+#                           /dev/null, so that no file the program opens
+#                           takes its number.
 #   getcwd                  the working directory, C:'s current directory.
 #   openat/getdents64/close of each folder from / down
 #                           the DOS form of the working directory and of the
@@ -116,33 +120,38 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           aliases. The second getcwd and the second walk
 #                           (the same folders listed again to resolve the
 #                           table's DOS path at its open) are the folder
-#                           layer's, which is being rebuilt to list each
-#                           folder once.
+#                           layer's, which is to list each folder once.
 #   ioctl(1, TCGETS)        is standard output a terminal (the monitor).
-#   ioctl(0, TCGETS)        is standard input a terminal (the keyboard); its
-#                           error also tells a closed descriptor 0.
+#   ioctl(0, TCGETS)        is standard input a terminal (the keyboard).
+#   newfstatat(1), newfstatat(2)
+#                           are standard output and error the same file (as
+#                           after 2>&1): else the messages go to both.
 #   rt_sigaction SIGINT, SIGPIPE
 #                           the break outside key reads; a reader gone away
 #                           is a failed write, not an end.
 #   newfstatat, openat, newfstatat (the table)
 #                           only a regular file is opened (a FIFO or a
-#                           device never is), and the one opened is checked
-#                           to be the one that was looked at.
+#                           device never is, so that nothing blocks or acts
+#                           on the open), and the one opened is checked to
+#                           be a regular file still (it may have been
+#                           swapped since).
 #   read x2                 the header and descriptors, 4096 bytes at a time
 #                           (the second read finds the rest, or the end).
 #   write                   page 1, whole, at its prompt.
 #   rt_sigprocmask, ppoll, rt_sigprocmask, read(0)
 #                           the key read: the flag signals blocked while the
 #                           flags are checked, then the wait with them open;
-#                           the end of the input is Esc.
+#                           the end of the input is Esc... and with no key to
+#                           come, the pager goes on to the last page:
+#   write x2                pages 2 and 3 (no more key reads).
 #   close                   the table.
-#   write                   the screen as the run leaves it.
+#   write                   page 4, the screen as the run leaves it.
 #   exit_group              the end: nothing is put back that the process
 #                           end does not undo itself.
 echo
 echo "system calls of one run (128 fields to a pipe, $wide):"
 strace -o "$work/trace" "$program" "$wide" </dev/null >/dev/null
-sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' "$work/trace" | grep -v '^  +++' | cut -c1-96
+sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' "$work/trace" | grep -v '^+++' | cut -c1-96
 echo "  $(grep -c '^[a-z]' "$work/trace") calls; the probe: $(strace -o "$work/probe-trace" "$work/limit-probe" "$wide" >/dev/null; grep -c '^[a-z]' "$work/probe-trace")"
 
 # ---- Hardening -------------------------------------------------------------
