@@ -8,13 +8,14 @@
 #include "platform/Console.h"
 #include "platform/Dos.h"
 #include "screen/Cursor.h"
-#include "screen/TextShaping.h"
+#include "table/IoErrorReport.h"
 
 namespace {
 
 constexpr std::uint8_t kBackslash = '\\';
 constexpr std::uint8_t kColon = ':';
 constexpr std::uint8_t kDot = '.';
+constexpr std::uint16_t kPathNotFound = 3;
 
 const char* const kUsageLines[] = {
     "Syntax : STRUVU filename[.DBF]",
@@ -59,14 +60,14 @@ void TakeOptions(const ShortText<79>& group) {
 }
 
 // Position of the last backslash in text, or -1.
-int LastBackslash(const ShortText<>& text) {
+int LastBackslash(const PathText& text) {
     for (int i = text.length - 1; i >= 0; --i) {
         if (text.chars[i] == kBackslash) return i;
     }
     return -1;
 }
 
-bool ComponentIs(const ShortText<>& text, int start, const char* name) {
+bool ComponentIs(const PathText& text, int start, const char* name) {
     std::size_t k = 0;
     for (std::size_t i = static_cast<std::size_t>(start); i < text.length; ++i, ++k) {
         if (name[k] == '\0' || text.chars[i] != static_cast<std::uint8_t>(name[k])) return false;
@@ -77,23 +78,32 @@ bool ComponentIs(const ShortText<>& text, int start, const char* name) {
 // The component just finished at the end of text: "." goes with the
 // backslash before it; ".." goes with its backslash and the component before
 // it, but the drive in front of the first backslash always stays.
-void DropDotComponent(ShortText<>& text) {
+void DropDotComponent(PathText& text) {
     const int slash = LastBackslash(text);
     if (slash < 0) return;
     if (ComponentIs(text, slash + 1, ".")) {
-        text.length = static_cast<std::uint8_t>(slash);
+        text.length = static_cast<std::uint16_t>(slash);
     } else if (ComponentIs(text, slash + 1, "..")) {
-        text.length = static_cast<std::uint8_t>(slash);
+        text.length = static_cast<std::uint16_t>(slash);
         const int before = LastBackslash(text);
-        if (before >= 0) text.length = static_cast<std::uint8_t>(before);
+        if (before >= 0) text.length = static_cast<std::uint16_t>(before);
     }
+}
+
+// The report of a path not found for path, as much of it as a path may
+// hold; it ends the run.
+void ReportPathNotFound(PathText& full_path, const PathText& path) {
+    full_path = path;
+    CutTo(full_path, kPathMost);
+    ReportIoError(kPathNotFound);
 }
 
 }  // namespace
 
-ShortText<> ExpandPath(ShortText<> path) {
+PathText ExpandPath(const PathText& path, bool& directory_known) {
+    directory_known = true;
     std::uint8_t drive = 0;
-    ShortText<> rest;
+    PathText rest;
     if (path.length >= 2 && path.chars[1] == kColon) {
         drive = UpperChar(path.chars[0]);
         rest = SubText(path, 2, path.length);
@@ -102,13 +112,15 @@ ShortText<> ExpandPath(ShortText<> path) {
         rest = path;
     }
 
-    ShortText<> whole;
+    PathText whole;
     AppendChar(whole, drive);
     AppendChar(whole, kColon);
     if (rest.length == 0 || rest.chars[0] != kBackslash) {
         AppendChar(whole, kBackslash);
-        ShortText<> directory;
-        if (CurrentDirectory(drive, directory) && directory.length > 0) {
+        PathText directory;
+        if (!CurrentDirectory(drive, directory)) {
+            directory_known = false;
+        } else if (directory.length > 0) {
             Append(whole, directory);
             AppendChar(whole, kBackslash);
         }
@@ -116,7 +128,7 @@ ShortText<> ExpandPath(ShortText<> path) {
     Append(whole, rest);
 
     // One pass: upper case, and each finished component looked at.
-    ShortText<> result;
+    PathText result;
     for (std::size_t i = 0; i <= whole.length; ++i) {
         if (i == whole.length) {
             DropDotComponent(result);
@@ -130,10 +142,13 @@ ShortText<> ExpandPath(ShortText<> path) {
     if (result.length > 0 && result.chars[result.length - 1] == kColon) {
         AppendChar(result, kBackslash);
     }
+    // A path that filled the text was longer still: it stays too long,
+    // whatever the dots took out of what was kept.
+    if (TooLongForPath(whole)) result.length = static_cast<std::uint16_t>(result.capacity);
     return result;
 }
 
-SplitResult SplitPath(ShortText<> path) {
+SplitResult SplitPath(const PathText& path) {
     std::size_t rest_start = 0;
     for (std::size_t i = 0; i < path.length; ++i) {
         if (path.chars[i] == kBackslash || path.chars[i] == kColon) rest_start = i + 1;
@@ -150,25 +165,46 @@ SplitResult SplitPath(ShortText<> path) {
     return parts;
 }
 
-void ParseCommandLine(ShortText<79>& full_path) {
-    full_path = ShortText<79>{};
+// The table's name is completed whole: on this host a name or a folder cut
+// to 8.3 names another file (or none), so a name longer than DOS allows is
+// kept and looked for as it is. The path opened is always the whole path;
+// only the screen shortens it.
+void ParseCommandLine(PathText& full_path) {
+    full_path = PathText{};
     const int count = ArgCount();
     for (int i = 1; i <= count; ++i) {
-        const ShortText<79> argument = ArgText(i);
+        const PathText argument = ArgText(i);
         if (argument.length > 0 && IsOptionLead(argument.chars[0])) {
-            TakeOptions(argument);
+            TakeOptions(ShortPart<79>(argument));
         } else {
             full_path = argument;  // a later name replaces an earlier one
         }
     }
 
-    const ShortText<79> path = ExpandPath(full_path);
+    bool directory_known = true;
+    const PathText path = ExpandPath(full_path, directory_known);
+    if (TooLongForPath(path)) {
+        // Nothing of the name may be lost, so it is not split: a name that
+        // is empty by itself still asks for the usage text.
+        const SplitResult typed = SplitPath(full_path);
+        const int slash = LastBackslash(full_path);
+        const bool dot_component = ComponentIs(full_path, slash + 1, ".") || ComponentIs(full_path, slash + 1, "..");
+        if (typed.name.length == 0 && !dot_component) ShowUsage();
+        ReportPathNotFound(full_path, path);
+        return;
+    }
     SplitResult parts = SplitPath(path);
     if (parts.name.length == 0) ShowUsage();
-    if (parts.extension.length == 0) parts.extension = ShortText<4>(".DBF");
+    if (parts.extension.length == 0) parts.extension = PathText(".DBF");
 
-    ShortText<> completed = parts.directory;
+    PathText completed = parts.directory;
     Append(completed, parts.name);
     Append(completed, parts.extension);
-    full_path = UpperCopy(completed);
+    full_path = completed;  // upper case already: ExpandPath made it so
+
+    // Not a path the host could open, or not the one the user gave: no
+    // file is looked for, so none other is found.
+    if (!directory_known || !CommandTailWhole() || TooLongForPath(full_path)) {
+        ReportPathNotFound(full_path, full_path);
+    }
 }

@@ -6,7 +6,7 @@
 #include "platform/Dos.h"
 #include "screen/Cursor.h"
 
-ShortText<79> FullPath;                   // written only by ParseCommandLine
+PathText FullPath;                        // written only by ParseCommandLine
 std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
 
 void NoteQuitExitCode(std::uint8_t code) {

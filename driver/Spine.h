@@ -8,8 +8,9 @@
 #include "platform/ShortText.h"
 
 // The completed, upper-cased path of the table (drive, folders, name and
-// extension), at most 79 characters. Written only by the command line scan.
-extern ShortText<79> FullPath;
+// extension), whole: up to the 4095 characters of a host path. Written only
+// by the command line scan.
+extern PathText FullPath;
 
 // The exit codes of the program's own ways out. A script tells by them
 // whether the table was listed; the break's 255 and a signal's 128 + n come

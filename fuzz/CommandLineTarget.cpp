@@ -78,7 +78,7 @@ const Tree& TheTree() {
         DosDrive& c = made->drives.drives[0];
         c.letter = 'C';
         std::strcpy(c.host_root, "/");
-        Require(DosWorkingDirectory(folder.c_str(), HostFolders(), HostFolderWorkspace(), c.current_directory),
+        Require(DosWorkingDirectory(folder.c_str(), HostFolders(), c.current_directory),
                 "the working directory has a DOS form");
         made->drives.current = 'C';
         // No save from a colour screen can reach the fuzzer's own file.
@@ -93,15 +93,15 @@ std::string HostPathOf(const Tree& tree, const std::string& argument) {
 }
 
 // The DOS path resolved on the host: 0 and the host path, or the status.
-std::uint16_t Resolve(const Tree& tree, const ShortText<>& dos_path, HostPath& host_path) {
-    return ResolveDosPath(dos_path, tree.drives, HostFolders(), HostFolderWorkspace(), host_path);
+std::uint16_t Resolve(const Tree& tree, const PathText& dos_path, HostPath& host_path) {
+    return ResolveDosPath(dos_path, tree.drives, HostFolders(), host_path);
 }
 
-void CheckTranslation(const Tree& tree, const std::string& argument, const ShortText<>& dos_form) {
+void CheckTranslation(const Tree& tree, const std::string& argument, const PathText& dos_form) {
     if (ClassifyArgument(argument.c_str()) == ArgumentKind::OptionGroup) return;
     struct stat named {};
     if (stat(HostPathOf(tree, argument).c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
-    if (dos_form.length >= ShortText<>::capacity) return;  // cut: too long for the command line
+    if (TooLongForPath(dos_form)) return;  // too long for a path
     HostPath host_path;
     struct stat reached {};
     Require(Resolve(tree, dos_form, host_path) == 0 && stat(host_path.text, &reached) == 0 &&
@@ -173,12 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TestMachineSetup setup;
-    const ShortText<>& current = tree.drives.drives[0].current_directory;
+    const PathText& current = tree.drives.drives[0].current_directory;
     setup.drives = {TestDrive{'C', "/", std::string(reinterpret_cast<const char*>(current.chars), current.length)}};
     for (const std::string& argument : arguments) {
-        ShortText<> dos_form;
-        DosFormOfArgument(argument.c_str(), tree.working_directory.c_str(), HostFolders(), HostFolderWorkspace(),
-                          dos_form);
+        PathText dos_form;
+        DosFormOfArgument(argument.c_str(), tree.working_directory.c_str(), HostFolders(), dos_form);
         CheckTranslation(tree, argument, dos_form);
         setup.args.emplace_back(reinterpret_cast<const char*>(dos_form.chars), dos_form.length);
     }

@@ -57,8 +57,8 @@ ShortText<> FittedValue(ShortText<> text, std::uint8_t width, std::uint8_t room)
 // The path as it fits between column 10 and the frame: a longer one keeps
 // its end, behind three dots.
 ShortText<> PathShown() {
-    const ShortText<> path = DisplayPath;
-    if (path.length <= kPathRoom) return path;
+    const PathText& path = DisplayPath;
+    if (path.length <= kPathRoom) return ShortPart<255>(path);
     ShortText<> shown = "...";
     const std::uint8_t tail = kPathRoom - 3;
     Append(shown, SubText(path, path.length - tail, tail));

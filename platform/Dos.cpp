@@ -19,7 +19,8 @@
 
 namespace {
 
-inline constexpr std::size_t kCommandTailChars = 126;  // DOS keeps no more
+inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126
+inline constexpr std::size_t kMaxArguments = 1024;
 inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
 
@@ -34,8 +35,17 @@ struct FileHandle {
     std::uint8_t buffer[kReadAheadBytes] = {};
 };
 
+// Where one argument lies in the tail.
+struct ArgumentSpan {
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+};
+
 struct DosState {
-    ShortText<kCommandTailChars> command_tail;  // the tail as DOS keeps it
+    LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
+    ArgumentSpan arguments[kMaxArguments];     // the arguments found in it, in order
+    int argument_count = 0;
+    bool tail_whole = true;                    // every word given fitted
     DriveTable drives;                          // the drives that exist
     FileHandle handles[kHandleCount];           // the handle pool
     std::uint16_t io_status = 0;                // status of the last file operation
@@ -52,24 +62,35 @@ std::uint8_t exit_code = 0;
 
 bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
-// The start and length of argument index (1-based), false when there is none.
-bool FindArg(int index, std::size_t& start, std::size_t& count) {
-    const ShortText<kCommandTailChars>& tail = dos.command_tail;
-    int seen = 0;
-    std::size_t pos = 0;
-    while (pos < tail.length) {
-        while (pos < tail.length && !IsArgChar(tail.chars[pos])) ++pos;
-        if (pos == tail.length) break;
-        std::size_t end = pos;
-        while (end < tail.length && IsArgChar(tail.chars[end])) ++end;
-        if (++seen == index) {
-            start = pos;
-            count = end - pos;
-            return true;
-        }
-        pos = end;
+void AddArgument(std::size_t start, std::size_t count) {
+    if (dos.argument_count == static_cast<int>(kMaxArguments)) {
+        dos.tail_whole = false;
+        return;
     }
-    return false;
+    dos.arguments[dos.argument_count++] =
+        ArgumentSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count)};
+}
+
+// Adds one word to the tail, behind a blank; false (and the tail marked not
+// whole) when it does not fit whole.
+bool AddWord(const char* word, std::size_t& start, std::size_t& count) {
+    LongText<kCommandTailChars>& tail = dos.command_tail;
+    count = std::strlen(word);
+    const std::size_t blank = tail.length > 0 ? 1 : 0;
+    if (!dos.tail_whole || tail.length + blank + count > kCommandTailChars) {
+        dos.tail_whole = false;
+        return false;
+    }
+    if (blank) AppendChar(tail, ' ');
+    start = tail.length;
+    Append(tail, word);
+    return true;
+}
+
+void ClearTail() {
+    dos.command_tail = LongText<kCommandTailChars>{};
+    dos.argument_count = 0;
+    dos.tail_whole = true;
 }
 
 FileHandle* HandleOf(const DosFile& file) {
@@ -117,35 +138,49 @@ std::uint16_t OpenStatus(int host_errno, const char* host_path) {
 
 // ---- Command line ----------------------------------------------------------
 
-int ArgCount() {
-    int count = 0;
-    std::size_t start = 0;
-    std::size_t length = 0;
-    while (FindArg(count + 1, start, length)) ++count;
-    return count;
+int ArgCount() { return dos.argument_count; }
+
+PathText ArgText(int index) {
+    if (index < 1 || index > dos.argument_count) return PathText{};
+    const ArgumentSpan& span = dos.arguments[index - 1];
+    return LongFromBytes<PathText::capacity>(dos.command_tail.chars + span.start, span.length);
 }
 
-ShortText<> ArgText(int index) {
-    std::size_t start = 0;
-    std::size_t count = 0;
-    if (index < 1 || !FindArg(index, start, count)) return ShortText<>{};
-    return TextFromBytes<>(dos.command_tail.chars + start, count);
-}
+bool CommandTailWhole() { return dos.tail_whole; }
 
 void SetCommandTail(const char* const* words, int word_count) {
-    ShortText<kCommandTailChars>& tail = dos.command_tail;
-    tail = ShortText<kCommandTailChars>{};
+    ClearTail();
     for (int i = 0; i < word_count; ++i) {
-        if (i > 0) AppendChar(tail, ' ');
-        Append(tail, words[i]);
+        std::size_t start = 0;
+        std::size_t count = 0;
+        if (!AddWord(words[i], start, count)) break;
+        // The runs above 20h in the word; a blank joins no two words.
+        for (std::size_t pos = start; pos < start + count;) {
+            while (pos < start + count && !IsArgChar(dos.command_tail.chars[pos])) ++pos;
+            std::size_t end = pos;
+            while (end < start + count && IsArgChar(dos.command_tail.chars[end])) ++end;
+            if (end > pos) AddArgument(pos, end - pos);
+            pos = end;
+        }
     }
+}
+
+void SetHostArguments(const char* const* words, int word_count, bool all_words) {
+    ClearTail();
+    for (int i = 0; i < word_count; ++i) {
+        std::size_t start = 0;
+        std::size_t count = 0;
+        if (!AddWord(words[i], start, count)) break;
+        if (count > 0) AddArgument(start, count);
+    }
+    if (!all_words) dos.tail_whole = false;
 }
 
 // ---- Drives and directories ------------------------------------------------
 
 std::uint8_t CurrentDrive() { return dos.drives.current; }
 
-bool CurrentDirectory(std::uint8_t drive_letter, ShortText<>& directory) {
+bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
     const DosDrive* drive = FindDrive(dos.drives, drive_letter);
     if (drive == nullptr) return false;  // DOS: invalid drive
     if (drive->directory_gone && drive->current_directory.length == 0) return false;
@@ -154,6 +189,7 @@ bool CurrentDirectory(std::uint8_t drive_letter, ShortText<>& directory) {
 }
 
 void ClearDrives() {
+    ClearFolderStore();  // a new run reads its folders afresh
     // Each drive's letter sits on a page of its own: a free slot is left
     // unwritten, so that its page is not copied in from the program file.
     for (DosDrive& drive : dos.drives.drives) {
@@ -162,7 +198,7 @@ void ClearDrives() {
     dos.drives.current = 'C';
 }
 
-bool AddDrive(std::uint8_t letter, const char* host_folder, const ShortText<>& current_directory) {
+bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return false;
     const std::size_t length = std::strlen(host_folder);
@@ -192,7 +228,7 @@ void SetCurrentDrive(std::uint8_t letter) {
 
 // ---- Files -------------------------------------------------------------------
 
-void AssignFile(DosFile& file, const ShortText<>& path) {
+void AssignFile(DosFile& file, const PathText& path) {
     file.name = path;
     file.assigned = true;
 }
@@ -217,8 +253,7 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
     }
 
     HostPath host_path;
-    const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, HostFolders(),
-                                                  HostFolderWorkspace(), host_path);
+    const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, HostFolders(), host_path);
     if (resolved != 0) {
         dos.io_status = resolved;
         return;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-inline constexpr std::size_t kMaxComponents = 128;  // folders deep a path may reach
+inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte path may reach
 
 constexpr std::uint8_t UpperAscii(std::uint8_t ch) {
     return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
@@ -66,12 +67,65 @@ void GoUp(PathBuilder& builder) {
     builder.path.text[builder.length] = '\0';
 }
 
+// ---- Entries named exactly in folders that cannot be listed -----------------
+// The command line's host names in such folders, by their host paths: the
+// only way to reach a name in mixed case there.
+inline constexpr std::size_t kRememberedBytes = 1 << 16;
+inline constexpr std::size_t kRememberedMost = 256;
+
+struct RememberedEntries {
+    char paths[kRememberedBytes];          // NUL-terminated host paths
+    std::uint32_t at[kRememberedMost];     // where each begins
+    std::size_t count = 0;
+    std::size_t used = 0;
+};
+
+RememberedEntries remembered;  // written only here
+
+void RememberEntry(void*, const char* path) {
+    const std::size_t size = std::strlen(path) + 1;
+    if (remembered.count == kRememberedMost || remembered.used + size > kRememberedBytes) return;
+    std::memcpy(remembered.paths + remembered.used, path, size);
+    remembered.at[remembered.count++] = static_cast<std::uint32_t>(remembered.used);
+    remembered.used += size;
+}
+
+// The name (in folder, a host path) of a remembered entry that the component
+// names without regard to case (a to z), or nullptr.
+const char* RememberedName(const char* folder, std::size_t folder_length,
+                           const std::uint8_t* component, std::size_t count) {
+    for (std::size_t i = 0; i < remembered.count; ++i) {
+        const char* path = remembered.paths + remembered.at[i];
+        if (std::strncmp(path, folder, folder_length) != 0 || path[folder_length] != '/') continue;
+        const char* name = path + folder_length + 1;
+        if (std::strchr(name, '/') != nullptr) continue;
+        ShortText<> text;
+        if (!Cp437FromHost(name, text) || text.length != count) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < count && same; ++k) same = UpperAscii(text.chars[k]) == UpperAscii(component[k]);
+        if (same) return name;
+    }
+    return nullptr;
+}
+
 // The component as written, or in lower case when only that exists, for a
 // folder that cannot be listed: the program upper-cases every path, and the
 // host's names are mostly lower case. A name in mixed case in such a folder
 // cannot be reached. Letters beyond ASCII go to the host in UTF-8.
 void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
-                  const HostFolderLister& lister) {
+                  const HostFolderSource& source) {
+    // A name the command line gave as the host has it, in any case; "NAME."
+    // is the name alone.
+    const char* folder = builder.path.text;
+    const std::size_t folder_length = builder.length == 1 && folder[0] == '/' ? 0 : builder.length;
+    const char* name = RememberedName(folder, folder_length, component, count);
+    if (name == nullptr && count > 1 && component[count - 1] == '.') {
+        name = RememberedName(folder, folder_length, component, count - 1);
+    }
+    if (name != nullptr) {
+        AddComponent(builder, name, std::strlen(name));
+        return;
+    }
     char written[3 * 255 + 1];  // room for the widest character at the end
     std::size_t length = 0;
     for (std::size_t i = 0; i < count && length + 4 <= sizeof written; ++i) {
@@ -82,8 +136,8 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
         }
     }
     AddComponent(builder, written, length);
-    if (builder.overflow || lister.exists == nullptr) return;
-    if (lister.exists(lister.context, builder.path.text)) return;
+    if (builder.overflow || source.exists == nullptr) return;
+    if (source.exists(source.context, builder.path.text)) return;
     char* added = builder.path.text + builder.length - length;
     bool changed = false;
     for (std::size_t i = 0; i < length; ++i) {
@@ -92,7 +146,7 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
             changed = true;
         }
     }
-    if (changed && lister.exists(lister.context, builder.path.text)) return;
+    if (changed && source.exists(source.context, builder.path.text)) return;
     std::memcpy(added, written, length);  // neither: the open reports it as written
 }
 
@@ -101,34 +155,32 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
 // entry the component names is appended. False when the folder was listed
 // and has no such entry.
 bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
-                   const HostFolderLister& lister, const FolderWorkspace& workspace) {
+                   const HostFolderSource& source) {
     if (count == 1 && component[0] == '.') return true;
     if (count == 2 && component[0] == '.' && component[1] == '.') {
         GoUp(builder);
         return true;
     }
     const char* folder = builder.length == 0 ? "/" : builder.path.text;
-    const long listed = lister.list(lister.context, folder, workspace.names, workspace.capacity);
-    if (listed < 0) {
+    FolderListing listing;
+    if (source.list == nullptr || !source.list(source.context, folder, listing)) {
         // Not listable (no read permission, too many entries, or not a
         // folder at all): the component goes on as written and the host's
         // open tells what is there.
-        TakeUnlisted(builder, component, count, lister);
+        TakeUnlisted(builder, component, count, source);
         return true;
     }
-    const std::size_t entries = static_cast<std::size_t>(listed);
-    FolderShortNames(workspace.names, entries, workspace.short_names, workspace.scratch);
     // A name with a dot and no extension is the name alone, as DOS reads
     // it: "CUST." names CUST; a host name that ends in the dot comes next.
     long found = -1;
     if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
-        found = FindDosComponent(workspace.names, workspace.short_names, entries, component, count - 1);
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count - 1);
     }
     if (found < 0) {
-        found = FindDosComponent(workspace.names, workspace.short_names, entries, component, count);
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count);
     }
     if (found < 0) return false;
-    const char* name = workspace.names[found];
+    const char* name = listing.names[found];
     AddComponent(builder, name, std::strlen(name));
     return true;
 }
@@ -138,8 +190,7 @@ bool IsSeparator(std::uint8_t ch) { return ch == '\\' || ch == '/'; }
 // Walks the components of text[from..to); a missing entry gives 3 on the
 // way and missing_last for the last one.
 std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std::size_t from,
-                             std::size_t to, bool is_whole_path, const HostFolderLister& lister,
-                             const FolderWorkspace& workspace) {
+                             std::size_t to, bool is_whole_path, const HostFolderSource& source) {
     std::size_t pos = from;
     while (pos < to) {
         while (pos < to && IsSeparator(text[pos])) ++pos;
@@ -147,7 +198,7 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
         std::size_t end = pos;
         while (end < to && !IsSeparator(text[end])) ++end;
         const bool last = is_whole_path && end == to;
-        if (!TakeComponent(builder, text + pos, end - pos, lister, workspace)) {
+        if (!TakeComponent(builder, text + pos, end - pos, source)) {
             return last ? 2 : 3;  // no such file : no such folder on the way
         }
         if (builder.overflow) return 3;
@@ -156,19 +207,45 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
     return 0;
 }
 
-// The host's folders: readdir into one pool of names, kept until the next
-// listing. A folder with more entries than these hold (or names longer on
-// the whole than the pool) is not listed at all: its entries are reached
+// ---- The host's folders, each read once per run ---------------------------
+// One listing holds at most kFolderEntries entries and kFolderNameBytes of
+// names: a folder with more is not listed at all, its entries are reached
 // only by their names as written (TakeUnlisted), and on the command line
-// they stay as typed. Short names could not be stable for a folder seen in
-// part.
+// they stay as typed, since short names could not be stable for a folder
+// seen in part. The store holds several such listings, with their short
+// names, and the folders that could not be listed.
 inline constexpr std::size_t kFolderEntries = 16384;
-inline constexpr std::size_t kNamePoolBytes = 1 << 20;
+inline constexpr std::size_t kFolderNameBytes = 1 << 20;
+inline constexpr std::size_t kStoreEntries = 4 * kFolderEntries;
+inline constexpr std::size_t kStoreNameBytes = 4 * kFolderNameBytes;
+inline constexpr std::size_t kStoreFolders = 4096;
+inline constexpr std::size_t kStorePathBytes = 1 << 20;
 
-char name_pool[kNamePoolBytes];
-const char* entry_names[kFolderEntries];
-ShortName entry_short_names[kFolderEntries];
-std::uint32_t entry_scratch[ShortNameScratchCount(kFolderEntries)];
+struct StoredFolder {
+    std::uint32_t hash = 0;         // of the folder's path
+    std::uint32_t path_at = 0;      // the path, in paths
+    std::uint32_t path_length = 0;
+    std::uint32_t first = 0;        // its entries, in names and short_names
+    std::uint32_t count = 0;
+    bool listed = false;            // false: the folder could not be listed
+};
+
+struct FolderStore {
+    StoredFolder folders[kStoreFolders];  // the folders asked for this run
+    std::size_t folder_count = 0;
+    char paths[kStorePathBytes];          // their paths, NUL-terminated
+    std::size_t paths_used = 0;
+    char name_pool[kStoreNameBytes];      // entry names, NUL-terminated
+    std::size_t name_bytes_used = 0;
+    const char* names[kStoreEntries];     // each entry's name, in name_pool
+    ShortName short_names[kStoreEntries];
+    std::size_t entries_used = 0;
+    std::uint64_t reads = 0;              // folders read from the host, since the process began
+};
+
+FolderStore store;  // written only here
+void ForgetListings();
+std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)];
 
 // Folder entries are read with getdents64 into a static buffer rather than
 // with opendir, which takes its buffer from the heap on every call: the file
@@ -185,40 +262,109 @@ struct HostDirent64 {  // the record getdents64 writes
     char name[1];
 };
 
-long ListHostFolder(void*, const char* folder, const char** names, std::size_t capacity) {
+std::uint32_t PathHash(const char* path, std::size_t length) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<std::uint8_t>(path[i]);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+enum class ReadOutcome { Listed, NotListable, StoreFull };
+
+// Reads the folder's names into the store behind what it holds. StoreFull:
+// they did not fit what is left of the store (but would fit an empty one).
+ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& count) {
     int fd = -1;
     do {
         fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    std::size_t count = 0;
-    std::size_t used = 0;
-    long result = 0;
+    if (fd < 0) return ReadOutcome::NotListable;
+    ++store.reads;
+    first = static_cast<std::uint32_t>(store.entries_used);
+    std::size_t entries = store.entries_used;
+    std::size_t bytes = store.name_bytes_used;
+    ReadOutcome outcome = ReadOutcome::Listed;
     for (;;) {
         const long got = syscall(SYS_getdents64, fd, dirent_buffer, sizeof dirent_buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            if (got < 0) result = -1;
+            if (got < 0) outcome = ReadOutcome::NotListable;
             break;
         }
-        for (long at = 0; at < got && result == 0;) {
+        for (long at = 0; at < got && outcome == ReadOutcome::Listed;) {
             const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
             at += entry->record_length;
             const char* name = entry->name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
             const std::size_t size = std::strlen(name) + 1;
-            if (count == capacity || used + size > kNamePoolBytes) {
-                result = -1;  // more than a listing can hold
-                break;
+            if (entries - first == kFolderEntries || bytes - store.name_bytes_used + size > kFolderNameBytes) {
+                outcome = ReadOutcome::NotListable;  // more than a listing may hold
+            } else if (entries == kStoreEntries || bytes + size > kStoreNameBytes) {
+                outcome = ReadOutcome::StoreFull;
+            } else {
+                std::memcpy(store.name_pool + bytes, name, size);
+                store.names[entries++] = store.name_pool + bytes;
+                bytes += size;
             }
-            std::memcpy(name_pool + used, name, size);
-            names[count++] = name_pool + used;
-            used += size;
         }
-        if (result < 0) break;
+        if (outcome != ReadOutcome::Listed) break;
     }
     close(fd);
-    return result < 0 ? -1 : static_cast<long>(count);
+    if (outcome != ReadOutcome::Listed) return outcome;
+    count = static_cast<std::uint32_t>(entries - first);
+    store.entries_used = entries;
+    store.name_bytes_used = bytes;
+    FolderShortNames(store.names + first, count, store.short_names + first, short_name_scratch);
+    return ReadOutcome::Listed;
+}
+
+const StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
+    for (std::size_t i = 0; i < store.folder_count; ++i) {
+        const StoredFolder& stored = store.folders[i];
+        if (stored.hash == hash && stored.path_length == length &&
+            std::memcmp(store.paths + stored.path_at, folder, length) == 0) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+// The folder's listing: from the store, else read from the host and kept.
+bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
+    const std::size_t length = std::strlen(folder);
+    const std::uint32_t hash = PathHash(folder, length);
+    const StoredFolder* stored = FindStored(folder, length, hash);
+    if (stored == nullptr) {
+        if (store.folder_count == kStoreFolders || store.paths_used + length + 1 > kStorePathBytes) {
+            ForgetListings();
+        }
+        StoredFolder entry;
+        ReadOutcome outcome = ReadFolder(folder, entry.first, entry.count);
+        if (outcome == ReadOutcome::StoreFull) {
+            ForgetListings();  // every listing handed out before is given up
+            outcome = ReadFolder(folder, entry.first, entry.count);
+        }
+        if (length + 1 <= kStorePathBytes) {
+            entry.hash = hash;
+            entry.path_at = static_cast<std::uint32_t>(store.paths_used);
+            entry.path_length = static_cast<std::uint32_t>(length);
+            entry.listed = outcome == ReadOutcome::Listed;
+            std::memcpy(store.paths + store.paths_used, folder, length + 1);
+            store.paths_used += length + 1;
+            store.folders[store.folder_count++] = entry;
+            stored = &store.folders[store.folder_count - 1];
+        } else {
+            stored = nullptr;
+        }
+        if (stored == nullptr) return false;
+    }
+    if (!stored->listed) return false;
+    listing.names = store.names + stored->first;
+    listing.short_names = store.short_names + stored->first;
+    listing.count = stored->count;
+    return true;
 }
 
 // An entry, even a link that leads nowhere: the open then says what it is.
@@ -227,8 +373,30 @@ bool HostEntryExists(void*, const char* path) {
     return lstat(path, &info) == 0;
 }
 
-const HostFolderLister kHostLister{nullptr, ListHostFolder, HostEntryExists};
-const FolderWorkspace kHostWorkspace{entry_names, entry_short_names, entry_scratch, kFolderEntries};
+bool HostIsFolder(void*, const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder as the kernel reached it: the link its open descriptor has
+// under /proc, every link and ".." on the way resolved.
+bool HostPhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) {
+    int fd = -1;
+    do {
+        fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, out, capacity);
+    close(fd);
+    if (length <= 0 || static_cast<std::size_t>(length) >= capacity || out[0] != '/') return false;
+    out[length] = '\0';
+    return true;
+}
+
+const HostFolderSource kHostSource{nullptr, ListHostFolder, HostEntryExists, HostIsFolder,
+                                   HostPhysicalFolder, RememberEntry};
 
 }  // namespace
 
@@ -241,9 +409,8 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
     return nullptr;
 }
 
-std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& drives,
-                             const HostFolderLister& lister, const FolderWorkspace& workspace,
-                             HostPath& host_path) {
+std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
+                             const HostFolderSource& source, HostPath& host_path) {
     host_path.text[0] = '\0';
     const std::uint8_t* text = dos_path.chars;
     const std::size_t length = dos_path.length;
@@ -272,22 +439,47 @@ std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& driv
             host_path.text[0] = '\0';
             return 3;  // the current directory no longer exists
         }
-        const ShortText<>& current = drive->current_directory;
+        const PathText& current = drive->current_directory;
+        if (TooLongForPath(current)) {
+            host_path.text[0] = '\0';
+            return 3;  // no host path is that long
+        }
         const std::uint16_t status =
-            WalkComponents(builder, current.chars, 0, current.length, false, lister, workspace);
+            WalkComponents(builder, current.chars, 0, current.length, false, source);
         if (status != 0) {
             host_path.text[0] = '\0';
             return 3;  // the current directory has gone
         }
     }
-    const std::uint16_t status = WalkComponents(builder, text, pos, length, true, lister, workspace);
+    if (TooLongForPath(dos_path)) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
+    const std::uint16_t status = WalkComponents(builder, text, pos, length, true, source);
     if (status != 0) host_path.text[0] = '\0';
     return status;
 }
 
-const HostFolderLister& HostFolders() { return kHostLister; }
+const HostFolderSource& HostFolders() { return kHostSource; }
 
-const FolderWorkspace& HostFolderWorkspace() { return kHostWorkspace; }
+void ClearFolderStore() {
+    remembered.count = 0;
+    remembered.used = 0;
+    ForgetListings();
+}
+
+namespace {
+
+void ForgetListings() {
+    store.folder_count = 0;
+    store.paths_used = 0;
+    store.name_bytes_used = 0;
+    store.entries_used = 0;
+}
+
+}  // namespace
+
+std::uint64_t HostFolderReads() { return store.reads; }
 
 namespace {
 
@@ -359,20 +551,32 @@ std::uint16_t DosStatusOfReadError(int host_errno) {
 
 namespace {
 
-inline constexpr std::size_t kMaxWords = 128;  // more never fit the 126 characters of a tail
+inline constexpr std::size_t kMaxWords = 1024;          // arguments a tail holds
+inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's characters, and a NUL each
+
+enum class WorkingDirectory { Named, Gone, TooLong, Unknown };
 
 char working_directory[kHostPathCapacity];  // the host's, as found at start-up
-bool working_directory_gone = false;         // it no longer existed then
-bool working_directory_known = false;        // a text for it was found
+WorkingDirectory working_state = WorkingDirectory::Named;
 
 // The working directory as the host names it. When it has been removed
 // (getcwd fails), the path it last had: the kernel's link for it without
-// its " (deleted)" mark, else the shell's PWD.
+// its " (deleted)" mark, else the shell's PWD. When it is longer than a
+// host path may be, as much of it as the shell's PWD tells.
 void FindWorkingDirectory() {
-    working_directory_gone = false;
-    working_directory_known = true;
+    working_state = WorkingDirectory::Named;
     if (getcwd(working_directory, sizeof working_directory) != nullptr) return;
-    working_directory_gone = true;
+    const char* pwd = std::getenv("PWD");
+    if (errno == ENAMETOOLONG || errno == ERANGE) {
+        working_state = WorkingDirectory::TooLong;
+        working_directory[0] = '\0';
+        if (pwd != nullptr && pwd[0] == '/') {
+            std::strncpy(working_directory, pwd, sizeof working_directory - 1);
+            working_directory[sizeof working_directory - 1] = '\0';
+        }
+        return;
+    }
+    working_state = WorkingDirectory::Gone;
     const ssize_t length =
         readlink("/proc/self/cwd", working_directory, sizeof working_directory - 1);
     if (length > 0 && working_directory[0] == '/') {
@@ -385,34 +589,50 @@ void FindWorkingDirectory() {
         }
         return;
     }
-    const char* pwd = std::getenv("PWD");
     if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof working_directory) {
         std::strcpy(working_directory, pwd);
         return;
     }
     std::strcpy(working_directory, "/");
-    working_directory_known = false;
+    working_state = WorkingDirectory::Unknown;
 }
 
 // A host folder path in DOS form without drive or leading backslash: each
 // component that can be found by its short name, the rest as the host names
 // them (a folder on the way that cannot be listed, or one that is gone).
-ShortText<> DosFormOfFolder(const char* folder) {
-    ShortText<> directory;
-    if (DosWorkingDirectory(folder, HostFolders(), HostFolderWorkspace(), directory)) {
-        return directory;
-    }
+PathText DosFormOfFolder(const char* folder) {
+    PathText directory;
+    if (DosWorkingDirectory(folder, HostFolders(), directory)) return directory;
     // "//" in front: a host path whatever follows (a lone "/x" would be
-    // option letters).
-    static char as_argument[kHostPathCapacity + 1];
+    // option letters); "/" behind: a folder, not a name to complete.
+    static char as_argument[kHostPathCapacity + 2];
     as_argument[0] = '/';
     std::strncpy(as_argument + 1, folder, kHostPathCapacity - 1);
     as_argument[kHostPathCapacity] = '\0';
-    ShortText<> dos_form;
-    DosFormOfArgument(as_argument, "/", HostFolders(), HostFolderWorkspace(), dos_form);
-    // Without the "C:\" in front, and without a trailing backslash.
+    std::strcat(as_argument, "/");
+    PathText dos_form;
+    DosFormOfArgument(as_argument, "/", HostFolders(), dos_form);
+    // Without the "C:\" in front, and without the trailing backslash.
     directory = SubText(dos_form, 3, dos_form.length);
     if (directory.length > 0 && directory.chars[directory.length - 1] == '\\') --directory.length;
+    return directory;
+}
+
+// A path too long to name, as much of it as is known, each "/" a "\": a
+// text that fills the whole PathText, so that nothing completed against it
+// can be taken for a path the host could open.
+PathText TooLongDirectory(const char* known) {
+    PathText directory;
+    ShortText<> component;
+    for (const char* at = known; *at != '\0' && directory.length < directory.capacity; ++at) {
+        if (*at == '/') {
+            if (directory.length > 0 || at != known) AppendChar(directory, '\\');
+            continue;
+        }
+        AppendChar(directory, static_cast<std::uint8_t>(*at));
+    }
+    if (directory.length > 0 && directory.chars[0] == '\\') directory = SubText(directory, 1, directory.length);
+    while (directory.length < directory.capacity) AppendChar(directory, '.');
     return directory;
 }
 
@@ -424,28 +644,47 @@ ShortText<> DosFormOfFolder(const char* folder) {
 // program completes a name against it and the open then reports the path it
 // cannot find (3) with the path in full. Only when no text can be found for
 // it at all does CurrentDirectory refuse (a removed folder is never the root,
-// so an empty text marked gone says so).
+// so an empty text marked gone says so). One too long for a host path is
+// answered as much as is known of it, filled out to more than a path may
+// hold with dots, so that every path completed against it is reported
+// (3) and none is looked for elsewhere.
 void SetUpHostDrive() {
     FindWorkingDirectory();
-    const ShortText<> directory =
-        working_directory_known ? DosFormOfFolder(working_directory) : ShortText<>{};
+    PathText directory;
+    if (working_state == WorkingDirectory::TooLong) {
+        directory = TooLongDirectory(working_directory);
+    } else if (working_state != WorkingDirectory::Unknown) {
+        directory = DosFormOfFolder(working_directory);
+    }
     ClearDrives();
     AddDrive('C', "/", directory);
     SetCurrentDrive('C');
-    if (working_directory_gone) MarkDirectoryGone('C');
+    if (working_state == WorkingDirectory::Gone || working_state == WorkingDirectory::Unknown) {
+        MarkDirectoryGone('C');
+    }
 }
 
 void SetHostCommandTail(int argc, const char* const* argv) {
     FindWorkingDirectory();
-    static char words[kMaxWords][ShortText<>::capacity + 1];
+    // With a working directory that cannot be named, a relative name is not
+    // looked up anywhere: it goes as typed, and its completion is reported.
+    const char* relative_to = working_state == WorkingDirectory::TooLong ? nullptr : working_directory;
+    static char word_pool[kWordBytes];
     static const char* pointers[kMaxWords];
+    std::size_t used = 0;
     int count = 0;
-    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i, ++count) {
-        ShortText<> dos_form;
-        DosFormOfArgument(argv[i], working_directory, HostFolders(), HostFolderWorkspace(), dos_form);
-        std::memcpy(words[count], dos_form.chars, dos_form.length);
-        words[count][dos_form.length] = '\0';
-        pointers[count] = words[count];
+    bool all_words = argc - 1 <= static_cast<int>(kMaxWords);
+    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
+        PathText dos_form;
+        DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
+        if (used + dos_form.length + 1 > sizeof word_pool) {
+            all_words = false;
+            break;
+        }
+        std::memcpy(word_pool + used, dos_form.chars, dos_form.length);
+        word_pool[used + dos_form.length] = '\0';
+        pointers[count++] = word_pool + used;
+        used += dos_form.length + 1;
     }
-    SetCommandTail(pointers, count);
+    SetHostArguments(pointers, count, all_words);
 }

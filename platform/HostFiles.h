@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxDrives = 8;
 struct DosDrive {
     std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
     char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
-    ShortText<> current_directory;           // DOS form: no drive, no leading backslash
+    PathText current_directory;              // DOS form: no drive, no leading backslash
     bool directory_gone = false;             // the current directory no longer exists
 };
 
@@ -36,22 +36,28 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 // without a leading backslash the path starts at the drive's current
 // directory (refused with 3 when that directory is gone). Each component is
 // looked up in the listing of the host folder reached so far, its entries
-// given their short names (FolderShortNames): the entry whose host name it
-// is exactly, else the one whose short name it is, else one whose host name
-// it is without regard to case (FindDosComponent). "." stays, ".." goes up
+// given their short names: the entry whose host name it is exactly, else
+// the one whose short name it is, else the one whose host name it is
+// without regard to case (FindDosComponent). "." stays, ".." goes up
 // (never above the drive's root). Returns 0 with the host path; 3 for a
-// drive that does not exist or a folder on the way that is missing, 2 for a
-// missing last component, with an empty host path. A folder that cannot be
-// listed (no read permission, or more entries than the workspace holds)
-// takes the component as written, or in lower case when the lister can
-// tell that only that exists; the host's open then decides.
-std::uint16_t ResolveDosPath(const ShortText<>& dos_path, const DriveTable& drives,
-                             const HostFolderLister& lister, const FolderWorkspace& workspace,
-                             HostPath& host_path);
+// drive that does not exist, a folder on the way that is missing, or a
+// path too long for the host (more than 4095 bytes, or more than 2048
+// folders deep); 2 for a missing last component; with an empty host path.
+// A folder that cannot be listed (no read permission, or more entries than
+// a listing holds) takes the component as written, or in lower case when
+// the source can tell that only that exists; the host's open then decides.
+std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
+                             const HostFolderSource& source, HostPath& host_path);
 
-// The host's own folders, listed with readdir, and storage for a listing.
-const HostFolderLister& HostFolders();
-const FolderWorkspace& HostFolderWorkspace();
+// The host's own folders. Each folder is read once per run: its names and
+// short names are kept (in static memory) until the drives are set up
+// again, which empties the store (ClearDrives). Should the store fill, it
+// is emptied and filled again.
+const HostFolderSource& HostFolders();
+void ClearFolderStore();
+// The host folders read (each a whole listing) since the process began;
+// for tests and benchmarks of the store.
+std::uint64_t HostFolderReads();
 
 // The DOS status for the errno of a failed host open (or stat) of a path
 // that resolved. missing_folder: a folder on the path does not exist.
@@ -68,5 +74,7 @@ std::uint16_t DosStatusOfReadError(int host_errno);
 void SetUpHostDrive();
 
 // The command tail from the host's argv words (argv[1] to argv[argc - 1]),
-// each in its DOS form (DosFormOfArgument against the working directory).
+// each in its DOS form (DosFormOfArgument against the working directory)
+// and each one argument. With a working directory too long to name, a
+// relative word is passed as typed.
 void SetHostCommandTail(int argc, const char* const* argv);

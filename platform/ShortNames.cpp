@@ -215,17 +215,142 @@ HostPath Normalised(const char* path) {
     return result;
 }
 
-// The short name of the entry of folder named exactly name, if there is one.
-bool ShortNameInFolder(const HostPath& folder, const char* name, const HostFolderLister& lister,
-                       const FolderWorkspace& workspace, ShortName& short_name) {
-    const long count = lister.list(lister.context, folder.text, workspace.names, workspace.capacity);
-    if (count < 0) return false;
-    const std::size_t entries = static_cast<std::size_t>(count);
-    const long index = FindHostName(workspace.names, entries, name);
-    if (index < 0) return false;
-    FolderShortNames(workspace.names, entries, workspace.short_names, workspace.scratch);
-    short_name = workspace.short_names[index];
+// The folder's listing, or false when it cannot be listed.
+bool ListingOf(const HostPath& folder, const HostFolderSource& source, FolderListing& listing) {
+    listing = FolderListing{};
+    return source.list != nullptr && source.list(source.context, folder.text, listing);
+}
+
+// The entry of the listing named exactly name, or -1.
+long ExactEntry(const FolderListing& listing, const char* name, std::size_t count) {
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const char* entry = listing.names[i];
+        if (std::strncmp(entry, name, count) == 0 && entry[count] == '\0') return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The one entry whose name is name but for case (a to z), or -1 when none
+// is, or more than one.
+long OnlyEntryButForCase(const FolderListing& listing, const char* name, std::size_t count) {
+    long found = -1;
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const char* entry = listing.names[i];
+        if (std::strlen(entry) != count ||
+            !SameIgnoringCase(Bytes(entry), count, Bytes(name), count)) {
+            continue;
+        }
+        if (found >= 0) return -1;  // two: the name tells them not apart
+        found = static_cast<long>(i);
+    }
+    return found;
+}
+
+// name, then name but for case.
+long EntryNamed(const FolderListing& listing, const char* name, std::size_t count) {
+    const long exact = ExactEntry(listing, name, count);
+    return exact >= 0 ? exact : OnlyEntryButForCase(listing, name, count);
+}
+
+bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSource& source) {
+    if (source.is_folder == nullptr) return false;
+    HostPath path = folder;
+    if (!Push(path, name, std::strlen(name))) return false;
+    return source.is_folder(source.context, path.text);
+}
+
+// The entry a typed last component names on the host, or -1 (the rules are
+// at DosFormOfArgument).
+long HostEntryFor(const HostPath& folder, const FolderListing& listing, const char* name,
+                  std::size_t count, const HostFolderSource& source) {
+    if (std::memchr(name, '.', count) != nullptr) return EntryNamed(listing, name, count);
+    // No extension: the program assumes .DBF, so the table comes first.
+    char with_extension[kHostPathMost];
+    if (count + 5 > sizeof with_extension) return -1;
+    std::memcpy(with_extension, name, count);
+    for (const char* extension : {".dbf", ".DBF"}) {
+        std::memcpy(with_extension + count, extension, 5);
+        const long exact = ExactEntry(listing, with_extension, count + 4);
+        if (exact >= 0) return exact;
+    }
+    std::memcpy(with_extension + count, ".dbf", 5);
+    const long table = OnlyEntryButForCase(listing, with_extension, count + 4);
+    if (table >= 0) return table;
+    const long itself = EntryNamed(listing, name, count);
+    if (itself >= 0 && !IsFolderEntry(folder, listing.names[itself], source)) return itself;
+    return -1;
+}
+
+// Appends a component behind a backslash (none right after "C:\" or at the
+// start of a relative form).
+void AppendComponent(PathText& dos_form, const ShortText<>& component) {
+    if (dos_form.length > 0 && dos_form.chars[dos_form.length - 1] != '\\') AppendChar(dos_form, '\\');
+    Append(dos_form, component);
+}
+
+void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
+    char typed[kHostPathMost];
+    const std::size_t kept = std::min(count, sizeof typed - 1);
+    std::memcpy(typed, component, kept);
+    typed[kept] = '\0';
+    ShortText<> text;
+    Cp437FromHost(typed, text);
+    AppendComponent(dos_form, text);
+}
+
+// The DOS form of an absolute host folder, each component by its short
+// name: "C:\" and the components. False when a component is not found.
+bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, PathText& dos_form) {
+    dos_form = PathText("C:\\");
+    HostPath folder;
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(target.text, pos, start, count)) {
+        FolderListing listing;
+        if (!ListingOf(folder, source, listing)) return false;
+        const long index = ExactEntry(listing, target.text + start, count);
+        if (index < 0) return false;
+        AppendComponent(dos_form, ShortNameText(listing.short_names[index]));
+        Push(folder, target.text + start, count);
+    }
     return true;
+}
+
+// In a folder that cannot be listed: whether the host has the entry at
+// path, which is then remembered to be reached by its name.
+bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
+    if (source.exists == nullptr || !source.exists(source.context, path.text)) return false;
+    if (source.remember != nullptr) source.remember(source.context, path.text);
+    return true;
+}
+
+// The last component in a folder that cannot be listed: only names the host
+// has exactly, by the same rules as HostEntryFor without the other cases;
+// the host's name as typed, else the name as typed.
+void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
+                      const HostFolderSource& source, PathText& dos_form) {
+    char candidate[kHostPathMost];
+    const bool has_dot = std::memchr(name, '.', count) != nullptr;
+    if (count + 5 <= sizeof candidate) {
+        std::memcpy(candidate, name, count);
+        const char* const extensions[] = {".dbf", ".DBF", ""};
+        for (const char* extension : extensions) {
+            if (has_dot && extension[0] != '\0') continue;
+            const std::size_t length = count + std::strlen(extension);
+            std::memcpy(candidate + count, extension, std::strlen(extension) + 1);
+            HostPath path = folder;
+            if (!Push(path, candidate, length)) break;
+            if (!has_dot && extension[0] == '\0' && source.is_folder != nullptr &&
+                source.is_folder(source.context, path.text)) {
+                break;  // a folder is no table to assume .DBF away for
+            }
+            if (ExistsUnlisted(path, source)) {
+                AppendTyped(dos_form, candidate, length);
+                if (std::memchr(candidate, '.', length) == nullptr) AppendChar(dos_form, '.');
+                return;
+            }
+        }
+    }
+    AppendTyped(dos_form, name, count);
 }
 
 }  // namespace
@@ -307,9 +432,16 @@ long FindHostName(const char* const* names, std::size_t count, const char* host_
 
 long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
                       const std::uint8_t* component, std::size_t length) {
+    // A wildcard is in no DOS name: such a component was a name typed with
+    // characters code page 437 lacks, and must not meet a host name that
+    // has question marks of its own.
+    if (std::memchr(component, '?', length) != nullptr || std::memchr(component, '*', length) != nullptr) {
+        return -1;
+    }
     enum Rank { ExactHostName, ShortNameMatch, HostNameMatch, NoMatch };
     long best = -1;
     Rank best_rank = NoMatch;
+    std::size_t host_name_matches = 0;
     for (std::size_t i = 0; i < count; ++i) {
         ShortText<> host;
         const bool reachable = Cp437FromHost(names[i], host);
@@ -322,6 +454,7 @@ long FindDosComponent(const char* const* names, const ShortName* short_names, st
             rank = ShortNameMatch;
         } else if (reachable && SameIgnoringCase(host.chars, host.length, component, length)) {
             rank = HostNameMatch;
+            ++host_name_matches;
         } else {
             continue;
         }
@@ -330,6 +463,7 @@ long FindDosComponent(const char* const* names, const ShortName* short_names, st
             best_rank = rank;
         }
     }
+    if (best_rank == HostNameMatch && host_name_matches > 1) return -1;  // not told apart
     return best;
 }
 
@@ -360,65 +494,108 @@ ArgumentKind ClassifyArgument(const char* argument) {
 }
 
 void DosFormOfArgument(const char* argument, const char* working_directory,
-                       const HostFolderLister& lister, const FolderWorkspace& workspace,
-                       ShortText<>& dos_argument) {
+                       const HostFolderSource& source, PathText& dos_argument) {
+    dos_argument = PathText{};
     if (ClassifyArgument(argument) == ArgumentKind::OptionGroup) {
-        Cp437FromHost(argument, dos_argument);
+        ShortText<> typed;
+        Cp437FromHost(argument, typed);
+        dos_argument = typed;
         return;
     }
-    dos_argument.length = 0;
     const bool absolute = argument[0] == '/';
-    HostPath folder = absolute ? HostPath{} : Normalised(working_directory);
+    HostPath folder = (absolute || working_directory == nullptr) ? HostPath{} : Normalised(working_directory);
     if (absolute) Append(dos_argument, "C:\\");
-    bool folder_fits = true;  // the lexical folder fitted the host path buffer
-    bool first = true;
-    std::size_t pos = 0, start = 0, count = 0;
-    while (NextComponent(argument, pos, start, count)) {
-        if (!first) AppendChar(dos_argument, '\\');
-        first = false;
-        char component[kHostPathMost];
-        const std::size_t kept = std::min(count, kHostPathMost - 1);
-        std::memcpy(component, argument + start, kept);
-        component[kept] = '\0';
-        if (IsDot(component, count)) {
-            Append(dos_argument, ".");
-            continue;
-        }
-        if (IsDotDot(component, count)) {
-            Append(dos_argument, "..");
-            Pop(folder);
-            continue;
-        }
-        ShortName short_name;
-        if (folder_fits && kept == count &&
-            ShortNameInFolder(folder, component, lister, workspace, short_name)) {
-            Append(dos_argument, ShortNameText(short_name));
-        } else {
-            ShortText<> typed;
-            Cp437FromHost(component, typed);
-            Append(dos_argument, typed);
-        }
-        folder_fits = folder_fits && Push(folder, component, kept);
-    }
+    // While known, folder is where the host stands after the components so
+    // far; once a component is missing the rest is only text. Without a
+    // working directory a relative argument is only text from the start.
+    bool known = absolute || working_directory != nullptr;
+
     const std::size_t length = std::strlen(argument);
-    if (!first && length > 0 && argument[length - 1] == '/') AppendChar(dos_argument, '\\');
+    std::size_t last_start = length;  // the last component: after the last "/"
+    while (last_start > 0 && argument[last_start - 1] != '/') --last_start;
+
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(argument, pos, start, count) && start < last_start) {
+        const char* component = argument + start;
+        if (!known) {
+            AppendTyped(dos_argument, component, count);
+        } else if (IsDot(component, count)) {
+            AppendComponent(dos_argument, ShortText<>("."));
+        } else if (IsDotDot(component, count)) {
+            // The host goes up from where a link led, not back along it:
+            // when a link was on the way the form starts again from C:\ at
+            // the folder the host reaches.
+            char physical[kHostPathMost];
+            if (source.physical == nullptr ||
+                !source.physical(source.context, folder.text, physical, sizeof physical)) {
+                known = false;
+                AppendComponent(dos_argument, ShortText<>(".."));
+            } else if (std::strcmp(physical, folder.text) == 0) {
+                AppendComponent(dos_argument, ShortText<>(".."));
+                Pop(folder);
+            } else {
+                folder = Normalised(physical);
+                Pop(folder);
+                known = AbsoluteDosForm(folder, source, dos_argument);
+                if (!known) {  // not to be named in DOS form: the host path as typed
+                    dos_argument = PathText{};
+                    AppendTyped(dos_argument, "C:", 2);
+                    AppendChar(dos_argument, '\\');
+                    std::size_t at = 0, from = 0, n = 0;
+                    while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
+                }
+            }
+        } else {
+            FolderListing listing;
+            long index = -1;
+            const bool listed = ListingOf(folder, source, listing);
+            if (listed) index = ExactEntry(listing, component, count);
+            if (index >= 0) {
+                AppendComponent(dos_argument, ShortNameText(listing.short_names[index]));
+            } else {
+                AppendTyped(dos_argument, component, count);
+            }
+            // Through a folder that cannot be listed the host still goes by
+            // the name as typed, when it has the entry.
+            known = Push(folder, component, count) &&
+                    (index >= 0 || (!listed && ExistsUnlisted(folder, source)));
+        }
+    }
+
+    if (last_start == length) {  // a trailing "/": the name is empty, as typed
+        if (length > 0 && dos_argument.length > 0 && dos_argument.chars[dos_argument.length - 1] != '\\') {
+            AppendChar(dos_argument, '\\');
+        }
+        return;
+    }
+    const char* name = argument + last_start;
+    const std::size_t name_length = length - last_start;
+    if (known && !IsDot(name, name_length) && !IsDotDot(name, name_length)) {
+        FolderListing listing;
+        if (!ListingOf(folder, source, listing)) {
+            UnlistedEntryFor(folder, name, name_length, source, dos_argument);
+            return;
+        }
+        {
+            const long index = HostEntryFor(folder, listing, name, name_length, source);
+            if (index >= 0) {
+                const ShortText<12> short_name = ShortNameText(listing.short_names[index]);
+                AppendComponent(dos_argument, short_name);
+                bool has_dot = false;
+                for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';
+                if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
+                return;
+            }
+        }
+    }
+    AppendTyped(dos_argument, name, name_length);
 }
 
-bool DosWorkingDirectory(const char* working_directory, const HostFolderLister& lister,
-                         const FolderWorkspace& workspace, ShortText<>& directory) {
-    directory.length = 0;
-    const HostPath target = Normalised(working_directory);
-    HostPath folder;
-    std::size_t pos = 0, start = 0, count = 0;
-    while (NextComponent(target.text, pos, start, count)) {
-        char component[kHostPathMost];
-        std::memcpy(component, target.text + start, count);
-        component[count] = '\0';
-        ShortName short_name;
-        if (!ShortNameInFolder(folder, component, lister, workspace, short_name)) return false;
-        if (directory.length > 0) AppendChar(directory, '\\');
-        Append(directory, ShortNameText(short_name));
-        Push(folder, component, count);
-    }
+bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
+                         PathText& directory) {
+    directory = PathText{};
+    PathText absolute;
+    if (!AbsoluteDosForm(Normalised(working_directory), source, absolute)) return false;
+    directory = SubText(absolute, 3, absolute.length);  // without "C:\"
     return true;
 }

@@ -1,7 +1,7 @@
 // The DOS face of host names: which host names are already DOS 8.3 names,
 // the short aliases of a folder's entries, which entry a DOS path component
 // names, and the DOS form of host paths given on the command line.
-// Pure: no host calls; folders come in as lists of names, storage from the caller.
+// Pure: no host calls; folders come through a seam (HostFolderSource).
 #pragma once
 
 #include <cstddef>
@@ -57,12 +57,14 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
 
 // The entry (index into names) that one DOS path component names, or -1.
 // component: code page 437 bytes. An entry matches when the component is its
-// short name, or its host name in code page 437, without regard to case
-// (a to z against A to Z). Several matches: the one whose host name the
-// component is exactly, else the one whose short name it is, else the first
-// in byte order. A host name with a character code page 437 lacks is reached
-// only by its short name; an entry whose short name is empty, only by its
-// host name.
+// host name in code page 437 exactly, else its short name without regard to
+// case (a to z against A to Z), else its host name without regard to case;
+// several entries that match only in that last way match none, since the
+// component does not tell them apart. A component with a DOS wildcard ("?"
+// or "*", also what stands for a character code page 437 lacks) names no
+// entry. A host name with a character code page 437 lacks is reached only
+// by its short name; an entry whose short name is empty, only by its host
+// name.
 long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
                       const std::uint8_t* component, std::size_t length);
 
@@ -85,42 +87,63 @@ enum class ArgumentKind : std::uint8_t {
 };
 ArgumentKind ClassifyArgument(const char* argument);
 
-// The seam to the host's folders. list fills names with the entry names of
-// the host folder at folder (an absolute host path, "/" for the root,
-// without "." or ".." components), leaving out "." and "..", and returns
-// their count; or -1 when the folder cannot be read or has more than
-// capacity entries. The names stay valid until the next call. exists, where
-// given, tells whether a host path names an entry at all (a folder that may
-// be searched but not listed still answers it).
-struct HostFolderLister {
-    void* context = nullptr;
-    long (*list)(void* context, const char* folder, const char** names,
-                 std::size_t capacity) = nullptr;
-    bool (*exists)(void* context, const char* path) = nullptr;
+// One folder's entries: the host names and, in the same order, their short
+// names (FolderShortNames).
+struct FolderListing {
+    const char* const* names = nullptr;
+    const ShortName* short_names = nullptr;
+    std::size_t count = 0;
 };
 
-// Storage for one folder's names and short names while converting.
-struct FolderWorkspace {
-    const char** names = nullptr;       // capacity slots
-    ShortName* short_names = nullptr;   // capacity slots
-    std::uint32_t* scratch = nullptr;   // ShortNameScratchCount(capacity) slots
-    std::size_t capacity = 0;           // the most entries a folder may have
+// The seam to the host's folders. Folders are named by absolute host paths
+// ("/" the root) without "." or ".." components.
+struct HostFolderSource {
+    void* context = nullptr;
+    // The folder's entries (without "." and ".."); false when it cannot be
+    // read or has more entries than a listing holds. The listing stays valid
+    // until the next call.
+    bool (*list)(void* context, const char* folder, FolderListing& listing) = nullptr;
+    // Whether a host path names an entry at all, even a link that leads
+    // nowhere (a folder that may be searched but not listed still answers).
+    bool (*exists)(void* context, const char* path) = nullptr;
+    // Whether a host path, its links followed, is a folder.
+    bool (*is_folder)(void* context, const char* path) = nullptr;
+    // The folder's path as the host resolves it, every link followed, into
+    // out (capacity bytes, NUL included); false when there is no such folder
+    // or the path does not fit.
+    bool (*physical)(void* context, const char* folder, char* out, std::size_t capacity) = nullptr;
+    // The entry at path was named by its exact host name in a folder that
+    // cannot be listed: the source reaches it by that name, in any case, for
+    // the rest of the run (it has no short name to be reached by).
+    void (*remember)(void* context, const char* path) = nullptr;
 };
 
 // The DOS form of one command-line argument (UTF-8) with the host's working
-// directory (an absolute host path). An option group is passed as typed. A
-// path: "C:\" in front when absolute, "\" for each "/" (runs of "/" count as
-// one), each component that exists (byte for byte, in the folder the path
-// has reached; "." and ".." taken by their text, as the program itself takes
-// them) by its short name, every other component as typed. Typed text is
-// given in code page 437 ("?" for a character it lacks). "~" is not special:
-// the shell has expanded it or meant it as a name.
+// directory (an absolute host path, as the host names it; nullptr when it
+// cannot be named, and a relative argument is then as typed). An option group
+// is passed as typed. A name or path that names an existing host entry is
+// that entry: its folder as the host reaches it ("." as itself, ".." as the
+// host takes it: out of the folder a link leads to, not back along the
+// link), then the entry by its short name, a "." behind a short name
+// without extension so that the program adds none. The entry's host name:
+//   with a dot in it: the name exactly, else the one entry whose name
+//     differs from it only in case (a to z);
+//   without: the name with ".dbf", then ".DBF", exactly, else the one entry
+//     that is the name with ".dbf" but for case; else the name itself,
+//     exactly or the one entry differing only in case, when it is not a
+//     folder.
+// Two or more entries that differ from the name only in case: none is
+// taken. A path that names no host entry keeps, from its first component
+// that the host lacks, the rest as typed, in code page 437 ("?" for a
+// character it lacks), for the program to complete as DOS does. "C:\" in
+// front when absolute (or when a ".." left a link), "\" for each "/" (runs
+// of "/" count as one). "~" is not special: the shell has expanded it or
+// meant it as a name.
 void DosFormOfArgument(const char* argument, const char* working_directory,
-                       const HostFolderLister& lister, const FolderWorkspace& workspace,
-                       ShortText<>& dos_argument);
+                       const HostFolderSource& source, PathText& dos_argument);
 
 // The working directory in DOS form: each component by its short name,
 // joined by "\", no leading backslash, empty for the root. False when a
 // component cannot be found: the working directory no longer exists.
-bool DosWorkingDirectory(const char* working_directory, const HostFolderLister& lister,
-                         const FolderWorkspace& workspace, ShortText<>& directory);
+bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
+                         PathText& directory);

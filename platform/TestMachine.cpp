@@ -82,7 +82,7 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     } else {
         for (const TestDrive& drive : setup.drives) {
             AddDrive(static_cast<std::uint8_t>(drive.letter), drive.host_folder.c_str(),
-                     ShortText<>(drive.current_directory.c_str()));
+                     PathText(drive.current_directory.c_str()));
         }
         SetCurrentDrive(static_cast<std::uint8_t>(setup.drives.front().letter));
     }

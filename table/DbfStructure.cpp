@@ -6,7 +6,7 @@
 #include "table/TableCodePage.h"
 
 FieldTableState FieldTable;  // written only by ReadStructure
-ShortText<> DisplayPath;     // written only by OpenTable
+PathText DisplayPath;        // written only by OpenTable
 DosFile TableFile;           // written only by OpenTable (closed by its callers)
 ReadStatusState ReadStatus;  // written only by OpenTable and ReadStructure
 
@@ -49,7 +49,7 @@ bool SameLetters(std::uint8_t a, char b) {
 
 // The .cpg file beside the table: the table's path with CPG for its
 // extension. False for a table that is itself named .CPG.
-bool CpgPathOf(const ShortText<>& table_path, ShortText<>& cpg_path) {
+bool CpgPathOf(const PathText& table_path, PathText& cpg_path) {
     std::size_t name_start = 0;
     for (std::size_t i = 0; i < table_path.length; ++i) {
         if (table_path.chars[i] == '\\' || table_path.chars[i] == ':') name_start = i + 1;
@@ -74,7 +74,7 @@ bool CpgPathOf(const ShortText<>& table_path, ShortText<>& cpg_path) {
 // there, cannot be read or names no code page this program knows is simply
 // not used: none of that is an error of the table's.
 std::uint16_t CodePageOfCpgFile() {
-    ShortText<> cpg_path;
+    PathText cpg_path;
     if (!CpgPathOf(DisplayPath, cpg_path)) return kCodePageNone;
     DosFile cpg;
     AssignFile(cpg, cpg_path);
@@ -103,7 +103,7 @@ std::uint16_t HeaderLength() { return Word(FieldTable.header.header_length); }
 
 std::uint16_t RecordLength() { return Word(FieldTable.header.record_length); }
 
-void OpenTable(ShortText<> path) {
+void OpenTable(const PathText& path) {
     DisplayPath = path;
     AssignFile(TableFile, path);
     // Read only: the program never writes the table, so a read-only file

@@ -52,7 +52,7 @@ std::int32_t RecordCount();        // header bytes 4 to 7, signed
 std::uint16_t HeaderLength();      // header bytes 8 and 9
 std::uint16_t RecordLength();      // header bytes 10 and 11, unsigned
 
-extern ShortText<> DisplayPath;    // the path OpenTable was given; written only by OpenTable
+extern PathText DisplayPath;       // the path OpenTable was given; written only by OpenTable
 extern DosFile TableFile;          // written only by OpenTable (and its close)
 
 // The reader's own record of the outcome. Written only by OpenTable and
@@ -67,7 +67,7 @@ extern ReadStatusState ReadStatus;
 
 // Opens the table for reading; any I/O error ends the run through
 // ReportIoError.
-void OpenTable(ShortText<> path);
+void OpenTable(const PathText& path);
 // Reads the header and the descriptors; when a name holds a byte of 80h or
 // more, also the code page the names are written in (from the .cpg file
 // beside the table, else the language driver byte).

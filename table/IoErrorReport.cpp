@@ -39,17 +39,21 @@ constexpr ErrorMessage kMessages[] = {
 void ReportIoError(std::uint16_t status) {
     if (status == 0 || status > 255) return;
 
-    ShortText<> line("Error Reported #");
+    LongText<kPathMost + 64> line("Error Reported #");  // the message and a whole path
     Append(line, RightJustify(NumberText(status), 4, ' '));
     AppendChar(line, ' ');
     for (const ErrorMessage& message : kMessages) {
         if (message.status != status) continue;
         Append(line, message.text);
-        if (message.with_path) Append(line, FullPath);
+        if (message.with_path) Append(line, FullPath);  // whole: the console wraps it
     }
 
     NormalCursor();
-    ConsoleWriteLine(line);
+    // The console takes texts of 255 characters: a long path goes in parts.
+    for (std::size_t at = 0; at < line.length; at += ShortText<>::capacity) {
+        ConsoleWrite(TextFromBytes<>(line.chars + at, line.length - at));
+    }
+    ConsoleLineEnd();
     // The table file is left to the end of the run, which releases it.
     ExitProgram(kExitNotListed);
 }

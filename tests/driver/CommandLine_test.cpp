@@ -17,8 +17,8 @@
 
 namespace {
 
-template <std::size_t N>
-std::string Str(const ShortText<N>& text) {
+template <typename Text>
+std::string Str(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
@@ -158,7 +158,11 @@ TEST_F(PathCompletion, ExpandPathCompletesAgainstTheCurrentDirectoryOfTheDrive) 
     };
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(Str(ExpandPath(ShortText<>(c.path))), c.expanded);
+        bool directory_known = false;
+        EXPECT_EQ(Str(ExpandPath(PathText(c.path), directory_known)), c.expanded);
+        // DOS gives no current directory for a drive it does not know.
+        const std::string path = c.path;
+        EXPECT_EQ(directory_known, path.rfind("A:", 0) != 0 && path.rfind("Q:", 0) != 0);
     }
 }
 
@@ -169,7 +173,8 @@ struct SplitCase {
     const char* extension;
 };
 
-TEST(SplitPath, CutsAtTheLastBackslashOrColonAndTheFirstDot) {
+// Nothing is cut to 8.3: on the host a cut name is another file.
+TEST(SplitPath, SplitsAtTheLastBackslashOrColonAndTheFirstDotAndCutsNothing) {
     const std::string long_folder = "C:\\" + std::string(70, 'F') + "\\";
     const SplitCase cases[] = {
         {"C:\\DATA\\CUST.DBF", "C:\\DATA\\", "CUST", ".DBF"},
@@ -177,15 +182,15 @@ TEST(SplitPath, CutsAtTheLastBackslashOrColonAndTheFirstDot) {
         {"A:CUST", "A:", "CUST", ""},
         {"CUST", "", "CUST", ""},
         {"CUST.", "", "CUST", "."},
-        {"CUST.TAR.GZ", "", "CUST", ".TAR"},
+        {"CUST.TAR.GZ", "", "CUST", ".TAR.GZ"},
         {"C:\\A.B\\CUST", "C:\\A.B\\", "CUST", ""},
         {"C:\\DATA\\.DBF", "C:\\DATA\\", "", ".DBF"},
-        {"CUSTOMERS.DBFX", "", "CUSTOMER", ".DBF"},
-        {long_folder + "X.Y", long_folder.substr(0, 67), "X", ".Y"},
+        {"CUSTOMERS.DBFX", "", "CUSTOMERS", ".DBFX"},
+        {long_folder + "X.Y", long_folder, "X", ".Y"},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.path);
-        const SplitResult parts = SplitPath(ShortText<>(c.path.c_str()));
+        const SplitResult parts = SplitPath(PathText(c.path.c_str()));
         EXPECT_EQ(Str(parts.directory), c.directory);
         EXPECT_EQ(Str(parts.name), c.name);
         EXPECT_EQ(Str(parts.extension), c.extension);
@@ -213,8 +218,8 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
         {"..\\sales\\cust.dat", "C:\\SALES\\CUST.DAT"},
         {"\\cust", "C:\\CUST.DBF"},
         {"D:cust", "D:\\WORK\\CUST.DBF"},
-        {"CUSTOMERS", "C:\\DATA\\CUSTOMER.DBF"},
-        {"CUST.DBFX", "C:\\DATA\\CUST.DBF"},
+        {"CUSTOMERS", "C:\\DATA\\CUSTOMERS.DBF"},  // never cut to 8.3
+        {"CUST.DBFX", "C:\\DATA\\CUST.DBFX"},
         {"CUST.", "C:\\DATA\\CUST."},
         {".", "C:\\DATA.DBF"},
         {"C:\\DATA\\", nullptr},
@@ -247,18 +252,65 @@ TEST(ParseCommandLine, ALaterNameReplacesAnEarlierOne) {
     EXPECT_EQ(Str(FullPath), "C:\\DATA\\SALES.DBF");
 }
 
-TEST(ParseCommandLine, CutsALongArgumentTo79AndTheFolderTo67Characters) {
-    std::string arg;
-    for (int i = 0; i < 20; ++i) arg += "\\FOLDER789";
-    ASSERT_EQ(arg.size(), 200u);
+// Whole paths, up to the 4095 characters the host takes; a completion
+// that cannot be the path meant is reported, and no file is looked for.
+TEST(ParseCommandLine, KeepsPathsWholeAndReportsOnesThatCannotBe) {
+    std::string folders;
+    for (int i = 0; i < 40; ++i) folders += "\\FOLDER789";  // 400 characters
+    const std::string longest = "C:" + std::string(kPathMost - 2 - 6, 'X').replace(0, 1, "\\") + "\\T.DBF";
+    ASSERT_EQ(longest.size(), kPathMost);
+    const std::string too_long = "C:\\" + std::string(kPathMost, 'Y');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<TestDrive> drives;
+        std::string full_path;
+        std::string console;
+    };
+    TempFolderTree tree;
+    const std::vector<TestDrive> data{tree.Drive('C', "DATA")};
+    const std::vector<TestDrive> deep{{'C', tree.Root(), std::string(kPathMost + 1, 'D')}};
+    const Case cases[] = {
+        {"a folder of 400 characters, whole", {folders + "\\customers"}, data,
+         "C:" + folders + "\\CUSTOMERS.DBF", ""},
+        {"a path of 4095 characters", {longest}, data, longest, ""},
+        {"one character more", {longest + "X"}, data, longest.substr(0, kPathMost),
+         "Error Reported #   3 Path Not Found : " + longest.substr(0, kPathMost) + "\r\n"},
+        {"a name far longer than a path", {too_long}, data, too_long.substr(0, kPathMost),
+         "Error Reported #   3 Path Not Found : " + too_long.substr(0, kPathMost) + "\r\n"},
+        {"completed against a directory that fills a path", {"cust"}, deep, "C:\\" + std::string(kPathMost - 3, 'D'),
+         "Error Reported #   3 Path Not Found : C:\\" + std::string(kPathMost - 3, 'D') + "\r\n"},
+        {"a drive DOS gives no directory for", {"Q:cust"}, data, "Q:\\CUST.DBF",
+         "Error Reported #   3 Path Not Found : Q:\\CUST.DBF\r\n"},
+        {"no name still asks for the usage text", {}, deep, "", kUsageText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        scan_returned = false;
+        TestMachineSetup setup = SetupWith(tree, c.args);
+        setup.drives = c.drives;
+        const TestMachineResult result = RunOnTestMachine(setup, ScanProgram);
+        EXPECT_EQ(result.console_text, c.console);
+        EXPECT_EQ(scan_returned, c.console.empty());
+        if (!c.full_path.empty()) {
+            EXPECT_EQ(Str(FullPath), c.full_path);
+        }
+        EXPECT_FALSE(TableFile.assigned);
+    }
+}
+
+// A command line that did not reach the program whole may have lost the
+// name that counts: reported, not completed.
+TEST(ParseCommandLine, ReportsACommandLineThatDidNotFitTheTail) {
     TempFolderTree tree;
     ResetProgramState();
-    RunOnTestMachine(SetupWith(tree, {arg}), ScanProgram);
-    // The command tail keeps 126 characters, the scan 79 of them; "C:" in
-    // front makes 81, cut to 79; the folders keep 67.
-    EXPECT_EQ(Str(FullPath),
-              "C:\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789\\FOLD"
-              "FOLDER.DBF");
+    std::vector<std::string> args(40, std::string(1000, 'a'));
+    args.push_back("cust");
+    scan_returned = false;
+    const TestMachineResult result = RunOnTestMachine(SetupWith(tree, args), ScanProgram);
+    EXPECT_FALSE(scan_returned);
+    EXPECT_EQ(result.console_text.rfind("Error Reported #   3 Path Not Found : ", 0), 0u);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 namespace {
 
-template <std::size_t N>
-std::string Str(const ShortText<N>& text) {
+template <typename Text>
+std::string Str(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ProgramRun, ListsTheLastOfTwoNames) {
 
 struct ReportRunCase {
     std::vector<std::string> args;
-    const char* report;
+    std::string report;
 };
 
 TEST_F(ProgramRun, ReportsANameThatCannotBeOpened) {
@@ -99,9 +99,8 @@ TEST_F(ProgramRun, ReportsANameThatCannotBeOpened) {
         {{"NODIR\\CUST"}, "Error Reported #   3 Path Not Found : C:\\DATA\\NODIR\\CUST.DBF\r\n"},
         {{"Q:CUST"}, "Error Reported #   3 Path Not Found : Q:\\CUST.DBF\r\n"},
         {{"SUB"}, "Error Reported #   5 Access Denied : C:\\DATA\\SUB.DBF\r\n"},
-        {{long_arg},
-         "Error Reported #   3 Path Not Found : C:\\FOLDER789\\FOLDER789\\FOLDER789\\FOLDER789"
-         "\\FOLDER789\\FOLDER789\\FOLDFOLDER.DBF\r\n"},
+        // The path in the report is the one looked for, whole.
+        {{long_arg}, "Error Reported #   3 Path Not Found : C:" + long_arg + ".DBF\r\n"},
     };
     for (const ReportRunCase& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -109,8 +108,8 @@ TEST_F(ProgramRun, ReportsANameThatCannotBeOpened) {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.console_text, c.report);
         EXPECT_FALSE(result.page_drawn);
-        EXPECT_EQ(result.cursor_column, 1);  // under the report, which ends on row 1 or 2
-        EXPECT_EQ(result.cursor_row, std::string(c.report).size() - 2 > 80 ? 3 : 2);
+        EXPECT_EQ(result.cursor_column, 1);  // under the report, which wraps at column 80
+        EXPECT_EQ(result.cursor_row, (c.report.size() - 2 + 79) / 80 + 1);
         EXPECT_EQ(result.cursor_start, 6);
         EXPECT_EQ(result.cursor_end, 7);
     }

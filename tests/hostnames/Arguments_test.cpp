@@ -11,7 +11,6 @@ namespace {
 
 using hostnames_test::FakeTree;
 using hostnames_test::Shown;
-using hostnames_test::Workspace;
 
 TEST(ClassifyArgument, OptionsPathsAndNames) {
     struct Case {
@@ -42,19 +41,24 @@ TEST(ClassifyArgument, OptionsPathsAndNames) {
 class DosFormTest : public ::testing::Test {
 protected:
     FakeTree tree{{
-        {"/", {"home", "tmp", "etc"}},
+        {"/", {"home", "tmp", "etc", "srv"}},
         {"/home", {"ann"}},
-        {"/home/ann", {"data", "Customers_2024.dbf", "My Tables", "notes.txt", "sales"}},
+        {"/home/ann", {"data", "Customers_2024.dbf", "My Tables", "notes.txt", "sales", "README",
+                       "twins", "link", "Tables.dbf"}},
         {"/home/ann/data", {"Customers_2025.dbf", "Customers_2024.dbf", "cust.dbf", "Données"}},
         {"/home/ann/My Tables", {"x.dbf"}},
         {"/home/ann/sales", {"CUST.DAT"}},
+        {"/home/ann/twins", {"Twin Table.dbf", "TWIN TABLE.dbf"}},
+        {"/home/ann/Tables.dbf", {}},
         {"/tmp", {"日本.dbf", "a+b.dbf"}},
-    }, {}};
-    Workspace workspace{16};
+        {"/srv", {"elsewhere"}},
+        {"/srv/elsewhere", {"inner", "t.dbf"}},
+        {"/srv/elsewhere/inner", {}},
+    }, {{"/home/ann/link", "/srv/elsewhere/inner"}}, {}, {}, {}};
 
     std::string DosForm(const char* argument, const char* working_directory = "/home/ann") {
-        ShortText<> dos_argument;
-        DosFormOfArgument(argument, working_directory, tree.Lister(), workspace.View(), dos_argument);
+        PathText dos_argument;
+        DosFormOfArgument(argument, working_directory, tree.Source(), dos_argument);
         return Shown(dos_argument);
     }
 };
@@ -80,23 +84,35 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"//", "C:\\"},
         {"/I/", "C:\\I\\"},
         // Relative host paths, under the working directory.
-        {"data/cust", "DATA\\cust"},  // the program's own upper-casing makes it DATA\CUST
+        {"data/cust", "DATA\\CUST.DBF"},  // the table the program's .DBF would name
         {"data/cust.dbf", "DATA\\CUST.DBF"},
         {"data/", "DATA\\"},
         {"My Tables/x.dbf", "MYTABL~1\\X.DBF"},
         {"./data/cust.dbf", ".\\DATA\\CUST.DBF"},
         {"../ann/sales/CUST.DAT", "..\\ANN\\SALES\\CUST.DAT"},
         {"../../../tmp/日本.dbf", "..\\..\\..\\TMP\\~1.DBF"},  // ".." stays at the root
-        {"nothere/../data/cust.dbf", "nothere\\..\\DATA\\CUST.DBF"},
+        {"nothere/../data/cust.dbf", "nothere\\..\\data\\cust.dbf"},  // the host has no such path
         {"~/data/cust.dbf", "~\\data\\cust.dbf"},  // "~" is not special: the shell expands it
         {"日本/x", "??\\x"},                        // typed characters code page 437 lacks
+        // ".." out of a folder a link leads to: where the host goes.
+        {"link/../t.dbf", "C:\\SRV\\ELSEWH~1\\T.DBF"},
+        {"link/../../elsewhere/t.dbf", "C:\\SRV\\ELSEWH~1\\..\\ELSEWH~1\\T.DBF"},
         // Names without "/": the entry in the working directory, else as typed.
         {"Customers_2024.dbf", "CUSTOM~1.DBF"},
         {"notes.txt", "NOTES.TXT"},
         {"cust", "cust"},
-        {"CUSTOMERS_2024.DBF", "CUSTOMERS_2024.DBF"},  // exists only in other case: the program finds it
         {".", "."},
         {"..", ".."},
+        // Spelt another way than the host's name.
+        {"data/Customers_2024", "DATA\\CUSTOM~1.DBF"},    // the extension assumed
+        {"data/customers_2025.DBF", "DATA\\CUSTOM~2.DBF"},  // another case
+        {"CUSTOMERS_2024.DBF", "CUSTOM~1.DBF"},
+        {"README", "README."},  // a file without extension: no .DBF added to it
+        {"readme", "README."},
+        {"data", "data"},       // a folder is no table to assume .DBF away for
+        {"Tables.dbf", "TABLES.DBF"},  // a folder named as typed: the open refuses it
+        {"twins/Twin Table.dbf", "TWINS\\TWINTA~2.DBF"},
+        {"twins/twin table.dbf", "TWINS\\twin table.dbf"},  // two differ only in case: neither
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -109,15 +125,11 @@ TEST_F(DosFormTest, FolderThatCannotBeListedLeavesTheRestAsTyped) {
     EXPECT_EQ(DosForm("/home/ann/data/Customers_2024.dbf"), "C:\\HOME\\ANN\\DATA\\Customers_2024.dbf");
 }
 
-TEST_F(DosFormTest, FolderLargerThanTheWorkspaceLeavesTheRestAsTyped) {
-    workspace = Workspace{3};
-    EXPECT_EQ(DosForm("/home/ann/data/Customers_2024.dbf"), "C:\\HOME\\ANN\\data\\Customers_2024.dbf");
-}
-
-TEST_F(DosFormTest, LooksUpFoldersByTheirPathWithDotsTakenOut) {
-    DosForm("./nothere/../data/./cust.dbf");
-    const std::vector<std::string> listed = {"/home/ann", "/home/ann", "/home/ann/data"};
-    EXPECT_EQ(tree.listed, listed);
+TEST_F(DosFormTest, AWorkingDirectoryThatCannotBeNamedLeavesRelativeNamesAsTyped) {
+    PathText dos_argument;
+    DosFormOfArgument("data/cust.dbf", nullptr, tree.Source(), dos_argument);
+    EXPECT_EQ(Shown(dos_argument), "data\\cust.dbf");
+    EXPECT_TRUE(tree.listed.empty());
 }
 
 TEST_F(DosFormTest, WorkingDirectoryInDosForm) {
@@ -136,9 +148,8 @@ TEST_F(DosFormTest, WorkingDirectoryInDosForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.working_directory);
-        ShortText<> directory;
-        EXPECT_EQ(DosWorkingDirectory(c.working_directory, tree.Lister(), workspace.View(), directory),
-                  c.exists);
+        PathText directory;
+        EXPECT_EQ(DosWorkingDirectory(c.working_directory, tree.Source(), directory), c.exists);
         if (c.exists) {
             EXPECT_EQ(Shown(directory), c.dos_form);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ std::string Shown(const ShortText<Capacity>& text) {
     return Shown(text.chars, text.length);
 }
 
+template <std::size_t Capacity>
+std::string Shown(const LongText<Capacity>& text) {
+    return Shown(text.chars, text.length);
+}
+
 inline std::string Shown(const ShortName& name) { return Shown(ShortNameText(name)); }
 
 // A folder's short names, in the order the names were given.
@@ -43,35 +49,55 @@ inline std::vector<std::string> ShortNamesOf(const std::vector<std::string>& nam
 }
 
 // Folders by absolute host path, each with its entry names; a path not in
-// the map is a folder that cannot be read.
+// the map is a folder that cannot be read. links: folders reached through a
+// link, by the path the link is reached at, with the path it leads to.
 struct FakeTree {
     std::map<std::string, std::vector<std::string>> folders;
+    std::map<std::string, std::string> links;
     std::vector<std::string> listed;  // every folder asked for, in order
-
-    static long List(void* context, const char* folder, const char** names, std::size_t capacity) {
-        auto* tree = static_cast<FakeTree*>(context);
-        tree->listed.push_back(folder);
-        const auto found = tree->folders.find(folder);
-        if (found == tree->folders.end() || found->second.size() > capacity) return -1;
-        for (std::size_t i = 0; i < found->second.size(); ++i) names[i] = found->second[i].c_str();
-        return static_cast<long>(found->second.size());
-    }
-
-    HostFolderLister Lister() { return HostFolderLister{this, &FakeTree::List}; }
-};
-
-// Storage for folders of up to capacity entries.
-struct Workspace {
-    explicit Workspace(std::size_t capacity)
-        : names(capacity), short_names(capacity), scratch(ShortNameScratchCount(capacity)) {}
-
-    FolderWorkspace View() {
-        return FolderWorkspace{names.data(), short_names.data(), scratch.data(), names.size()};
-    }
-
+    // The last listing handed out.
     std::vector<const char*> names;
     std::vector<ShortName> short_names;
-    std::vector<std::uint32_t> scratch;
+
+    static bool List(void* context, const char* folder, FolderListing& listing) {
+        auto* tree = static_cast<FakeTree*>(context);
+        tree->listed.push_back(folder);
+        const auto found = tree->folders.find(tree->Physical(folder));
+        if (found == tree->folders.end()) return false;
+        tree->names.clear();
+        for (const std::string& name : found->second) tree->names.push_back(name.c_str());
+        tree->short_names.assign(tree->names.size(), ShortName{});
+        std::vector<std::uint32_t> scratch(ShortNameScratchCount(tree->names.size()));
+        FolderShortNames(tree->names.data(), tree->names.size(), tree->short_names.data(), scratch.data());
+        listing = FolderListing{tree->names.data(), tree->short_names.data(), tree->names.size()};
+        return true;
+    }
+
+    static bool IsFolder(void* context, const char* path) {
+        auto* tree = static_cast<FakeTree*>(context);
+        return tree->folders.count(tree->Physical(path)) > 0;
+    }
+
+    static bool PhysicalFolder(void* context, const char* folder, char* out, std::size_t capacity) {
+        auto* tree = static_cast<FakeTree*>(context);
+        const std::string physical = tree->Physical(folder);
+        if (tree->folders.count(physical) == 0 || physical.size() >= capacity) return false;
+        std::snprintf(out, capacity, "%s", physical.c_str());
+        return true;
+    }
+
+    // The path with a link at its front replaced by where it leads.
+    std::string Physical(const std::string& path) const {
+        for (const auto& [at, to] : links) {
+            if (path == at) return to;
+            if (path.rfind(at + "/", 0) == 0) return to + path.substr(at.size());
+        }
+        return path;
+    }
+
+    HostFolderSource Source() {
+        return HostFolderSource{this, &FakeTree::List, nullptr, &FakeTree::IsFolder, &FakeTree::PhysicalFolder};
+    }
 };
 
 }  // namespace hostnames_test

@@ -123,8 +123,8 @@ protected:
         t.Table("Données/é.dbf", 8);
         t.Table("日本.dbf", 9);
         t.Table("noext", 12);
-        // Five folders of eight under DEEP keep the directory at 66
-        // characters; a sixth passes the 67 the program keeps of one.
+        // Five folders of eight under DEEP make a directory of 66
+        // characters; a sixth passes the 67 a DOS directory may have.
         t.Table("deep/folder01/folder02/folder03/folder04/folder05/t.dbf", 10);
         t.Table("deep/folder01/folder02/folder03/folder04/folder05/folder06/t.dbf", 11);
         t.Link("link.dbf", "Customers_2024.dbf");
@@ -172,7 +172,7 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
         {"a folder with a blank", "", {"My Tables/x.dbf"}, Gone::No,
          "MYTABL~1\\X.DBF", "{R}\\MYTABL~1\\X.DBF", "listed: 4 fields"},
         {"the extension assumed behind a host path", "", {"My Tables/x"}, Gone::No,
-         "MYTABL~1\\x", "{R}\\MYTABL~1\\X.DBF", "listed: 4 fields"},
+         "MYTABL~1\\X.DBF", "{R}\\MYTABL~1\\X.DBF", "listed: 4 fields"},
         {"a name with two dots", "", {"v1.2.dbf"}, Gone::No,
          "V12~1.DBF", "{R}\\V12~1.DBF", "listed: 6 fields"},
         {"a name with a plus sign", "", {"./a+b.dbf"}, Gone::No,
@@ -189,13 +189,11 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
          Gone::No, "DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\T.DBF",
          "{R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\T.DBF",
          "listed: 10 fields"},
-        // The program keeps 67 characters of a directory and 79 of a path:
-        // the path it reports is the one it looked for.
         {"a directory deeper than 67 characters", "",
          {"deep/folder01/folder02/folder03/folder04/folder05/folder06/t.dbf"}, Gone::No,
          "DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FOLDER06\\T.DBF",
-         "{R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FT.DB",
-         "Error Reported #   2 File Not Found : {R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FT.DB"},
+         "{R}\\DEEP\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FOLDER06\\T.DBF",
+         "listed: 11 fields"},
         {"a link to a file", "", {"link.dbf"}, Gone::No,
          "LINK.DBF", "{R}\\LINK.DBF", "listed: 5 fields"},
         {"a link to a folder", "", {"linkdir/x.dbf"}, Gone::No,
@@ -210,8 +208,8 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
          "PIPE.DBF", "{R}\\PIPE.DBF", "Error Reported #   5 Access Denied : {R}\\PIPE.DBF"},
         {"a folder named like a table", "", {"X.DBF"}, Gone::No,
          "X.DBF", "{R}\\X.DBF", "Error Reported #   5 Access Denied : {R}\\X.DBF"},
-        {"a device", "", {"/dev/null"}, Gone::No,
-         "C:\\DEV\\NULL", "C:\\DEV\\NULL.DBF", "Error Reported #   2 File Not Found : C:\\DEV\\NULL.DBF"},
+        {"a device, named without its dot", "", {"/dev/null"}, Gone::No,
+         "C:\\DEV\\NULL.", "C:\\DEV\\NULL.", "Error Reported #   5 Access Denied : C:\\DEV\\NULL."},
         {"a device named with its dot", "", {"/dev/null."}, Gone::No,
          "C:\\DEV\\null.", "C:\\DEV\\NULL.", "Error Reported #   5 Access Denied : C:\\DEV\\NULL."},
         {"a read the device fails", "/", {"/proc/self/mem."}, Gone::No,
@@ -257,7 +255,7 @@ TEST_F(HostRunTest, PermissionsTheUserLacks) {
     tree->Table("locked.dbf", 1);
     chmod(tree->HostPath("locked.dbf").c_str(), 0);
     // A folder that may be searched but not listed: no short names there,
-    // names as written or in lower case.
+    // names as the command line gave them, as written or in lower case.
     tree->Table("sealed/cust.dbf", 13);
     tree->Table("sealed/Mixed.dbf", 14);
     chmod(tree->HostPath("sealed").c_str(), 0311);
@@ -272,7 +270,11 @@ TEST_F(HostRunTest, PermissionsTheUserLacks) {
          "Error Reported #   5 Access Denied : {R}\\LOCKED.DBF", 1},
         {"a lower-case name in a folder the user may not list", "sealed/cust.dbf",
          "{R}\\SEALED\\CUST.DBF", "listed: 13 fields", 0},
-        {"a mixed-case name there cannot be found", "sealed/Mixed.dbf", "{R}\\SEALED\\MIXED.DBF",
+        // Named as the host has it, it is reached by that name.
+        {"a mixed-case name there, as the host has it", "sealed/Mixed.dbf", "{R}\\SEALED\\MIXED.DBF",
+         "listed: 14 fields", 0},
+        {"the same, the extension assumed", "sealed/Mixed", "{R}\\SEALED\\MIXED.DBF", "listed: 14 fields", 0},
+        {"a mixed-case name in another case cannot be found", "sealed/MIXED.dbf", "{R}\\SEALED\\MIXED.DBF",
          "Error Reported #   2 File Not Found : {R}\\SEALED\\MIXED.DBF", 1},
     };
     RunUnprivileged({tree->HostPath()}, [&cases] {

@@ -99,11 +99,13 @@ TEST_F(ShellTest, TablesByTheirHostPaths) {
          "listed: 33 fields"},
         {"a lower-case 8.3 name in a folder too big to list", "{B} {T}/big/cust.dbf",
          "{R}\\BIG\\CUST.DBF", "listed: 9 fields"},
-        // The program cuts the name to eight: no entry there has that name.
-        {"a long name in a folder too big to list", "{B} {T}/big/Long_name_table.dbf", "",
-         "Error Reported #   2 File Not Found : {R}\\BIG\\LONG_NAM.DBF"},
+        // No short names there: the host's name, reached as it was typed.
+        {"a long name in a folder too big to list", "{B} {T}/big/Long_name_table.dbf",
+         "{R}\\BIG\\LONG_NAME_TABLE.DBF", "listed: 10 fields"},
+        {"the same, the extension assumed", "{B} {T}/big/Long_name_table", "{R}\\BIG\\LONG_NAME_TABLE.DBF",
+         "listed: 10 fields"},
         {"no such table", "cd {T} && {B} Customers_2026.dbf", "",
-         "Error Reported #   2 File Not Found : {R}\\CUSTOMER.DBF"},
+         "Error Reported #   2 File Not Found : {R}\\CUSTOMERS_2026.DBF"},
         {"a FIFO, refused at once", "cd {T} && {B} pipe.dbf", "",
          "Error Reported #   5 Access Denied : {R}\\PIPE.DBF"},
         {"the information option", "cd {T} && {B} /I", "", "information screen"},

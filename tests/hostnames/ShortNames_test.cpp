@@ -188,7 +188,7 @@ TEST_F(FindDosComponentTest, MatchesShortNamesAndHostNamesAndExactCaseWins) {
         {"Customers_2024.dbf", "Customers_2024.dbf"},  // exact host name beats the other case
         {"CUSTOMERS_2024.DBF", "CUSTOMERS_2024.DBF"},
         {"customers_2024.dbf", "customers_2024.dbf"},
-        {"customers_2024.DBF", "CUSTOMERS_2024.DBF"},  // host names in either case: first in byte order
+        {"customers_2024.DBF", nullptr},  // several host names in other cases: it tells them not apart
         {"data", "data"},                              // exact host name beats Data's short name
         {"DATA", "Data"},                              // short name beats data's other case
         {"dAtA", "Data"},
@@ -199,6 +199,7 @@ TEST_F(FindDosComponentTest, MatchesShortNamesAndHostNamesAndExactCaseWins) {
         {"~1.DBF", "日本.dbf"},                         // only its short name reaches it
         {"CUSTOM~3.DBF", "customers_2024.dbf"},
         {"CUSTOM~4.DBF", nullptr},
+        {"??.DBF", nullptr},  // a wildcard, or characters code page 437 lacks: no name at all
         {"NOTES", nullptr},
         {"", nullptr},
     };

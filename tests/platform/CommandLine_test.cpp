@@ -10,14 +10,17 @@
 namespace {
 
 std::vector<std::string> args_seen;
+bool tail_whole = false;
 
-std::string AsString(const ShortText<>& text) {
+template <typename Text>
+std::string AsString(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
 void CollectArguments() {
     for (int i = 1; i <= ArgCount(); ++i) args_seen.push_back(AsString(ArgText(i)));
     args_seen.push_back("[" + AsString(ArgText(0)) + AsString(ArgText(ArgCount() + 1)) + "]");
+    tail_whole = CommandTailWhole();
     ExitProgram(0);
 }
 
@@ -34,9 +37,10 @@ TEST(CommandLine, ArgumentsAreRunsAboveBlank) {
         {"quotes mean nothing", {"\"my", "file\""}, {"\"my", "file\"", "[]"}},
         {"empty words leave only blanks", {"", "x", ""}, {"x", "[]"}},
         {"bytes above 7Fh belong to a word", {"\x8e" "PFEL"}, {"\x8e" "PFEL", "[]"}},
-        {"the tail holds 126 characters", {std::string(120, 'a'), "bcdefgh"},
-         {std::string(120, 'a'), "bcdef", "[]"}},
-        {"one word longer than the tail", {std::string(130, 'z')}, {std::string(126, 'z'), "[]"}},
+        // Not cut to DOS's 126 characters: a cut argument names another file.
+        {"the tail keeps its words whole", {std::string(120, 'a'), "bcdefgh"},
+         {std::string(120, 'a'), "bcdefgh", "[]"}},
+        {"one word longer than a DOS tail", {std::string(130, 'z')}, {std::string(130, 'z'), "[]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,7 +49,17 @@ TEST(CommandLine, ArgumentsAreRunsAboveBlank) {
         args_seen.clear();
         RunOnTestMachine(setup, CollectArguments);
         EXPECT_EQ(args_seen, c.seen);
+        EXPECT_TRUE(tail_whole);
     }
+}
+
+TEST(CommandLine, WordsPastTheTailAreLeftOutAndTheTailIsNotWhole) {
+    TestMachineSetup setup;
+    setup.args.assign(40, std::string(1000, 'w'));  // 32 fit the 32 KiB
+    args_seen.clear();
+    RunOnTestMachine(setup, CollectArguments);
+    EXPECT_EQ(args_seen.size(), 32u + 1);
+    EXPECT_FALSE(tail_whole);
 }
 
 struct DirectoryAnswer {
@@ -59,7 +73,7 @@ char current_drive;
 void AskForDirectories() {
     current_drive = static_cast<char>(CurrentDrive());
     for (char letter : {'C', 'd', 'D', 'Q', 'a'}) {
-        ShortText<> directory("unchanged");
+        PathText directory("unchanged");
         const bool answered = CurrentDirectory(static_cast<std::uint8_t>(letter), directory);
         answers.push_back({letter, answered, AsString(directory)});
     }

@@ -8,7 +8,8 @@
 
 namespace {
 
-std::string AsString(const ShortText<>& text) {
+template <typename Text>
+std::string AsString(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
@@ -35,10 +36,10 @@ TEST(GoneDirectory, AnsweredByItsNameAndRefusedForRelativePaths) {
         ASSERT_TRUE(AddDrive('C', "/", c.directory));
         SetCurrentDrive('C');
         MarkDirectoryGone('C');
-        ShortText<> directory("unchanged");
+        PathText directory("unchanged");
         EXPECT_EQ(CurrentDirectory('C', directory), c.answered);
         EXPECT_EQ(AsString(directory), c.answered ? c.directory : "unchanged");
-        ShortText<> other("unchanged");
+        PathText other("unchanged");
         EXPECT_FALSE(CurrentDirectory('D', other));  // the only drive is C:
         DosFile file;
         AssignFile(file, c.dos_path);

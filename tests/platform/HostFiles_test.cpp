@@ -12,11 +12,16 @@
 namespace {
 
 // Host folders by path, each with its entry names; a folder not in the map
-// cannot be listed (it does not exist, or is not a folder). Behind such a
-// folder, the paths in unlisted exist.
+// cannot be listed (it does not exist, or is not a folder), nor one with
+// more than capacity entries. Behind such a folder, the paths in unlisted
+// exist.
 struct FakeFolders {
     std::map<std::string, std::vector<std::string>> folders;
     std::vector<std::string> unlisted;
+    std::size_t capacity = 16;
+    // The last listing handed out.
+    std::vector<const char*> names;
+    std::vector<ShortName> short_names;
 };
 
 bool ExistsFake(void* context, const char* path) {
@@ -27,12 +32,17 @@ bool ExistsFake(void* context, const char* path) {
     return fake.folders.count(path) > 0;
 }
 
-long ListFake(void* context, const char* folder, const char** names, std::size_t capacity) {
+bool ListFake(void* context, const char* folder, FolderListing& listing) {
     auto& fake = *static_cast<FakeFolders*>(context);
     const auto found = fake.folders.find(folder);
-    if (found == fake.folders.end() || found->second.size() > capacity) return -1;
-    for (std::size_t i = 0; i < found->second.size(); ++i) names[i] = found->second[i].c_str();
-    return static_cast<long>(found->second.size());
+    if (found == fake.folders.end() || found->second.size() > fake.capacity) return false;
+    fake.names.clear();
+    for (const std::string& name : found->second) fake.names.push_back(name.c_str());
+    fake.short_names.assign(fake.names.size(), ShortName{});
+    std::vector<std::uint32_t> scratch(ShortNameScratchCount(fake.names.size()));
+    FolderShortNames(fake.names.data(), fake.names.size(), fake.short_names.data(), scratch.data());
+    listing = FolderListing{fake.names.data(), fake.short_names.data(), fake.names.size()};
+    return true;
 }
 
 class ResolveDosPathTest : public ::testing::Test {
@@ -51,8 +61,7 @@ protected:
         fake.unlisted = {"/srv/Tables/locked/data", "/srv/Tables/locked/data/cust.dbf",
                          "/srv/Tables/locked/données",
                          "/srv/Tables/locked/UPPER.DBF", "/srv/Tables/locked/Mixed.dbf"};
-        lister = HostFolderLister{&fake, ListFake, ExistsFake};
-        workspace = FolderWorkspace{names, short_names, scratch, kCapacity};
+        source = HostFolderSource{&fake, ListFake, ExistsFake, nullptr, nullptr};
         AddTestDrive(0, 'C', "/srv", "DATA");
         AddTestDrive(1, 'D', "/srv/Tables/", "");
         AddTestDrive(2, 'H', "/", "");
@@ -66,13 +75,8 @@ protected:
         drive.current_directory = current;
     }
 
-    static constexpr std::size_t kCapacity = 16;
     FakeFolders fake;
-    HostFolderLister lister;
-    const char* names[kCapacity] = {};
-    ShortName short_names[kCapacity];
-    std::uint32_t scratch[ShortNameScratchCount(kCapacity)] = {};
-    FolderWorkspace workspace;
+    HostFolderSource source;
     DriveTable drives;
 };
 
@@ -136,7 +140,7 @@ TEST_F(ResolveDosPathTest, PathsAndStatuses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dos_path);
         HostPath host_path;
-        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, lister, workspace, host_path), c.status);
+        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, source, host_path), c.status);
         EXPECT_STREQ(host_path.text, c.host_path);
     }
 }
@@ -144,8 +148,8 @@ TEST_F(ResolveDosPathTest, PathsAndStatuses) {
 TEST_F(ResolveDosPathTest, ACurrentDirectoryThatIsGoneIsAMissingPath) {
     drives.drives[0].current_directory = "DATA\\OLD";
     HostPath host_path;
-    EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, lister, workspace, host_path), 3);
-    EXPECT_EQ(ResolveDosPath("C:\\DATA\\CUSTOMER.DBF", drives, lister, workspace, host_path), 0);
+    EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, source, host_path), 3);
+    EXPECT_EQ(ResolveDosPath("C:\\DATA\\CUSTOMER.DBF", drives, source, host_path), 0);
 }
 
 TEST_F(ResolveDosPathTest, ACurrentDirectoryMarkedGoneRefusesRelativePaths) {
@@ -153,20 +157,17 @@ TEST_F(ResolveDosPathTest, ACurrentDirectoryMarkedGoneRefusesRelativePaths) {
     // program was started in is gone: only a path from the root reaches it.
     drives.drives[0].directory_gone = true;
     HostPath host_path;
-    EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, lister, workspace, host_path), 3);
-    EXPECT_EQ(ResolveDosPath("C:CUSTOMER.DBF", drives, lister, workspace, host_path), 3);
+    EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, source, host_path), 3);
+    EXPECT_EQ(ResolveDosPath("C:CUSTOMER.DBF", drives, source, host_path), 3);
     EXPECT_STREQ(host_path.text, "");
-    EXPECT_EQ(ResolveDosPath("\\DATA\\CUSTOMER.DBF", drives, lister, workspace, host_path), 0);
-    EXPECT_EQ(ResolveDosPath("D:STOCK.DBF", drives, lister, workspace, host_path), 0);
+    EXPECT_EQ(ResolveDosPath("\\DATA\\CUSTOMER.DBF", drives, source, host_path), 0);
+    EXPECT_EQ(ResolveDosPath("D:STOCK.DBF", drives, source, host_path), 0);
 }
 
-TEST_F(ResolveDosPathTest, AFolderLargerThanTheWorkspaceIsTakenAsUnlisted) {
-    // /srv/data holds more entries than a workspace of four: no short names
+TEST_F(ResolveDosPathTest, AFolderLargerThanAListingIsTakenAsUnlisted) {
+    // /srv/data holds more entries than a listing of four: no short names
     // there, names as written or in lower case.
-    const char* small_names[4] = {};
-    ShortName small_short_names[4];
-    std::uint32_t small_scratch[ShortNameScratchCount(4)] = {};
-    const FolderWorkspace small{small_names, small_short_names, small_scratch, 4};
+    fake.capacity = 4;
     fake.unlisted = {"/srv/data/notes.txt", "/srv/data/CUSTOMER.DBF"};
     struct Case {
         const char* dos_path;
@@ -179,7 +180,7 @@ TEST_F(ResolveDosPathTest, AFolderLargerThanTheWorkspaceIsTakenAsUnlisted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dos_path);
         HostPath host_path;
-        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, lister, small, host_path), 0);
+        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, source, host_path), 0);
         EXPECT_STREQ(host_path.text, c.host_path);
     }
 }

@@ -36,13 +36,13 @@ void EchoKeys() {
 
 void EchoArguments() {
     ConsoleWriteLine(Number(static_cast<unsigned>(ArgCount())));
-    for (int i = 1; i <= ArgCount(); ++i) ConsoleWriteLine(ArgText(i));
-    ShortText<> directory;
+    for (int i = 1; i <= ArgCount(); ++i) ConsoleWriteLine(ShortPart<255>(ArgText(i)));
+    PathText directory;
     CurrentDirectory(CurrentDrive(), directory);
     ShortText<> drive;
     AppendChar(drive, CurrentDrive());
     Append(drive, ":\\");
-    Append(drive, directory);
+    Append(drive, ShortPart<255>(directory));
     ConsoleWriteLine(drive);
     ConsoleWriteLine(Number(MachineView().video_mode));
     ExitProgram(0);
@@ -152,10 +152,11 @@ TEST(Host, CommandLineDriveAndVideoMode) {
     };
     const Case cases[] = {
         {"words joined by blanks", {"cust", "/I"}, false, "2\ncust\n/I\n", "3"},
-        {"blanks inside a word separate", {"a b", "\"q"}, false, "3\na\nb\n\"q\n", "3"},
+        // The shell has split the line: a word it kept together is one name.
+        {"a word with blanks is one argument", {"a b", "\"q"}, false, "2\na b\n\"q\n", "3"},
         {"no arguments, NO_COLOR set", {}, true, "0\n", "7"},
-        {"the tail is cut to 126", {std::string(120, 'x'), "abcdefghij"}, false,
-         "2\n" + std::string(120, 'x') + "\nabcde\n", "3"},
+        {"the tail is kept whole", {std::string(120, 'x'), "abcdefghij"}, false,
+         "2\n" + std::string(120, 'x') + "\nabcdefghij\n", "3"},
     };
     const std::string directory = "C:\\";
     for (const Case& c : cases) {
