@@ -263,7 +263,12 @@ bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSou
 // at DosFormOfArgument).
 long HostEntryFor(const HostPath& folder, const FolderListing& listing, const char* name,
                   std::size_t count, const HostFolderSource& source) {
-    if (std::memchr(name, '.', count) != nullptr) return EntryNamed(listing, name, count);
+    if (std::memchr(name, '.', count) != nullptr) {
+        const long named = EntryNamed(listing, name, count);
+        // "NAME." is the name alone, as the program reads it.
+        const bool dot_alone = count > 1 && name[count - 1] == '.' && std::memchr(name, '.', count - 1) == nullptr;
+        return (named >= 0 || !dot_alone) ? named : EntryNamed(listing, name, count - 1);
+    }
     // No extension: the program assumes .DBF, so the table comes first.
     char with_extension[kHostPathMost];
     if (count + 5 > sizeof with_extension) return -1;

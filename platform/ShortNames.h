@@ -127,7 +127,8 @@ struct HostFolderSource {
 // link), then the entry by its short name, a "." behind a short name
 // without extension so that the program adds none. The entry's host name:
 //   with a dot in it: the name exactly, else the one entry whose name
-//     differs from it only in case (a to z);
+//     differs from it only in case (a to z); a name whose one dot ends it
+//     is then taken as the name alone, the way the program reads it;
 //   without: the name with ".dbf", then ".DBF", exactly, else the one entry
 //     that is the name with ".dbf" but for case; else the name itself,
 //     exactly or the one entry differing only in case, when it is not a

@@ -109,6 +109,7 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"CUSTOMERS_2024.DBF", "CUSTOM~1.DBF"},
         {"README", "README."},  // a file without extension: no .DBF added to it
         {"readme", "README."},
+        {"README.", "README."},  // the name alone
         {"data", "data"},       // a folder is no table to assume .DBF away for
         {"Tables.dbf", "TABLES.DBF"},  // a folder named as typed: the open refuses it
         {"twins/Twin Table.dbf", "TWINS\\TWINTA~2.DBF"},

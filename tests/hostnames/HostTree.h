@@ -36,8 +36,8 @@ inline std::string FramedPath(const std::string& output) {
     return framed;
 }
 
-// What the run showed, in short: the report's line, "listed: N fields", or
-// "information screen".
+// What the run showed, in short: the report's line, "listed: N fields",
+// "information screen" or "usage text".
 inline std::string Outcome(const std::string& output) {
     const std::size_t report = output.find("Error Reported #");
     if (report != std::string::npos) {
@@ -48,6 +48,7 @@ inline std::string Outcome(const std::string& output) {
         return "listed: " + std::to_string(std::atoi(output.c_str() + fields + 8)) + " fields";
     }
     if (output.find("STRUVU - 3.1") != std::string::npos) return "information screen";
+    if (output.find("Syntax : STRUVU") != std::string::npos) return "usage text";
     return "something else: " + output.substr(0, 200);
 }
 
