@@ -45,14 +45,14 @@ struct DosState {
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
     ArgumentSpan arguments[kMaxArguments];     // the arguments found in it, in order
     int argument_count = 0;
-    bool tail_whole = true;                    // every word given fitted
+    bool tail_cut = false;                     // words given did not fit
     DriveTable drives;                          // the drives that exist
     FileHandle handles[kHandleCount];           // the handle pool
     std::uint16_t io_status = 0;                // status of the last file operation
     bool run_time_started = false;              // RunTimeStartUp has run
 };
 
-DosState dos;                  // written only here
+constinit DosState dos;        // written only here
 std::uint64_t host_reads = 0;  // read() calls, over the whole process
 
 // The run in progress: where ExitProgram goes back to, and the code it brings.
@@ -64,7 +64,7 @@ bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
 void AddArgument(std::size_t start, std::size_t count) {
     if (dos.argument_count == static_cast<int>(kMaxArguments)) {
-        dos.tail_whole = false;
+        dos.tail_cut = true;
         return;
     }
     dos.arguments[dos.argument_count++] =
@@ -77,8 +77,8 @@ bool AddWord(const char* word, std::size_t& start, std::size_t& count) {
     LongText<kCommandTailChars>& tail = dos.command_tail;
     count = std::strlen(word);
     const std::size_t blank = tail.length > 0 ? 1 : 0;
-    if (!dos.tail_whole || tail.length + blank + count > kCommandTailChars) {
-        dos.tail_whole = false;
+    if (dos.tail_cut || tail.length + blank + count > kCommandTailChars) {
+        dos.tail_cut = true;
         return false;
     }
     if (blank) AppendChar(tail, ' ');
@@ -88,9 +88,9 @@ bool AddWord(const char* word, std::size_t& start, std::size_t& count) {
 }
 
 void ClearTail() {
-    dos.command_tail = LongText<kCommandTailChars>{};
+    dos.command_tail.length = 0;  // only what is used is written: the tail is 32 KiB
     dos.argument_count = 0;
-    dos.tail_whole = true;
+    dos.tail_cut = false;
 }
 
 FileHandle* HandleOf(const DosFile& file) {
@@ -146,7 +146,7 @@ PathText ArgText(int index) {
     return LongFromBytes<PathText::capacity>(dos.command_tail.chars + span.start, span.length);
 }
 
-bool CommandTailWhole() { return dos.tail_whole; }
+bool CommandTailWhole() { return !dos.tail_cut; }
 
 void SetCommandTail(const char* const* words, int word_count) {
     ClearTail();
@@ -173,7 +173,7 @@ void SetHostArguments(const char* const* words, int word_count, bool all_words) 
         if (!AddWord(words[i], start, count)) break;
         if (count > 0) AddArgument(start, count);
     }
-    if (!all_words) dos.tail_whole = false;
+    if (!all_words) dos.tail_cut = true;
 }
 
 // ---- Drives and directories ------------------------------------------------

@@ -74,13 +74,13 @@ inline constexpr std::size_t kRememberedBytes = 1 << 16;
 inline constexpr std::size_t kRememberedMost = 256;
 
 struct RememberedEntries {
-    char paths[kRememberedBytes];          // NUL-terminated host paths
-    std::uint32_t at[kRememberedMost];     // where each begins
+    char paths[kRememberedBytes] = {};       // NUL-terminated host paths
+    std::uint32_t at[kRememberedMost] = {};  // where each begins
     std::size_t count = 0;
     std::size_t used = 0;
 };
 
-RememberedEntries remembered;  // written only here
+constinit RememberedEntries remembered;  // written only here
 
 void RememberEntry(void*, const char* path) {
     const std::size_t size = std::strlen(path) + 1;
@@ -150,6 +150,41 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
     std::memcpy(added, written, length);  // neither: the open reports it as written
 }
 
+// The component in the host's UTF-8; false when a character is a DOS
+// wildcard or the text does not fit.
+bool HostNameOf(const std::uint8_t* component, std::size_t count, char* name, std::size_t capacity,
+                std::size_t& length) {
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (component[i] == '?' || component[i] == '*' || length + 4 > capacity) return false;
+        if (component[i] < 0x80) {
+            name[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], name + length);
+        }
+    }
+    return true;
+}
+
+// Takes the component when the host has an entry of exactly that name.
+bool TakeExact(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+               const HostFolderSource& source) {
+    char name[3 * 255 + 1];
+    std::size_t length = 0;
+    if (count == 0 || source.exists == nullptr || !HostNameOf(component, count, name, sizeof name, length)) {
+        return false;
+    }
+    const std::size_t before = builder.length;
+    const std::size_t depth = builder.depth;
+    AddComponent(builder, name, length);
+    if (builder.overflow) return false;
+    if (source.exists(source.context, builder.path.text)) return true;
+    builder.length = before;  // not there: as it was
+    builder.depth = depth;
+    builder.path.text[before] = '\0';
+    return false;
+}
+
 // Takes one component (code page 437 bytes) into the path: the folder
 // reached so far is listed, its entries given their short names, and the
 // entry the component names is appended. False when the folder was listed
@@ -161,6 +196,10 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
         GoUp(builder);
         return true;
     }
+    // The host name written exactly is the best match there is: when the
+    // host has it, no listing is needed. "NAME." asks for NAME first.
+    const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
+    if (TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
     const char* folder = builder.length == 0 ? "/" : builder.path.text;
     FolderListing listing;
     if (source.list == nullptr || !source.list(source.context, folder, listing)) {
@@ -199,7 +238,11 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
         while (end < to && !IsSeparator(text[end])) ++end;
         const bool last = is_whole_path && end == to;
         if (!TakeComponent(builder, text + pos, end - pos, source)) {
-            return last ? 2 : 3;  // no such file : no such folder on the way
+            // No such file, or no such folder on the way. The listing is
+            // the one this run read: a folder taken away since is missing.
+            const bool folder_there = builder.length == 0 || source.exists == nullptr ||
+                                      source.exists(source.context, builder.path.text);
+            return last && folder_there ? 2 : 3;
         }
         if (builder.overflow) return 3;
         pos = end;
@@ -233,17 +276,19 @@ struct StoredFolder {
 struct FolderStore {
     StoredFolder folders[kStoreFolders];  // the folders asked for this run
     std::size_t folder_count = 0;
-    char paths[kStorePathBytes];          // their paths, NUL-terminated
+    char paths[kStorePathBytes] = {};     // their paths, NUL-terminated
     std::size_t paths_used = 0;
-    char name_pool[kStoreNameBytes];      // entry names, NUL-terminated
+    char name_pool[kStoreNameBytes] = {};  // entry names, NUL-terminated
     std::size_t name_bytes_used = 0;
-    const char* names[kStoreEntries];     // each entry's name, in name_pool
+    const char* names[kStoreEntries] = {};  // each entry's name, in name_pool
     ShortName short_names[kStoreEntries];
     std::size_t entries_used = 0;
     std::uint64_t reads = 0;              // folders read from the host, since the process began
 };
 
-FolderStore store;  // written only here
+// Constant-initialised: all zero, so it costs no start-up work and no page
+// is touched before a folder is read.
+constinit FolderStore store;  // written only here
 void ForgetListings();
 std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)];
 
@@ -649,6 +694,7 @@ PathText TooLongDirectory(const char* known) {
 // hold with dots, so that every path completed against it is reported
 // (3) and none is looked for elsewhere.
 void SetUpHostDrive() {
+    ClearDrives();  // and the folders an earlier run read
     FindWorkingDirectory();
     PathText directory;
     if (working_state == WorkingDirectory::TooLong) {
@@ -656,7 +702,6 @@ void SetUpHostDrive() {
     } else if (working_state != WorkingDirectory::Unknown) {
         directory = DosFormOfFolder(working_directory);
     }
-    ClearDrives();
     AddDrive('C', "/", directory);
     SetCurrentDrive('C');
     if (working_state == WorkingDirectory::Gone || working_state == WorkingDirectory::Unknown) {

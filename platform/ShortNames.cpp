@@ -303,6 +303,25 @@ void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
     AppendComponent(dos_form, text);
 }
 
+// A host name that is a DOS 8.3 name in upper case already is its own
+// short name whatever else its folder holds: among the names that differ
+// from it only in case it comes first in byte order, and 8.3 names are
+// given their own before any alias is made. Such an entry needs no listing
+// of its folder, when the host has it.
+bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t count,
+                       const HostFolderSource& source, ShortName& short_name) {
+    char text[kShortNameSize * 3];
+    if (count >= sizeof text || source.exists == nullptr) return false;
+    std::memcpy(text, name, count);
+    text[count] = '\0';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z') return false;
+    }
+    if (!DosNameOf(text, short_name)) return false;
+    HostPath path = folder;
+    return Push(path, name, count) && source.exists(source.context, path.text);
+}
+
 // The DOS form of an absolute host folder, each component by its short
 // name: "C:\" and the components. False when a component is not found.
 bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, PathText& dos_form) {
@@ -310,6 +329,12 @@ bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, Pat
     HostPath folder;
     std::size_t pos = 0, start = 0, count = 0;
     while (NextComponent(target.text, pos, start, count)) {
+        ShortName own;
+        if (OwnShortNameThere(folder, target.text + start, count, source, own)) {
+            AppendComponent(dos_form, ShortNameText(own));
+            Push(folder, target.text + start, count);
+            continue;
+        }
         FolderListing listing;
         if (!ListingOf(folder, source, listing)) return false;
         const long index = ExactEntry(listing, target.text + start, count);
@@ -356,6 +381,29 @@ void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t coun
         }
     }
     AppendTyped(dos_form, name, count);
+}
+
+// The last component without a listing, when the first name the rules of
+// HostEntryFor try that the host has is its own short name: the name with
+// ".DBF" (after no "name.dbf"), or the name with its dot. False when that
+// cannot be told without the listing.
+bool OwnEntryFor(const HostPath& folder, const char* name, std::size_t count,
+                 const HostFolderSource& source, PathText& dos_form) {
+    if (source.exists == nullptr || count + 5 > kHostPathMost) return false;
+    char candidate[kHostPathMost];
+    std::memcpy(candidate, name, count);
+    std::size_t length = count;
+    if (std::memchr(name, '.', count) == nullptr) {
+        std::memcpy(candidate + count, ".dbf", 5);
+        HostPath path = folder;
+        if (!Push(path, candidate, count + 4) || source.exists(source.context, path.text)) return false;
+        std::memcpy(candidate + count, ".DBF", 5);
+        length = count + 4;
+    }
+    ShortName own;
+    if (!OwnShortNameThere(folder, candidate, length, source, own)) return false;
+    AppendComponent(dos_form, ShortNameText(own));
+    return true;
 }
 
 }  // namespace
@@ -550,6 +598,9 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
                     while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
                 }
             }
+        } else if (ShortName own; OwnShortNameThere(folder, component, count, source, own)) {
+            AppendComponent(dos_argument, ShortNameText(own));
+            known = Push(folder, component, count);
         } else {
             FolderListing listing;
             long index = -1;
@@ -576,6 +627,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
     const char* name = argument + last_start;
     const std::size_t name_length = length - last_start;
     if (known && !IsDot(name, name_length) && !IsDotDot(name, name_length)) {
+        if (OwnEntryFor(folder, name, name_length, source, dos_argument)) return;
         FolderListing listing;
         if (!ListingOf(folder, source, listing)) {
             UnlistedEntryFor(folder, name, name_length, source, dos_argument);

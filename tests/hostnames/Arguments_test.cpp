@@ -121,6 +121,18 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
     }
 }
 
+TEST_F(DosFormTest, NamesThatAreTheirOwnShortNamesNeedNoListingOfTheirFolder) {
+    tree.folders["/home/ann"].push_back("UPPER");
+    tree.folders["/home/ann/UPPER"] = {"TABLE.DBF", "table.dbf", "Other.dbf"};
+    EXPECT_EQ(DosForm("/home/ann/UPPER/TABLE.DBF"), "C:\\HOME\\ANN\\UPPER\\TABLE.DBF");
+    EXPECT_EQ(DosForm("UPPER/TABLE"), "UPPER\\TABLE.DBF");
+    const std::vector<std::string> listed = {"/", "/home"};  // for the lower-case names
+    EXPECT_EQ(tree.listed, listed);
+    // A lower-case name has a short name only the listing can tell.
+    EXPECT_EQ(DosForm("UPPER/table.dbf"), "UPPER\\TABLE~1.DBF");
+    EXPECT_EQ(tree.listed.back(), "/home/ann/UPPER");
+}
+
 TEST_F(DosFormTest, FolderThatCannotBeListedLeavesTheRestAsTyped) {
     tree.folders.erase("/home/ann/data");
     EXPECT_EQ(DosForm("/home/ann/data/Customers_2024.dbf"), "C:\\HOME\\ANN\\DATA\\Customers_2024.dbf");

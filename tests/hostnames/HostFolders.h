@@ -73,6 +73,18 @@ struct FakeTree {
         return true;
     }
 
+    static bool Exists(void* context, const char* path) {
+        auto* tree = static_cast<FakeTree*>(context);
+        const std::string whole = tree->Physical(path);
+        const std::size_t slash = whole.rfind('/');
+        const auto found = tree->folders.find(slash == 0 ? "/" : whole.substr(0, slash));
+        if (found == tree->folders.end()) return false;
+        for (const std::string& name : found->second) {
+            if (name == whole.substr(slash + 1)) return true;
+        }
+        return false;
+    }
+
     static bool IsFolder(void* context, const char* path) {
         auto* tree = static_cast<FakeTree*>(context);
         return tree->folders.count(tree->Physical(path)) > 0;
@@ -96,7 +108,8 @@ struct FakeTree {
     }
 
     HostFolderSource Source() {
-        return HostFolderSource{this, &FakeTree::List, nullptr, &FakeTree::IsFolder, &FakeTree::PhysicalFolder};
+        return HostFolderSource{this, &FakeTree::List, &FakeTree::Exists, &FakeTree::IsFolder,
+                                &FakeTree::PhysicalFolder};
     }
 };
 

@@ -24,6 +24,7 @@
 #include "driver/Spine.h"
 #include "platform/Dos.h"
 #include "platform/Host.h"
+#include "platform/HostFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Unprivileged.h"
 #include "tools/TableWriter.h"
@@ -43,6 +44,7 @@ struct HostRun {
     std::string output;     // standard output: console lines and the pages
     std::string argument;   // ArgText(1), shown as UTF-8
     std::string full_path;  // FullPath at the end, shown as UTF-8
+    std::uint64_t folder_reads = 0;  // host folders read in the run
 };
 
 std::string removed_during_run;  // the child's working directory, taken away once the run began
@@ -86,9 +88,11 @@ HostRun RunOnHostIn(const std::string& working, std::vector<std::string> args, G
         argv.push_back(name);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
+        const std::uint64_t reads_before = HostFolderReads();
         const int code = RunOnHost(static_cast<int>(argv.size() - 1), argv.data(),
                                    gone == Gone::DuringRun ? RemoveWorkingDirectoryThenRun : StruvuMain);
-        const std::string report = Shown(ArgText(1)) + "\n" + Shown(FullPath) + "\n";
+        const std::string report = Shown(ArgText(1)) + "\n" + Shown(FullPath) + "\n" +
+                                   std::to_string(HostFolderReads() - reads_before) + "\n";
         if (write(report_pipe[1], report.data(), report.size()) < 0) _exit(92);
         _exit(code);
     }
@@ -101,9 +105,11 @@ HostRun RunOnHostIn(const std::string& working, std::vector<std::string> args, G
     waitpid(pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const std::size_t line_end = report.find('\n');
-    if (line_end != std::string::npos) {
+    const std::size_t path_end = report.find('\n', line_end + 1);
+    if (line_end != std::string::npos && path_end != std::string::npos) {
         run.argument = report.substr(0, line_end);
-        run.full_path = report.substr(line_end + 1, report.size() - line_end - 2);
+        run.full_path = report.substr(line_end + 1, path_end - line_end - 1);
+        run.folder_reads = std::strtoull(report.c_str() + path_end + 1, nullptr, 10);
     }
     return run;
 }
@@ -247,6 +253,16 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
         // A report is a table not listed.
         EXPECT_EQ(run.exit_code, Outcome(run.output).rfind("Error Reported", 0) == 0 ? 1 : 0);
     }
+}
+
+// The working directory's folders, the argument's and the open's are the
+// same folders: each is read from the host once in the run.
+TEST_F(HostRunTest, EachFolderOnTheWayIsReadOnce) {
+    const HostRun run = RunOnHostIn(tree->HostPath("deep/folder01/folder02/folder03/folder04/folder05"),
+                                    {"../folder05/./t.dbf"}, Gone::No);
+    ASSERT_EQ(Outcome(run.output), "listed: 10 fields");
+    // "/", "/tmp", the tree, DEEP and FOLDER01 to FOLDER05.
+    EXPECT_EQ(run.folder_reads, 9u);
 }
 
 // As a user without privileges (nobody, in a child, when the suite runs as
