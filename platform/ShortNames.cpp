@@ -21,10 +21,23 @@ std::uint8_t UpperAscii(std::uint8_t ch) {
 
 // Characters DOS refuses in a name: control characters, the blank, and the
 // separators and wildcards. The dot is a separator, handled by the callers.
-bool RefusedByDos(int ch) {
+constexpr bool RefusedInAName(int ch) {
     if (ch < 0x20 || ch == 0x7F || ch == ' ') return true;
-    return std::strchr("\"*+,/:;<=>?[\\]|", ch) != nullptr;
+    for (const char* refused = "\"*+,/:;<=>?[\\]|"; *refused != '\0'; ++refused) {
+        if (*refused == ch) return true;
+    }
+    return false;
 }
+
+struct RefusedTable {
+    bool refused[256] = {};
+    constexpr RefusedTable() {
+        for (int ch = 0; ch < 256; ++ch) refused[ch] = RefusedInAName(ch);
+    }
+};
+constexpr RefusedTable kRefused;
+
+bool RefusedByDos(int ch) { return ch >= 0 && ch < 256 && kRefused.refused[ch]; }
 
 // The next character of host text as a code page 437 byte, or -1 when code
 // page 437 lacks it (a broken sequence too). Advances pos past it.
@@ -496,6 +509,25 @@ long FindDosComponent(const char* const* names, const ShortName* short_names, st
     Rank best_rank = NoMatch;
     std::size_t host_name_matches = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        // Most entries differ from the component at once: a host name in
+        // ASCII that does not match it, even in another case, is passed by
+        // without decoding it (its short name can still match).
+        const char* name = names[i];
+        std::size_t k = 0;
+        while (k < length && static_cast<std::uint8_t>(name[k]) < 0x80 && name[k] != '\0' &&
+               UpperAscii(static_cast<std::uint8_t>(name[k])) == UpperAscii(component[k])) {
+            ++k;
+        }
+        const bool ascii_mismatch = static_cast<std::uint8_t>(name[k]) < 0x80 && k < length + 1 &&
+                                    !(k == length && name[k] == '\0') &&
+                                    (k >= length || component[k] < 0x80);
+        if (ascii_mismatch) {
+            const std::uint8_t* short_text = Bytes(short_names[i].text);
+            if (short_text[0] == '\0' ||
+                !SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
+                continue;
+            }
+        }
         ShortText<> host;
         const bool reachable = Cp437FromHost(names[i], host);
         const std::uint8_t* short_text = Bytes(short_names[i].text);
