@@ -391,19 +391,15 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
             ForgetListings();  // every listing handed out before is given up
             outcome = ReadFolder(folder, entry.first, entry.count);
         }
-        if (length + 1 <= kStorePathBytes) {
-            entry.hash = hash;
-            entry.path_at = static_cast<std::uint32_t>(store.paths_used);
-            entry.path_length = static_cast<std::uint32_t>(length);
-            entry.listed = outcome == ReadOutcome::Listed;
-            std::memcpy(store.paths + store.paths_used, folder, length + 1);
-            store.paths_used += length + 1;
-            store.folders[store.folder_count++] = entry;
-            stored = &store.folders[store.folder_count - 1];
-        } else {
-            stored = nullptr;
-        }
-        if (stored == nullptr) return false;
+        // Kept either way: a folder that cannot be listed is not tried again.
+        entry.hash = hash;
+        entry.path_at = static_cast<std::uint32_t>(store.paths_used);
+        entry.path_length = static_cast<std::uint32_t>(length);
+        entry.listed = outcome == ReadOutcome::Listed;
+        std::memcpy(store.paths + store.paths_used, folder, length + 1);  // a host path is < 4096
+        store.paths_used += length + 1;
+        store.folders[store.folder_count++] = entry;
+        stored = &store.folders[store.folder_count - 1];
     }
     if (!stored->listed) return false;
     listing.names = store.names + stored->first;

@@ -489,13 +489,6 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
     }
 }
 
-long FindHostName(const char* const* names, std::size_t count, const char* host_name) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::strcmp(names[i], host_name) == 0) return static_cast<long>(i);
-    }
-    return -1;
-}
-
 long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
                       const std::uint8_t* component, std::size_t length) {
     // A wildcard is in no DOS name: such a component was a name typed with
@@ -623,9 +616,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
                 Pop(folder);
                 known = AbsoluteDosForm(folder, source, dos_argument);
                 if (!known) {  // not to be named in DOS form: the host path as typed
-                    dos_argument = PathText{};
-                    AppendTyped(dos_argument, "C:", 2);
-                    AppendChar(dos_argument, '\\');
+                    dos_argument = PathText("C:\\");
                     std::size_t at = 0, from = 0, n = 0;
                     while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
                 }
@@ -665,16 +656,14 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             UnlistedEntryFor(folder, name, name_length, source, dos_argument);
             return;
         }
-        {
-            const long index = HostEntryFor(folder, listing, name, name_length, source);
-            if (index >= 0) {
-                const ShortText<12> short_name = ShortNameText(listing.short_names[index]);
-                AppendComponent(dos_argument, short_name);
-                bool has_dot = false;
-                for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';
-                if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
-                return;
-            }
+        const long index = HostEntryFor(folder, listing, name, name_length, source);
+        if (index >= 0) {
+            const ShortText<12> short_name = ShortNameText(listing.short_names[index]);
+            AppendComponent(dos_argument, short_name);
+            bool has_dot = false;
+            for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';
+            if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
+            return;
         }
     }
     AppendTyped(dos_argument, name, name_length);

@@ -68,9 +68,6 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
 long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
                       const std::uint8_t* component, std::size_t length);
 
-// The entry whose host name is exactly host_name (byte for byte), or -1.
-long FindHostName(const char* const* names, std::size_t count, const char* host_name);
-
 // A short name as program text: its DOS face on the screen.
 ShortText<12> ShortNameText(const ShortName& short_name);
 
