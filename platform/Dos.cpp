@@ -29,7 +29,7 @@ inline constexpr std::size_t kReadAheadBytes = 4096;
 // host read; the program's position is buffer_pos into it.
 struct FileHandle {
     bool in_use = false;
-    int fd = -1;
+    int fd = 0;  // while in_use; all zero otherwise, so that the pool starts as nothing to load
     std::size_t buffer_len = 0;  // bytes in the buffer
     std::size_t buffer_pos = 0;  // the next byte the program reads
     std::uint8_t buffer[kReadAheadBytes] = {};

@@ -21,7 +21,7 @@ struct DosDrive {
 
 struct DriveTable {
     DosDrive drives[kMaxDrives];  // the drives that exist
-    std::uint8_t current = 'C';   // the current drive's letter
+    std::uint8_t current = 0;     // the current drive's letter ('C' once the drives are set up)
 };
 
 struct HostPath {
