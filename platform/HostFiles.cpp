@@ -664,7 +664,6 @@ PathText DosFormOfFolder(const char* folder) {
 // can be taken for a path the host could open.
 PathText TooLongDirectory(const char* known) {
     PathText directory;
-    ShortText<> component;
     for (const char* at = known; *at != '\0' && directory.length < directory.capacity; ++at) {
         if (*at == '/') {
             if (directory.length > 0 || at != known) AppendChar(directory, '\\');
