@@ -4,7 +4,8 @@
 // short name, each a valid DOS 8.3 name in upper case, no two alike; a valid
 // 8.3 name keeps its own unless an entry before it in byte order holds it;
 // each entry is found again by its short name, and by its host name where
-// code page 437 can spell it; and the same folder listed in another order
+// code page 437 can spell it and it holds no DOS wildcard ("?" or "*", which
+// name no entry); and the same folder listed in another order
 // gives every entry the same short name.
 #include <algorithm>
 #include <cstdint>
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "each entry is found again by its short name");
 
         ShortText<> host;
-        if (Cp437FromHost(names[i], host)) {
+        const bool wildcard = std::strpbrk(names[i], "?*") != nullptr;
+        if (!wildcard && Cp437FromHost(names[i], host)) {
             const long found =
                 FindDosComponent(names.data(), short_names.data(), names.size(), host.chars, host.length);
             ShortText<> found_host;
