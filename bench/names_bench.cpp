@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "driver/Program.h"
-#include "platform/Host.h"
-#include "platform/HostFiles.h"
+#include "platform/host/Host.h"
+#include "platform/dos/HostFiles.h"
 #include "tools/TableWriter.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "driver/Program.h"
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 #include "tools/TableWriter.h"
 
 namespace {

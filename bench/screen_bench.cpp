@@ -2,7 +2,7 @@
 // double frame over rows 1 to 24 and a line of text on each of those rows.
 #include <benchmark/benchmark.h>
 
-#include "platform/Machine.h"
+#include "platform/pc/Machine.h"
 #include "screen/Adapter.h"
 #include "screen/Drawing.h"
 

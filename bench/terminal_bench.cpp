@@ -19,15 +19,15 @@
 #include <thread>
 
 #include "driver/Program.h"
-#include "platform/CodePage.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Dos.h"
-#include "platform/HostFiles.h"
-#include "platform/Machine.h"
-#include "platform/Monitor.h"
-#include "platform/TerminalMonitor.h"
-#include "platform/TerminalRenderer.h"
+#include "platform/dos/CodePage.h"
+#include "platform/dos/Console.h"
+#include "platform/pc/Display.h"
+#include "platform/dos/Dos.h"
+#include "platform/dos/HostFiles.h"
+#include "platform/pc/Machine.h"
+#include "platform/pc/Monitor.h"
+#include "platform/terminal/TerminalMonitor.h"
+#include "platform/terminal/TerminalRenderer.h"
 #include "tools/TableWriter.h"
 
 namespace {

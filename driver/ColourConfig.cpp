@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/ColourScheme.h"
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/KeyCodes.h"
-#include "platform/ProgramFile.h"
+#include "driver/spine/ColourScheme.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/pc/KeyCodes.h"
+#include "platform/host/ProgramFile.h"
 #include "screen/Cursor.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"

@@ -4,9 +4,9 @@
 
 #include "driver/ColourConfig.h"
 #include "driver/InfoScreen.h"
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
 #include "screen/Cursor.h"
 #include "table/IoErrorReport.h"
 

@@ -2,7 +2,7 @@
 // FullPath against the current drive and directory.
 #pragma once
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 // Returns only when a table is to be listed, with full_path completed. A
 // completion that cannot be a path (too long for the host, against a

@@ -2,9 +2,9 @@
 // colour pairs each drawn in its own colours; the run ends a second later.
 #include "driver/InfoScreen.h"
 
-#include "driver/ColourScheme.h"
-#include "driver/Spine.h"
-#include "platform/Console.h"
+#include "driver/spine/ColourScheme.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
 #include "screen/Cursor.h"
 #include "screen/Drawing.h"
 

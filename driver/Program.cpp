@@ -2,12 +2,12 @@
 // and the way out, in that order.
 #include "driver/Program.h"
 
-#include "driver/ColourScheme.h"
+#include "driver/spine/ColourScheme.h"
 #include "driver/CommandLine.h"
-#include "driver/Spine.h"
+#include "driver/spine/Spine.h"
 #include "listing/FieldPager.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
 #include "screen/Adapter.h"
 #include "table/DbfStructure.h"
 

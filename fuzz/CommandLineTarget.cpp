@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "driver/Program.h"
-#include "driver/Spine.h"
+#include "driver/spine/Spine.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/HostFiles.h"
-#include "platform/ProgramFile.h"
-#include "platform/ShortNames.h"
-#include "platform/TestMachine.h"
+#include "platform/dos/HostFiles.h"
+#include "platform/host/ProgramFile.h"
+#include "platform/dos/ShortNames.h"
+#include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/TableWriter.h"

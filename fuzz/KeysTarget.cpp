@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/KeyCodes.h"
-#include "platform/KeyDecoder.h"
+#include "platform/pc/KeyCodes.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/CodePage.h"
-#include "platform/ShortNames.h"
+#include "platform/dos/CodePage.h"
+#include "platform/dos/ShortNames.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "driver/Program.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Machine.h"
-#include "platform/TestMachine.h"
+#include "platform/pc/Machine.h"
+#include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tests/support/ProgramRun.h"
 

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "driver/ColourScheme.h"
-#include "driver/Spine.h"
+#include "driver/spine/ColourScheme.h"
+#include "driver/spine/Spine.h"
 #include "listing/ListingScreen.h"
-#include "platform/Console.h"
-#include "platform/KeyCodes.h"
-#include "platform/Dos.h"
+#include "platform/dos/Console.h"
+#include "platform/pc/KeyCodes.h"
+#include "platform/dos/Dos.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"

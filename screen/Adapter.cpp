@@ -2,7 +2,7 @@
 // once at start-up, and the addressing of a cell in the buffer.
 #include "screen/Adapter.h"
 
-#include "platform/Machine.h"
+#include "platform/pc/Machine.h"
 
 // Written only by InitScreen, GetVideoMode and DetectAdapter.
 std::uint16_t ScreenSegment = kColourSegment;  // segment of the text page

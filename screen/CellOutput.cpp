@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/Machine.h"
+#include "platform/pc/Machine.h"
 #include "screen/Adapter.h"
 
 static_assert(std::endian::native == std::endian::little,

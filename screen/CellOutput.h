@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 // Runs go on in buffer order past column 80; a run that would pass the last
 // cell of the screen stops there.

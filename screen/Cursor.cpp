@@ -1,8 +1,8 @@
 // The cursor's shape through the video BIOS, and window painting.
 #include "screen/Cursor.h"
 
-#include "platform/Dos.h"
-#include "platform/Machine.h"
+#include "platform/dos/Dos.h"
+#include "platform/pc/Machine.h"
 #include "screen/Adapter.h"
 #include "screen/CellOutput.h"
 #include "screen/Drawing.h"

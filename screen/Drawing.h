@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 std::uint8_t MakeAttr(std::uint8_t fg, std::uint8_t bg);
 

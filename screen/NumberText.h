@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 ShortText<> NumberText(std::int32_t value);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 ShortText<> UpperCopy(ShortText<> text);  // a to z become A to Z; nothing else changes
 ShortText<> LowerCopy(ShortText<> text);  // A to Z become a to z

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/Dos.h"
-#include "platform/ShortText.h"
+#include "platform/dos/Dos.h"
+#include "platform/dos/ShortText.h"
 
 // Descriptor slots in the FieldTable: as many as the largest header length,
 // 65535, has room for ((65535 - 33) div 32).

@@ -2,9 +2,9 @@
 // status and, for most, the table's path; then the end of the run.
 #include "table/IoErrorReport.h"
 
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
 #include "screen/Cursor.h"
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"

@@ -3,7 +3,7 @@
 // the names turned into code page 437.
 #include "table/TableCodePage.h"
 
-#include "platform/CodePage.h"
+#include "platform/dos/CodePage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ShortText.h"
+#include "platform/dos/ShortText.h"
 
 // Code pages by their usual numbers: 437, 850, 1252, ...; 10000 for the
 // Macintosh's Roman; 28591 to 28605 for ISO 8859-1 to 8859-15; 65001 for

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ProgramFile.h"
+#include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"
 #include "tests/support/ProgramRun.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/ColourScheme.h"
-#include "platform/ProgramFile.h"
+#include "driver/spine/ColourScheme.h"
+#include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"
 #include "tests/support/ProgramRun.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/ColourScheme.h"
+#include "driver/spine/ColourScheme.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ProgramRun.h"
 

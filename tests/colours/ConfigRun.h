@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TestMachine.h"
+#include "platform/test/TestMachine.h"
 #include "tests/support/ProgramRun.h"
 
 using Page = std::array<std::uint8_t, kVideoPageBytes>;

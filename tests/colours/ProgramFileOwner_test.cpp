@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramFile.h"
+#include "platform/host/ProgramFile.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ColourScheme.h"
+#include "driver/spine/ColourScheme.h"
 #include "tests/colours/ConfigRun.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The colours: the stored record as the program file holds it, and the
 // scheme SelectScheme chooses from it for each kind of display.
-#include "driver/ColourScheme.h"
+#include "driver/spine/ColourScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "screen/Drawing.h"
 #include "tests/driver/DriverRun.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "table/DbfStructure.h"
 #include "tests/driver/DriverRun.h"

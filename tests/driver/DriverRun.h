@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/ColourScheme.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/ColourScheme.h"
+#include "platform/test/TestMachine.h"
 #include "tests/support/ProgramRun.h"
 
 inline const std::string kUsageText =

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "driver/ColourScheme.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/ColourScheme.h"
+#include "platform/test/TestMachine.h"
 #include "tests/driver/DriverRun.h"
 #include "tests/support/Pictures.h"
 

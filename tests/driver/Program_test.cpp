@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/ColourScheme.h"
-#include "driver/Spine.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/ColourScheme.h"
+#include "driver/spine/Spine.h"
+#include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tests/driver/DriverRun.h"
 #include "tools/TableWriter.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HostFolders.h"
-#include "platform/ShortNames.h"
+#include "platform/dos/ShortNames.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
-#include "platform/ShortNames.h"
+#include "platform/dos/CodePage.h"
+#include "platform/dos/ShortNames.h"
 
 namespace hostnames_test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostTree.h"
-#include "driver/Spine.h"
+#include "driver/spine/Spine.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ChildRun.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HostFolders.h"
-#include "platform/ShortNames.h"
+#include "platform/dos/ShortNames.h"
 
 namespace {
 

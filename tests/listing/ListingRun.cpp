@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/Spine.h"
+#include "driver/spine/Spine.h"
 #include "listing/FieldPager.h"
 #include "screen/Adapter.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/ColourScheme.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/ColourScheme.h"
+#include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tools/TableWriter.h"
 

@@ -1,6 +1,6 @@
 // The code page table, the way back from Unicode, UTF-8 decoding and the
 // plain ASCII stand-ins.
-#include "platform/CodePage.h"
+#include "platform/dos/CodePage.h"
 
 #include <gtest/gtest.h>
 

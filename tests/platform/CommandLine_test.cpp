@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 
 namespace {
 

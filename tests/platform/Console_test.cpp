@@ -1,7 +1,7 @@
 // The console on the test machine: text at the cursor, wrapping and
 // scrolling, the console attribute, the mode switch at start-up, key reads,
 // delays, the break and the ways a run ends.
-#include "platform/Console.h"
+#include "platform/dos/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dos.h"
-#include "platform/Machine.h"
-#include "platform/TestMachine.h"
+#include "platform/dos/Dos.h"
+#include "platform/pc/Machine.h"
+#include "platform/test/TestMachine.h"
 
 namespace {
 

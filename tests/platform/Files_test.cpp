@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dos.h"
+#include "platform/dos/Dos.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Dos.h"
+#include "platform/dos/Dos.h"
 
 namespace {
 

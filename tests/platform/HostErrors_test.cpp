@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Dos.h"
+#include "platform/dos/Dos.h"
 
 namespace {
 

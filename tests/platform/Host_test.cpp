@@ -1,7 +1,7 @@
 // The real run, in a child process with pipes for standard input and
 // output: the plain keyboard, the plain monitor, the command line, the
 // monochrome choice and Ctrl-C.
-#include "platform/Host.h"
+#include "platform/host/Host.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Dos.h"
-#include "platform/Machine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "platform/pc/Machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The plain monitor seen through a pipe: console text as lines, a drawn
 // page as 25 lines of glyphs without trailing blanks, and no page written
 // twice when the end shows nothing new.
-#include "platform/PlainMonitor.h"
+#include "platform/plain/PlainMonitor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Machine.h"
+#include "platform/dos/CodePage.h"
+#include "platform/dos/Console.h"
+#include "platform/pc/Display.h"
+#include "platform/pc/Machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ScreenFixture.h"
-#include "platform/Dos.h"
+#include "platform/dos/Dos.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Machine.h"
-#include "platform/ShortText.h"
-#include "platform/TestMachine.h"
+#include "platform/pc/Machine.h"
+#include "platform/dos/ShortText.h"
+#include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 
 namespace screen_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TestMachine.h"
+#include "platform/test/TestMachine.h"
 
 // Zeroes the program-wide state the program itself writes (FieldTable,
 // ReadStatus, DisplayPath, TableFile, FullPath, QuitExitCode, ActiveScheme),

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "table/TableCodePage.h"
 #include "tests/support/ProgramRun.h"

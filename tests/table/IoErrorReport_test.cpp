@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "driver/Spine.h"
-#include "platform/Console.h"
-#include "platform/Dos.h"
-#include "platform/TestMachine.h"
+#include "driver/spine/Spine.h"
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "screen/Cursor.h"
 #include "tests/support/ProgramRun.h"

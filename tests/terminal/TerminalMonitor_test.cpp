@@ -1,7 +1,7 @@
 // The terminal monitor on a pseudo-terminal: what the environment chooses,
 // console text as lines, the region opened below it and mirroring the page,
 // a key read through the decoder, and the terminal put back at the end.
-#include "platform/TerminalMonitor.h"
+#include "platform/terminal/TerminalMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The renderer: page before and page after in, bytes out; the bytes are
 // replayed through the model terminal.
-#include "platform/TerminalRenderer.h"
+#include "platform/terminal/TerminalRenderer.h"
 
 #include <gtest/gtest.h>
 

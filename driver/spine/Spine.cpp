@@ -1,0 +1,21 @@
+// The spine: the table's completed path, the exit code of the common way
+// out, and the way out itself.
+#include "driver/spine/Spine.h"
+
+#include "platform/dos/Console.h"
+#include "platform/dos/Dos.h"
+#include "screen/Cursor.h"
+
+PathText FullPath;                        // written only by ParseCommandLine
+std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
+
+void NoteQuitExitCode(std::uint8_t code) {
+    if (QuitExitCode == kExitListed) QuitExitCode = code;
+}
+
+void QuitProgram() {
+    NormalCursor();
+    // The screen stays as drawn; the cursor waits at the start of row 24.
+    GotoXY(1, 24);
+    ExitProgram(QuitExitCode);
+}

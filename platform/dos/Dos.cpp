@@ -1,0 +1,430 @@
+// The emulated DOS: the command tail, the drive table, the file handles with
+// their read-ahead, the I/O status and the one way a run ends.
+#include "platform/dos/Dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos/Console.h"
+#include "platform/pc/Display.h"
+#include "platform/dos/HostFiles.h"
+
+namespace {
+
+inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126
+inline constexpr std::size_t kMaxArguments = 1024;
+inline constexpr int kHandleCount = 8;                 // files open at once
+inline constexpr std::size_t kReadAheadBytes = 4096;
+
+// One open file: the host descriptor and what was read ahead of the
+// program. The buffer holds the file's bytes from the position of the last
+// host read; the program's position is buffer_pos into it.
+struct FileHandle {
+    bool in_use = false;
+    int fd = 0;  // while in_use; all zero otherwise, so that the pool starts as nothing to load
+    std::size_t buffer_len = 0;  // bytes in the buffer
+    std::size_t buffer_pos = 0;  // the next byte the program reads
+    std::uint8_t buffer[kReadAheadBytes] = {};
+};
+
+// Where one argument lies in the tail.
+struct ArgumentSpan {
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+};
+
+struct DosState {
+    LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
+    ArgumentSpan arguments[kMaxArguments];     // the arguments found in it, in order
+    int argument_count = 0;
+    bool tail_cut = false;                     // words given did not fit
+    DriveTable drives;                          // the drives that exist
+    FileHandle handles[kHandleCount];           // the handle pool
+    std::uint16_t io_status = 0;                // status of the last file operation
+    bool run_time_started = false;              // RunTimeStartUp has run
+};
+
+constinit DosState dos;        // written only here
+std::uint64_t host_reads = 0;  // read() calls, over the whole process
+
+// The run in progress: where ExitProgram goes back to, and the code it brings.
+std::jmp_buf exit_point;
+bool run_active = false;
+std::uint8_t exit_code = 0;
+
+bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
+
+void AddArgument(std::size_t start, std::size_t count) {
+    if (dos.argument_count == static_cast<int>(kMaxArguments)) {
+        dos.tail_cut = true;
+        return;
+    }
+    dos.arguments[dos.argument_count++] =
+        ArgumentSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count)};
+}
+
+// Adds one word to the tail, behind a blank; false (and the tail marked not
+// whole) when it does not fit whole.
+bool AddWord(const char* word, std::size_t& start, std::size_t& count) {
+    LongText<kCommandTailChars>& tail = dos.command_tail;
+    count = std::strlen(word);
+    const std::size_t blank = tail.length > 0 ? 1 : 0;
+    if (dos.tail_cut || tail.length + blank + count > kCommandTailChars) {
+        dos.tail_cut = true;
+        return false;
+    }
+    if (blank) AppendChar(tail, ' ');
+    start = tail.length;
+    Append(tail, word);
+    return true;
+}
+
+void ClearTail() {
+    dos.command_tail.length = 0;  // only what is used is written: the tail is 32 KiB
+    dos.argument_count = 0;
+    dos.tail_cut = false;
+}
+
+FileHandle* HandleOf(const DosFile& file) {
+    if (!file.open || file.handle < 0 || file.handle >= kHandleCount) return nullptr;
+    FileHandle& handle = dos.handles[file.handle];
+    return handle.in_use ? &handle : nullptr;
+}
+
+void Release(FileHandle& handle) {
+    if (handle.fd >= 0) close(handle.fd);
+    handle.in_use = false;
+    handle.fd = -1;
+    handle.buffer_len = 0;
+    handle.buffer_pos = 0;
+}
+
+// One host read, counted; an interrupted call is made again.
+ssize_t HostRead(int fd, void* into, std::size_t count) {
+    for (;;) {
+        ++host_reads;
+        const ssize_t got = read(fd, into, count);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+// Does the folder that would hold host_path exist? For telling a missing
+// file (2) from a missing folder on the way (3).
+bool ParentFolderExists(const char* host_path) {
+    HostPath parent;
+    std::snprintf(parent.text, sizeof parent.text, "%s", host_path);
+    char* slash = std::strrchr(parent.text, '/');
+    if (slash == nullptr) return true;
+    if (slash == parent.text) return true;  // the host root
+    *slash = '\0';
+    struct stat info;
+    return stat(parent.text, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::uint16_t OpenStatus(int host_errno, const char* host_path) {
+    const bool leads_nowhere = host_errno == ENOENT || host_errno == ELOOP;
+    return DosStatusOfOpenError(host_errno, leads_nowhere && !ParentFolderExists(host_path));
+}
+
+}  // namespace
+
+// ---- Command line ----------------------------------------------------------
+
+int ArgCount() { return dos.argument_count; }
+
+PathText ArgText(int index) {
+    if (index < 1 || index > dos.argument_count) return PathText{};
+    const ArgumentSpan& span = dos.arguments[index - 1];
+    return LongFromBytes<PathText::capacity>(dos.command_tail.chars + span.start, span.length);
+}
+
+bool CommandTailWhole() { return !dos.tail_cut; }
+
+void SetCommandTail(const char* const* words, int word_count) {
+    ClearTail();
+    for (int i = 0; i < word_count; ++i) {
+        std::size_t start = 0;
+        std::size_t count = 0;
+        if (!AddWord(words[i], start, count)) break;
+        // The runs above 20h in the word; a blank joins no two words.
+        for (std::size_t pos = start; pos < start + count;) {
+            while (pos < start + count && !IsArgChar(dos.command_tail.chars[pos])) ++pos;
+            std::size_t end = pos;
+            while (end < start + count && IsArgChar(dos.command_tail.chars[end])) ++end;
+            if (end > pos) AddArgument(pos, end - pos);
+            pos = end;
+        }
+    }
+}
+
+void SetHostArguments(const char* const* words, int word_count, bool all_words) {
+    ClearTail();
+    for (int i = 0; i < word_count; ++i) {
+        std::size_t start = 0;
+        std::size_t count = 0;
+        if (!AddWord(words[i], start, count)) break;
+        if (count > 0) AddArgument(start, count);
+    }
+    if (!all_words) dos.tail_cut = true;
+}
+
+// ---- Drives and directories ------------------------------------------------
+
+std::uint8_t CurrentDrive() { return dos.drives.current; }
+
+bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
+    const DosDrive* drive = FindDrive(dos.drives, drive_letter);
+    if (drive == nullptr) return false;  // DOS: invalid drive
+    if (drive->directory_gone && drive->current_directory.length == 0) return false;
+    directory = drive->current_directory;
+    return true;
+}
+
+void ClearDrives() {
+    ClearFolderStore();  // a new run reads its folders afresh
+    // Each drive's letter sits on a page of its own: a free slot is left
+    // unwritten, so that its page is not copied in from the program file.
+    for (DosDrive& drive : dos.drives.drives) {
+        if (drive.letter != 0) drive.letter = 0;
+    }
+    dos.drives.current = 'C';
+}
+
+bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') return false;
+    const std::size_t length = std::strlen(host_folder);
+    if (length == 0 || length >= kHostPathCapacity) return false;
+    DosDrive* slot = const_cast<DosDrive*>(FindDrive(dos.drives, letter));
+    for (DosDrive& drive : dos.drives.drives) {
+        if (slot == nullptr && drive.letter == 0) slot = &drive;
+    }
+    if (slot == nullptr) return false;
+    slot->letter = letter;
+    std::memcpy(slot->host_root, host_folder, length + 1);
+    slot->current_directory = current_directory;
+    slot->directory_gone = false;
+    return true;
+}
+
+void MarkDirectoryGone(std::uint8_t letter) {
+    if (DosDrive* drive = const_cast<DosDrive*>(FindDrive(dos.drives, letter))) {
+        drive->directory_gone = true;
+    }
+}
+
+void SetCurrentDrive(std::uint8_t letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 'a' + 'A');
+    dos.drives.current = letter;
+}
+
+// ---- Files -------------------------------------------------------------------
+
+void AssignFile(DosFile& file, const PathText& path) {
+    file.name = path;
+    file.assigned = true;
+}
+
+void OpenFile(DosFile& file, std::uint8_t access_code) {
+    if (!file.assigned) {
+        dos.io_status = 102;
+        return;
+    }
+    if (FileHandle* handle = HandleOf(file)) Release(*handle);  // opening again closes first
+    file.open = false;
+    file.handle = -1;
+
+    int flags = 0;
+    switch (access_code) {
+        case kAccessRead: flags = O_RDONLY; break;
+        case kAccessWrite: flags = O_WRONLY; break;
+        case kAccessReadWrite: flags = O_RDWR; break;
+        default:
+            dos.io_status = 12;  // invalid access code
+            return;
+    }
+
+    HostPath host_path;
+    const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, HostFolders(), host_path);
+    if (resolved != 0) {
+        dos.io_status = resolved;
+        return;
+    }
+
+    // Only a regular file opens: a folder, a FIFO or a device is refused
+    // before it is opened, so that nothing can block or act on the open.
+    struct stat info;
+    if (stat(host_path.text, &info) != 0) {
+        dos.io_status = OpenStatus(errno, host_path.text);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        dos.io_status = 5;
+        return;
+    }
+
+    int slot = -1;
+    for (int i = 0; i < kHandleCount && slot < 0; ++i) {
+        if (!dos.handles[i].in_use) slot = i;
+    }
+    if (slot < 0) {
+        dos.io_status = 4;  // too many open files
+        return;
+    }
+
+    int fd = -1;
+    do {
+        fd = open(host_path.text, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);  // a signal came: the open is made again
+    if (fd < 0) {
+        dos.io_status = OpenStatus(errno, host_path.text);
+        return;
+    }
+    // It may have been swapped for something else since the stat.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        dos.io_status = 5;
+        return;
+    }
+
+    FileHandle& handle = dos.handles[slot];
+    handle.in_use = true;
+    handle.fd = fd;
+    handle.buffer_len = 0;
+    handle.buffer_pos = 0;
+    file.handle = slot;
+    file.open = true;
+    dos.io_status = 0;
+}
+
+std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
+    FileHandle* handle = HandleOf(file);
+    if (handle == nullptr) {
+        dos.io_status = 103;
+        return 0;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t wanted = count - done;
+        if (handle->buffer_pos < handle->buffer_len) {
+            std::size_t n = handle->buffer_len - handle->buffer_pos;
+            if (n > wanted) n = wanted;
+            std::memcpy(out + done, handle->buffer + handle->buffer_pos, n);
+            handle->buffer_pos += n;
+            done += n;
+            continue;
+        }
+        // The buffer is used up. A large read goes straight to the caller;
+        // a small one refills the buffer, so that a run of small reads costs
+        // one host read per 4096 bytes.
+        const bool direct = wanted >= kReadAheadBytes;
+        const ssize_t got = direct ? HostRead(handle->fd, out + done, wanted)
+                                   : HostRead(handle->fd, handle->buffer, kReadAheadBytes);
+        if (got < 0) {
+            dos.io_status = DosStatusOfReadError(errno);  // 100, or 152 for a device gone
+            return static_cast<std::uint16_t>(done);
+        }
+        if (got == 0) break;  // the end of the file
+        if (direct) {
+            done += static_cast<std::size_t>(got);
+        } else {
+            handle->buffer_len = static_cast<std::size_t>(got);
+            handle->buffer_pos = 0;
+        }
+    }
+    dos.io_status = 0;
+    return static_cast<std::uint16_t>(done);
+}
+
+void CloseFile(DosFile& file) {
+    FileHandle* handle = HandleOf(file);
+    if (handle == nullptr) {
+        dos.io_status = 103;
+        return;
+    }
+    Release(*handle);
+    file.open = false;
+    file.handle = -1;
+    dos.io_status = 0;
+}
+
+std::uint16_t TakeIoStatus() {
+    const std::uint16_t status = dos.io_status;
+    dos.io_status = 0;
+    return status;
+}
+
+void ResetFiles() {
+    for (FileHandle& handle : dos.handles) {
+        if (handle.in_use) Release(handle);
+    }
+    dos.io_status = 0;
+}
+
+std::uint64_t HostReadCalls() { return host_reads; }
+
+// ---- Ending the program ----------------------------------------------------
+
+void RunTimeStartUp() {
+    // Ctrl-C and critical errors: the host's break arrives through
+    // NoteBreak, and a failing device gives its status without prompting,
+    // so there is nothing to install beyond noting that the run began.
+    dos.run_time_started = true;
+}
+
+bool RunTimeStarted() { return dos.run_time_started; }
+
+int RunUntilExit(void (*program)()) {
+    run_active = true;
+    exit_code = 0;
+    dos.run_time_started = false;
+    if (setjmp(exit_point) == 0) {
+        program();
+        ExitProgram(0);
+    }
+    run_active = false;
+    return exit_code;
+}
+
+void ExitProgram(std::uint8_t code) {
+    if (!run_active) std::abort();  // no run to end: a fault in the platform's caller
+    DisplayFinish();
+    ResetFiles();  // DOS closes what the program left open
+    exit_code = code;
+    std::longjmp(exit_point, 1);
+}
+
+void RunTimeError(std::uint8_t error_number) {
+    // The fault address: the caller's return address, shown as a segment
+    // and an offset the way the run time names a place in the program.
+    const auto address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    const auto segment = static_cast<unsigned>((address >> 16) & 0xFFFF);
+    const auto offset = static_cast<unsigned>(address & 0xFFFF);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+
+    ShortText<> line("Runtime error ");
+    char digits[4];
+    int n = 0;
+    unsigned value = error_number;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) AppendChar(line, static_cast<std::uint8_t>(digits[--n]));
+    Append(line, " at ");
+    for (int shift = 12; shift >= 0; shift -= 4) AppendChar(line, static_cast<std::uint8_t>(kHex[(segment >> shift) & 0xF]));
+    AppendChar(line, ':');
+    for (int shift = 12; shift >= 0; shift -= 4) AppendChar(line, static_cast<std::uint8_t>(kHex[(offset >> shift) & 0xF]));
+    AppendChar(line, '.');
+    ConsoleWriteLine(line);
+    ExitProgram(error_number);
+}

@@ -1,0 +1,117 @@
+// The emulated DOS: the command line, drives and current directories, files
+// with DOS error codes and the I/O status, and the ways a program ends.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos/ShortText.h"
+
+// ---- Command line -------------------------------------------------------
+// The command tail is kept whole. Its arguments are the runs of characters
+// above 20h in it (blanks and control characters separate them, quotes mean
+// nothing), except that a word the host's shell handed over is one argument
+// whatever it holds (SetHostArguments).
+int ArgCount();
+// Argument index, 1 to ArgCount(); an empty text otherwise. One longer
+// than a path may be comes back full, too long for a path (TooLongForPath).
+PathText ArgText(int index);
+// False when the words given did not all fit the tail: the arguments are
+// then only the first of them, and the command line is not what was typed.
+bool CommandTailWhole();
+
+// ---- Drives and directories (DOS 19h, 47h) -------------------------------
+std::uint8_t CurrentDrive();  // the letter of the current drive, 'A' to 'Z'
+
+// The current directory of a drive ('A' to 'Z', either case) without the
+// drive and without a leading backslash, empty for the root. False when DOS
+// refuses: the drive does not exist, or its current directory is gone and
+// no text for it is known. A current directory that is gone but named is
+// answered with that name, as DOS answers from its own record; the open of
+// a path in it then gives 3.
+// A directory too long for a path is answered full (TooLongForPath), so
+// that a path completed against it is too long as well.
+bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory);
+
+// ---- Files (DOS 3Dh, 3Fh, 3Eh) -------------------------------------------
+// A file variable: associated with a name, then opened and closed.
+struct DosFile {
+    std::int32_t handle = -1;   // the platform's handle while open
+    bool assigned = false;      // associated with a name
+    bool open = false;          // between a successful open and the close
+    PathText name;              // the DOS path it is associated with
+};
+
+inline constexpr std::uint8_t kAccessRead = 0;       // DOS open access code 0
+inline constexpr std::uint8_t kAccessWrite = 1;      // access code 1
+inline constexpr std::uint8_t kAccessReadWrite = 2;  // access code 2
+
+// Associates the file variable with a DOS path. Sets no status.
+void AssignFile(DosFile& file, const PathText& path);
+
+// Opens the existing file for the access code, at position 0. I/O status:
+// 0, or 102 (never associated), 2 (no such file), 3 (no such folder, no
+// such drive, or a path too long for the host), 4 (too many open files), 5 (access denied; also anything that
+// is not a regular file), 12 (invalid access code), 150 + critical code.
+void OpenFile(DosFile& file, std::uint8_t access_code);
+
+// Reads up to count bytes into buffer; returns the count read, fewer at the
+// end of the file without error. I/O status: 0, 103 (not open), 100 (the
+// read failed on the device).
+std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count);
+
+// Closes the file. I/O status: 0 or 103 (not open).
+void CloseFile(DosFile& file);
+
+// The status of the last file operation; taking it clears it to 0.
+std::uint16_t TakeIoStatus();
+
+// ---- Ending the program --------------------------------------------------
+// Installs the run time's Ctrl-C and critical-error handling (the first step
+// of every run).
+void RunTimeStartUp();
+
+// DOS 4Ch: ends the program with the exit code. The one way out: every end
+// of the program, in a real run or in a test, passes here.
+[[noreturn]] void ExitProgram(std::uint8_t exit_code);
+
+// The run time's error stop: writes "Runtime error N at SSSS:OOOO." and a
+// line end on the console, and ends the program with N as exit code.
+[[noreturn]] void RunTimeError(std::uint8_t error_number);
+
+// ---- Setting the machine up (the host's start-up and the test machine) ----
+// The command tail: the words joined by one blank, kept whole (not cut to
+// the 126 characters of a DOS tail: a cut argument names another file). Its
+// arguments are its runs above 20h, as DOS finds them. Words that do not
+// fit the tail's 32 KiB or its 1024 arguments are left out, and the tail
+// is marked not whole.
+void SetCommandTail(const char* const* words, int word_count);
+// The same, but each word is one argument, blanks and all (empty words are
+// none): the host's shell has split the command line already, and what it
+// kept together, a quoted name with blanks in it, is one name. all_words
+// false: the host had more words than these, and the tail is not whole.
+void SetHostArguments(const char* const* words, int word_count, bool all_words = true);
+
+// The drive table: emptied (and with it the store of host folders read),
+// then filled drive by drive. AddDrive is false
+// when the table is full or the host folder's name too long.
+void ClearDrives();
+bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory);
+void SetCurrentDrive(std::uint8_t letter);
+// The drive's current directory no longer exists: a path relative to it is
+// refused with 3.
+void MarkDirectoryGone(std::uint8_t letter);
+
+// Closes every file the program left open and clears the I/O status.
+void ResetFiles();
+
+// The host read() calls the file layer has made since the process began;
+// for tests and benchmarks of the read-ahead.
+std::uint64_t HostReadCalls();
+
+// True once RunTimeStartUp has run in this run.
+bool RunTimeStarted();
+
+// Runs program until it ends through ExitProgram and gives its exit code.
+// A program that returns ends as if it had called ExitProgram(0). The one
+// place a run ends: RunOnHost and RunOnTestMachine both come through here.
+int RunUntilExit(void (*program)());

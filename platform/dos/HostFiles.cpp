@@ -1,0 +1,730 @@
+// DOS paths on the host: the drive table lookup, the component by component
+// resolution over a folder-listing seam, and the host's own folders.
+#include "platform/dos/HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/CodePage.h"
+#include "platform/dos/Dos.h"
+
+namespace {
+
+inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte path may reach
+
+constexpr std::uint8_t UpperAscii(std::uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// The host path being built, with where each component begins so that ".."
+// can take the last one off again.
+struct PathBuilder {
+    HostPath& path;
+    std::size_t length = 0;
+    std::size_t root_length = 0;               // the drive's root: ".." never goes above it
+    std::size_t starts[kMaxComponents] = {};  // length before each component was added
+    std::size_t depth = 0;
+    bool overflow = false;  // too long or too deep for the host path
+};
+
+void SetRoot(PathBuilder& builder, const char* root) {
+    std::size_t n = std::strlen(root);
+    while (n > 1 && root[n - 1] == '/') --n;  // "/tmp/x/" and "/tmp/x" are one folder
+    if (n >= kHostPathCapacity) {
+        builder.overflow = true;
+        n = 0;
+    }
+    std::memcpy(builder.path.text, root, n);
+    builder.path.text[n] = '\0';
+    builder.length = builder.root_length = n;
+    builder.depth = 0;
+}
+
+void AddComponent(PathBuilder& builder, const char* name, std::size_t count) {
+    const bool at_slash = builder.length > 0 && builder.path.text[builder.length - 1] == '/';
+    const std::size_t needed = builder.length + (at_slash ? 0 : 1) + count + 1;
+    if (needed > kHostPathCapacity || builder.depth == kMaxComponents) {
+        builder.overflow = true;
+        return;
+    }
+    builder.starts[builder.depth++] = builder.length;
+    if (!at_slash) builder.path.text[builder.length++] = '/';
+    std::memcpy(builder.path.text + builder.length, name, count);
+    builder.length += count;
+    builder.path.text[builder.length] = '\0';
+}
+
+void GoUp(PathBuilder& builder) {
+    if (builder.depth == 0) return;  // ".." at the root stays at the root
+    builder.length = builder.starts[--builder.depth];
+    builder.path.text[builder.length] = '\0';
+}
+
+// ---- Entries named exactly in folders that cannot be listed -----------------
+// The command line's host names in such folders, by their host paths: the
+// only way to reach a name in mixed case there.
+inline constexpr std::size_t kRememberedBytes = 1 << 16;
+inline constexpr std::size_t kRememberedMost = 256;
+
+struct RememberedEntries {
+    char paths[kRememberedBytes] = {};       // NUL-terminated host paths
+    std::uint32_t at[kRememberedMost] = {};  // where each begins
+    std::size_t count = 0;
+    std::size_t used = 0;
+};
+
+constinit RememberedEntries remembered;  // written only here
+
+void RememberEntry(void*, const char* path) {
+    const std::size_t size = std::strlen(path) + 1;
+    if (remembered.count == kRememberedMost || remembered.used + size > kRememberedBytes) return;
+    std::memcpy(remembered.paths + remembered.used, path, size);
+    remembered.at[remembered.count++] = static_cast<std::uint32_t>(remembered.used);
+    remembered.used += size;
+}
+
+// The name (in folder, a host path) of a remembered entry that the component
+// names without regard to case (a to z), or nullptr.
+const char* RememberedName(const char* folder, std::size_t folder_length,
+                           const std::uint8_t* component, std::size_t count) {
+    for (std::size_t i = 0; i < remembered.count; ++i) {
+        const char* path = remembered.paths + remembered.at[i];
+        if (std::strncmp(path, folder, folder_length) != 0 || path[folder_length] != '/') continue;
+        const char* name = path + folder_length + 1;
+        if (std::strchr(name, '/') != nullptr) continue;
+        ShortText<> text;
+        if (!Cp437FromHost(name, text) || text.length != count) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < count && same; ++k) same = UpperAscii(text.chars[k]) == UpperAscii(component[k]);
+        if (same) return name;
+    }
+    return nullptr;
+}
+
+// The component as written, or in lower case when only that exists, for a
+// folder that cannot be listed: the program upper-cases every path, and the
+// host's names are mostly lower case. A name in mixed case in such a folder
+// cannot be reached. Letters beyond ASCII go to the host in UTF-8.
+void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+                  const HostFolderSource& source) {
+    // A name the command line gave as the host has it, in any case; "NAME."
+    // is the name alone.
+    const char* folder = builder.path.text;
+    const std::size_t folder_length = builder.length == 1 && folder[0] == '/' ? 0 : builder.length;
+    const char* name = RememberedName(folder, folder_length, component, count);
+    if (name == nullptr && count > 1 && component[count - 1] == '.') {
+        name = RememberedName(folder, folder_length, component, count - 1);
+    }
+    if (name != nullptr) {
+        AddComponent(builder, name, std::strlen(name));
+        return;
+    }
+    char written[3 * 255 + 1];  // room for the widest character at the end
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count && length + 4 <= sizeof written; ++i) {
+        if (component[i] < 0x80) {
+            written[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], written + length);
+        }
+    }
+    AddComponent(builder, written, length);
+    if (builder.overflow || source.exists == nullptr) return;
+    if (source.exists(source.context, builder.path.text)) return;
+    char* added = builder.path.text + builder.length - length;
+    bool changed = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (added[i] >= 'A' && added[i] <= 'Z') {
+            added[i] = static_cast<char>(added[i] - 'A' + 'a');
+            changed = true;
+        }
+    }
+    if (changed && source.exists(source.context, builder.path.text)) return;
+    std::memcpy(added, written, length);  // neither: the open reports it as written
+}
+
+// The component in the host's UTF-8; false when a character is a DOS
+// wildcard or the text does not fit.
+bool HostNameOf(const std::uint8_t* component, std::size_t count, char* name, std::size_t capacity,
+                std::size_t& length) {
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (component[i] == '?' || component[i] == '*' || length + 4 > capacity) return false;
+        if (component[i] < 0x80) {
+            name[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], name + length);
+        }
+    }
+    return true;
+}
+
+// Takes the component when the host has an entry of exactly that name.
+bool TakeExact(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+               const HostFolderSource& source) {
+    char name[3 * 255 + 1];
+    std::size_t length = 0;
+    if (count == 0 || source.exists == nullptr || !HostNameOf(component, count, name, sizeof name, length)) {
+        return false;
+    }
+    const std::size_t before = builder.length;
+    const std::size_t depth = builder.depth;
+    AddComponent(builder, name, length);
+    if (builder.overflow) return false;
+    if (source.exists(source.context, builder.path.text)) return true;
+    builder.length = before;  // not there: as it was
+    builder.depth = depth;
+    builder.path.text[before] = '\0';
+    return false;
+}
+
+// Takes one component (code page 437 bytes) into the path: the folder
+// reached so far is listed, its entries given their short names, and the
+// entry the component names is appended. False when the folder was listed
+// and has no such entry.
+bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+                   const HostFolderSource& source) {
+    if (count == 1 && component[0] == '.') return true;
+    if (count == 2 && component[0] == '.' && component[1] == '.') {
+        GoUp(builder);
+        return true;
+    }
+    // The host name written exactly is the best match there is: when the
+    // host has it, no listing is needed. "NAME." asks for NAME first.
+    const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
+    if (TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
+    const char* folder = builder.length == 0 ? "/" : builder.path.text;
+    FolderListing listing;
+    if (source.list == nullptr || !source.list(source.context, folder, listing)) {
+        // Not listable (no read permission, too many entries, or not a
+        // folder at all): the component goes on as written and the host's
+        // open tells what is there.
+        TakeUnlisted(builder, component, count, source);
+        return true;
+    }
+    // A name with a dot and no extension is the name alone, as DOS reads
+    // it: "CUST." names CUST; a host name that ends in the dot comes next.
+    long found = -1;
+    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count - 1);
+    }
+    if (found < 0) {
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count);
+    }
+    if (found < 0) return false;
+    const char* name = listing.names[found];
+    AddComponent(builder, name, std::strlen(name));
+    return true;
+}
+
+bool IsSeparator(std::uint8_t ch) { return ch == '\\' || ch == '/'; }
+
+// Walks the components of text[from..to); a missing entry gives 3 on the
+// way and missing_last for the last one.
+std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std::size_t from,
+                             std::size_t to, bool is_whole_path, const HostFolderSource& source) {
+    std::size_t pos = from;
+    while (pos < to) {
+        while (pos < to && IsSeparator(text[pos])) ++pos;
+        if (pos == to) break;
+        std::size_t end = pos;
+        while (end < to && !IsSeparator(text[end])) ++end;
+        const bool last = is_whole_path && end == to;
+        if (!TakeComponent(builder, text + pos, end - pos, source)) {
+            // No such file, or no such folder on the way. The listing is
+            // the one this run read: a folder taken away since is missing.
+            const bool folder_there = builder.length == 0 || source.exists == nullptr ||
+                                      source.exists(source.context, builder.path.text);
+            return last && folder_there ? 2 : 3;
+        }
+        if (builder.overflow) return 3;
+        pos = end;
+    }
+    return 0;
+}
+
+// ---- The host's folders, each read once per run ---------------------------
+// One listing holds at most kFolderEntries entries and kFolderNameBytes of
+// names: a folder with more is not listed at all, its entries are reached
+// only by their names as written (TakeUnlisted), and on the command line
+// they stay as typed, since short names could not be stable for a folder
+// seen in part. The store holds several such listings, with their short
+// names, and the folders that could not be listed.
+inline constexpr std::size_t kFolderEntries = 16384;
+inline constexpr std::size_t kFolderNameBytes = 1 << 20;
+inline constexpr std::size_t kStoreEntries = 4 * kFolderEntries;
+inline constexpr std::size_t kStoreNameBytes = 4 * kFolderNameBytes;
+inline constexpr std::size_t kStoreFolders = 4096;
+inline constexpr std::size_t kStorePathBytes = 1 << 20;
+
+struct StoredFolder {
+    std::uint32_t hash = 0;         // of the folder's path
+    std::uint32_t path_at = 0;      // the path, in paths
+    std::uint32_t path_length = 0;
+    std::uint32_t first = 0;        // its entries, in names and short_names
+    std::uint32_t count = 0;
+    bool listed = false;            // false: the folder could not be listed
+};
+
+struct FolderStore {
+    StoredFolder folders[kStoreFolders];  // the folders asked for this run
+    std::size_t folder_count = 0;
+    char paths[kStorePathBytes] = {};     // their paths, NUL-terminated
+    std::size_t paths_used = 0;
+    char name_pool[kStoreNameBytes] = {};  // entry names, NUL-terminated
+    std::size_t name_bytes_used = 0;
+    const char* names[kStoreEntries] = {};  // each entry's name, in name_pool
+    ShortName short_names[kStoreEntries];
+    std::size_t entries_used = 0;
+    std::uint64_t reads = 0;              // folders read from the host, since the process began
+};
+
+// Constant-initialised: all zero, so it costs no start-up work and no page
+// is touched before a folder is read.
+constinit FolderStore store;  // written only here
+void ForgetListings();
+std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)];
+
+// Folder entries are read with getdents64 into a static buffer rather than
+// with opendir, which takes its buffer from the heap on every call: the file
+// layer allocates nothing once the run has started. Opening the folder
+// follows a symbolic link to a folder; a link to anything else, or one that
+// leads nowhere, is not a folder to list.
+alignas(8) char dirent_buffer[32768];
+
+struct HostDirent64 {  // the record getdents64 writes
+    std::uint64_t inode;
+    std::int64_t next_offset;
+    unsigned short record_length;
+    unsigned char type;
+    char name[1];
+};
+
+std::uint32_t PathHash(const char* path, std::size_t length) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<std::uint8_t>(path[i]);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+enum class ReadOutcome { Listed, NotListable, StoreFull };
+
+// Reads the folder's names into the store behind what it holds. StoreFull:
+// they did not fit what is left of the store (but would fit an empty one).
+ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& count) {
+    int fd = -1;
+    do {
+        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ReadOutcome::NotListable;
+    ++store.reads;
+    first = static_cast<std::uint32_t>(store.entries_used);
+    std::size_t entries = store.entries_used;
+    std::size_t bytes = store.name_bytes_used;
+    ReadOutcome outcome = ReadOutcome::Listed;
+    for (;;) {
+        const long got = syscall(SYS_getdents64, fd, dirent_buffer, sizeof dirent_buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) outcome = ReadOutcome::NotListable;
+            break;
+        }
+        for (long at = 0; at < got && outcome == ReadOutcome::Listed;) {
+            const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
+            at += entry->record_length;
+            const char* name = entry->name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            const std::size_t size = std::strlen(name) + 1;
+            if (entries - first == kFolderEntries || bytes - store.name_bytes_used + size > kFolderNameBytes) {
+                outcome = ReadOutcome::NotListable;  // more than a listing may hold
+            } else if (entries == kStoreEntries || bytes + size > kStoreNameBytes) {
+                outcome = ReadOutcome::StoreFull;
+            } else {
+                std::memcpy(store.name_pool + bytes, name, size);
+                store.names[entries++] = store.name_pool + bytes;
+                bytes += size;
+            }
+        }
+        if (outcome != ReadOutcome::Listed) break;
+    }
+    close(fd);
+    if (outcome != ReadOutcome::Listed) return outcome;
+    count = static_cast<std::uint32_t>(entries - first);
+    store.entries_used = entries;
+    store.name_bytes_used = bytes;
+    FolderShortNames(store.names + first, count, store.short_names + first, short_name_scratch);
+    return ReadOutcome::Listed;
+}
+
+const StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
+    for (std::size_t i = 0; i < store.folder_count; ++i) {
+        const StoredFolder& stored = store.folders[i];
+        if (stored.hash == hash && stored.path_length == length &&
+            std::memcmp(store.paths + stored.path_at, folder, length) == 0) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+// The folder's listing: from the store, else read from the host and kept.
+bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
+    const std::size_t length = std::strlen(folder);
+    const std::uint32_t hash = PathHash(folder, length);
+    const StoredFolder* stored = FindStored(folder, length, hash);
+    if (stored == nullptr) {
+        if (store.folder_count == kStoreFolders || store.paths_used + length + 1 > kStorePathBytes) {
+            ForgetListings();
+        }
+        StoredFolder entry;
+        ReadOutcome outcome = ReadFolder(folder, entry.first, entry.count);
+        if (outcome == ReadOutcome::StoreFull) {
+            ForgetListings();  // every listing handed out before is given up
+            outcome = ReadFolder(folder, entry.first, entry.count);
+        }
+        // Kept either way: a folder that cannot be listed is not tried again.
+        entry.hash = hash;
+        entry.path_at = static_cast<std::uint32_t>(store.paths_used);
+        entry.path_length = static_cast<std::uint32_t>(length);
+        entry.listed = outcome == ReadOutcome::Listed;
+        std::memcpy(store.paths + store.paths_used, folder, length + 1);  // a host path is < 4096
+        store.paths_used += length + 1;
+        store.folders[store.folder_count++] = entry;
+        stored = &store.folders[store.folder_count - 1];
+    }
+    if (!stored->listed) return false;
+    listing.names = store.names + stored->first;
+    listing.short_names = store.short_names + stored->first;
+    listing.count = stored->count;
+    return true;
+}
+
+// An entry, even a link that leads nowhere: the open then says what it is.
+bool HostEntryExists(void*, const char* path) {
+    struct stat info;
+    return lstat(path, &info) == 0;
+}
+
+bool HostIsFolder(void*, const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder as the kernel reached it: the link its open descriptor has
+// under /proc, every link and ".." on the way resolved.
+bool HostPhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) {
+    int fd = -1;
+    do {
+        fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, out, capacity);
+    close(fd);
+    if (length <= 0 || static_cast<std::size_t>(length) >= capacity || out[0] != '/') return false;
+    out[length] = '\0';
+    return true;
+}
+
+const HostFolderSource kHostSource{nullptr, ListHostFolder, HostEntryExists, HostIsFolder,
+                                   HostPhysicalFolder, RememberEntry};
+
+}  // namespace
+
+const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
+    const std::uint8_t upper = UpperAscii(letter);
+    if (upper < 'A' || upper > 'Z') return nullptr;
+    for (const DosDrive& drive : drives.drives) {
+        if (drive.letter == upper) return &drive;
+    }
+    return nullptr;
+}
+
+std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
+                             const HostFolderSource& source, HostPath& host_path) {
+    host_path.text[0] = '\0';
+    const std::uint8_t* text = dos_path.chars;
+    const std::size_t length = dos_path.length;
+
+    std::size_t pos = 0;
+    std::uint8_t letter = drives.current;
+    if (length >= 2 && text[1] == ':') {
+        letter = text[0];
+        pos = 2;
+    }
+    const DosDrive* drive = FindDrive(drives, letter);
+    if (drive == nullptr) return 3;  // no such drive
+
+    // The last component is missing: nothing is left to name a file (the
+    // path ends in a backslash or is a drive alone).
+    if (pos == length || IsSeparator(text[length - 1])) return 3;
+
+    PathBuilder builder{host_path};
+    SetRoot(builder, drive->host_root);
+    if (builder.overflow) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
+    if (!IsSeparator(text[pos])) {
+        if (drive->directory_gone) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory no longer exists
+        }
+        const PathText& current = drive->current_directory;
+        if (TooLongForPath(current)) {
+            host_path.text[0] = '\0';
+            return 3;  // no host path is that long
+        }
+        const std::uint16_t status =
+            WalkComponents(builder, current.chars, 0, current.length, false, source);
+        if (status != 0) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory has gone
+        }
+    }
+    if (TooLongForPath(dos_path)) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
+    const std::uint16_t status = WalkComponents(builder, text, pos, length, true, source);
+    if (status != 0) host_path.text[0] = '\0';
+    return status;
+}
+
+const HostFolderSource& HostFolders() { return kHostSource; }
+
+void ClearFolderStore() {
+    remembered.count = 0;
+    remembered.used = 0;
+    ForgetListings();
+}
+
+namespace {
+
+void ForgetListings() {
+    store.folder_count = 0;
+    store.paths_used = 0;
+    store.name_bytes_used = 0;
+    store.entries_used = 0;
+}
+
+}  // namespace
+
+std::uint64_t HostFolderReads() { return store.reads; }
+
+namespace {
+
+// The device or the file system behind a path is not there to answer: DOS's
+// drive not ready (150 + critical error 2).
+bool IsDriveNotReady(int host_errno) {
+    switch (host_errno) {
+        case ENXIO:
+        case ENODEV:
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+#endif
+        case ESTALE:
+        case ETIMEDOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Host errors of an open (or of the stat before it) as DOS statuses:
+//   ENOENT        2 file not found; 3 path not found when a folder on the way is missing
+//   ELOOP         the same: a circle of symbolic links leads to no file
+//   ENOTDIR       3 path not found: a component on the way is not a folder
+//   ENAMETOOLONG  3 path not found: no such path can exist
+//   EMFILE ENFILE 4 too many open files
+//   EACCES EPERM EROFS ETXTBSY EISDIR
+//                 5 access denied
+//   EIO           100 disk read error: the disk failed while the file was looked for
+//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT
+//                 152 drive not ready (critical error 2): the device or the
+//                 file system behind the path is not there to answer
+//   anything else 5 access denied: it has no DOS code of its own, and the
+//                 file was not opened (ENOMEM, EINVAL, EOVERFLOW, ...)
+std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder) {
+    switch (host_errno) {
+        case ENOENT:
+        case ELOOP:
+            return missing_folder ? 3 : 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case EISDIR:
+            return 5;
+        case EIO:
+            return 100;
+        default:
+            return IsDriveNotReady(host_errno) ? 152 : 5;
+    }
+}
+
+// Host errors of a read as DOS statuses:
+//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT  152 drive not ready
+//   EIO and anything else                    100 disk read error
+std::uint16_t DosStatusOfReadError(int host_errno) {
+    return IsDriveNotReady(host_errno) ? 152 : 100;
+}
+
+// ---- The host's drive and command line ---------------------------------------
+
+namespace {
+
+inline constexpr std::size_t kMaxWords = 1024;          // arguments a tail holds
+inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's characters, and a NUL each
+
+enum class WorkingDirectory { Named, Gone, TooLong, Unknown };
+
+char working_directory[kHostPathCapacity];  // the host's, as found at start-up
+WorkingDirectory working_state = WorkingDirectory::Named;
+
+// The working directory as the host names it. When it has been removed
+// (getcwd fails), the path it last had: the kernel's link for it without
+// its " (deleted)" mark, else the shell's PWD. When it is longer than a
+// host path may be, as much of it as the shell's PWD tells.
+void FindWorkingDirectory() {
+    working_state = WorkingDirectory::Named;
+    if (getcwd(working_directory, sizeof working_directory) != nullptr) return;
+    const char* pwd = std::getenv("PWD");
+    if (errno == ENAMETOOLONG || errno == ERANGE) {
+        working_state = WorkingDirectory::TooLong;
+        working_directory[0] = '\0';
+        if (pwd != nullptr && pwd[0] == '/') {
+            std::strncpy(working_directory, pwd, sizeof working_directory - 1);
+            working_directory[sizeof working_directory - 1] = '\0';
+        }
+        return;
+    }
+    working_state = WorkingDirectory::Gone;
+    const ssize_t length =
+        readlink("/proc/self/cwd", working_directory, sizeof working_directory - 1);
+    if (length > 0 && working_directory[0] == '/') {
+        working_directory[length] = '\0';
+        static constexpr char kDeleted[] = " (deleted)";
+        constexpr std::size_t kDeletedLength = sizeof kDeleted - 1;
+        const std::size_t n = static_cast<std::size_t>(length);
+        if (n > kDeletedLength && std::strcmp(working_directory + n - kDeletedLength, kDeleted) == 0) {
+            working_directory[n - kDeletedLength] = '\0';
+        }
+        return;
+    }
+    if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof working_directory) {
+        std::strcpy(working_directory, pwd);
+        return;
+    }
+    std::strcpy(working_directory, "/");
+    working_state = WorkingDirectory::Unknown;
+}
+
+// A host folder path in DOS form without drive or leading backslash: each
+// component that can be found by its short name, the rest as the host names
+// them (a folder on the way that cannot be listed, or one that is gone).
+PathText DosFormOfFolder(const char* folder) {
+    PathText directory;
+    if (DosWorkingDirectory(folder, HostFolders(), directory)) return directory;
+    // "//" in front: a host path whatever follows (a lone "/x" would be
+    // option letters); "/" behind: a folder, not a name to complete.
+    static char as_argument[kHostPathCapacity + 2];
+    as_argument[0] = '/';
+    std::strncpy(as_argument + 1, folder, kHostPathCapacity - 1);
+    as_argument[kHostPathCapacity] = '\0';
+    std::strcat(as_argument, "/");
+    PathText dos_form;
+    DosFormOfArgument(as_argument, "/", HostFolders(), dos_form);
+    // Without the "C:\" in front, and without the trailing backslash.
+    directory = SubText(dos_form, 3, dos_form.length);
+    if (directory.length > 0 && directory.chars[directory.length - 1] == '\\') --directory.length;
+    return directory;
+}
+
+// A path too long to name, as much of it as is known, each "/" a "\": a
+// text that fills the whole PathText, so that nothing completed against it
+// can be taken for a path the host could open.
+PathText TooLongDirectory(const char* known) {
+    PathText directory;
+    for (const char* at = known; *at != '\0' && directory.length < directory.capacity; ++at) {
+        if (*at == '/') {
+            if (directory.length > 0 || at != known) AppendChar(directory, '\\');
+            continue;
+        }
+        AppendChar(directory, static_cast<std::uint8_t>(*at));
+    }
+    if (directory.length > 0 && directory.chars[0] == '\\') directory = SubText(directory, 1, directory.length);
+    while (directory.length < directory.capacity) AppendChar(directory, '.');
+    return directory;
+}
+
+}  // namespace
+
+// The current directory of C: is the DOS form of the working directory. One
+// that has been removed keeps the text it had, marked gone: DOS answers the
+// current directory from its own record without looking at the disk, so the
+// program completes a name against it and the open then reports the path it
+// cannot find (3) with the path in full. Only when no text can be found for
+// it at all does CurrentDirectory refuse (a removed folder is never the root,
+// so an empty text marked gone says so). One too long for a host path is
+// answered as much as is known of it, filled out to more than a path may
+// hold with dots, so that every path completed against it is reported
+// (3) and none is looked for elsewhere.
+void SetUpHostDrive() {
+    ClearDrives();  // and the folders an earlier run read
+    FindWorkingDirectory();
+    PathText directory;
+    if (working_state == WorkingDirectory::TooLong) {
+        directory = TooLongDirectory(working_directory);
+    } else if (working_state != WorkingDirectory::Unknown) {
+        directory = DosFormOfFolder(working_directory);
+    }
+    AddDrive('C', "/", directory);
+    SetCurrentDrive('C');
+    if (working_state == WorkingDirectory::Gone || working_state == WorkingDirectory::Unknown) {
+        MarkDirectoryGone('C');
+    }
+}
+
+void SetHostCommandTail(int argc, const char* const* argv) {
+    FindWorkingDirectory();
+    // With a working directory that cannot be named, a relative name is not
+    // looked up anywhere: it goes as typed, and its completion is reported.
+    const char* relative_to = working_state == WorkingDirectory::TooLong ? nullptr : working_directory;
+    static char word_pool[kWordBytes];
+    static const char* pointers[kMaxWords];
+    std::size_t used = 0;
+    int count = 0;
+    bool all_words = argc - 1 <= static_cast<int>(kMaxWords);
+    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
+        PathText dos_form;
+        DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
+        if (used + dos_form.length + 1 > sizeof word_pool) {
+            all_words = false;
+            break;
+        }
+        std::memcpy(word_pool + used, dos_form.chars, dos_form.length);
+        word_pool[used + dos_form.length] = '\0';
+        pointers[count++] = word_pool + used;
+        used += dos_form.length + 1;
+    }
+    SetHostArguments(pointers, count, all_words);
+}

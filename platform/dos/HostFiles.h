@@ -1,0 +1,80 @@
+// DOS paths on the host: the table of drives (a letter, the host folder that
+// is its root, its current directory) and the resolution of a DOS path,
+// component by component and without regard to case, to a host path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/ShortNames.h"
+#include "platform/dos/ShortText.h"
+
+inline constexpr std::size_t kHostPathCapacity = 4096;  // bytes of a host path, NUL included
+inline constexpr std::size_t kMaxDrives = 8;
+
+struct DosDrive {
+    std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
+    char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
+    PathText current_directory;              // DOS form: no drive, no leading backslash
+    bool directory_gone = false;             // the current directory no longer exists
+};
+
+struct DriveTable {
+    DosDrive drives[kMaxDrives];  // the drives that exist
+    std::uint8_t current = 0;     // the current drive's letter ('C' once the drives are set up)
+};
+
+struct HostPath {
+    char text[kHostPathCapacity] = {};  // NUL-terminated
+};
+
+// The drive with this letter (either case), or nullptr.
+const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
+
+// Resolves a DOS path ("C:\DATA\CUSTOMER.DBF", "D:CUST.DBF", "\CUST.DBF",
+// "CUST.DBF") on the host. Without a drive the current drive is meant;
+// without a leading backslash the path starts at the drive's current
+// directory (refused with 3 when that directory is gone). Each component is
+// looked up in the listing of the host folder reached so far, its entries
+// given their short names: the entry whose host name it is exactly, else
+// the one whose short name it is, else the one whose host name it is
+// without regard to case (FindDosComponent). "." stays, ".." goes up
+// (never above the drive's root). Returns 0 with the host path; 3 for a
+// drive that does not exist, a folder on the way that is missing, or a
+// path too long for the host (more than 4095 bytes, or more than 2048
+// folders deep); 2 for a missing last component; with an empty host path.
+// A folder that cannot be listed (no read permission, or more entries than
+// a listing holds) takes the component as written, or in lower case when
+// the source can tell that only that exists; the host's open then decides.
+std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
+                             const HostFolderSource& source, HostPath& host_path);
+
+// The host's own folders. Each folder is read once per run: its names and
+// short names are kept (in static memory) until the drives are set up
+// again, which empties the store (ClearDrives). Should the store fill, it
+// is emptied and filled again.
+const HostFolderSource& HostFolders();
+void ClearFolderStore();
+// The host folders read (each a whole listing) since the process began;
+// for tests and benchmarks of the store.
+std::uint64_t HostFolderReads();
+
+// The DOS status for the errno of a failed host open (or stat) of a path
+// that resolved. missing_folder: a folder on the path does not exist.
+std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder);
+
+// The DOS status for the errno of a failed host read of an open file.
+std::uint16_t DosStatusOfReadError(int host_errno);
+
+// ---- The host's drive and command line (the real run's start-up) ----------
+// Drive C: as the host's root, the only drive and the current one; its
+// current directory is the working directory in DOS form, each component by
+// its short name. A working directory that no longer exists keeps the text
+// it last had, marked gone.
+void SetUpHostDrive();
+
+// The command tail from the host's argv words (argv[1] to argv[argc - 1]),
+// each in its DOS form (DosFormOfArgument against the working directory)
+// and each one argument. With a working directory too long to name, a
+// relative word is passed as typed.
+void SetHostCommandTail(int argc, const char* const* argv);

@@ -1,0 +1,679 @@
+// The DOS face of host names: 8.3 validity, a folder's short aliases, DOS
+// component matching, and command-line arguments in DOS form.
+#include "platform/dos/ShortNames.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/CodePage.h"
+
+namespace {
+
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
+constexpr std::size_t kAliasBaseMost = 6;   // name characters in an alias, at most
+constexpr std::size_t kExtensionMost = 3;
+constexpr std::size_t kNameMost = 8;
+constexpr std::size_t kHostPathMost = 4096;  // a host path the conversion follows
+
+std::uint8_t UpperAscii(std::uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// Characters DOS refuses in a name: control characters, the blank, and the
+// separators and wildcards. The dot is a separator, handled by the callers.
+constexpr bool RefusedInAName(int ch) {
+    if (ch < 0x20 || ch == 0x7F || ch == ' ') return true;
+    for (const char* refused = "\"*+,/:;<=>?[\\]|"; *refused != '\0'; ++refused) {
+        if (*refused == ch) return true;
+    }
+    return false;
+}
+
+struct RefusedTable {
+    bool refused[256] = {};
+    constexpr RefusedTable() {
+        for (int ch = 0; ch < 256; ++ch) refused[ch] = RefusedInAName(ch);
+    }
+};
+constexpr RefusedTable kRefused;
+
+bool RefusedByDos(int ch) { return ch >= 0 && ch < 256 && kRefused.refused[ch]; }
+
+// The next character of host text as a code page 437 byte, or -1 when code
+// page 437 lacks it (a broken sequence too). Advances pos past it.
+int NextCp437(const std::uint8_t* text, std::size_t end, std::size_t& pos) {
+    std::size_t used = 1;
+    const char32_t code_point = DecodeUtf8(text + pos, end - pos, used);
+    pos += used == 0 ? 1 : used;
+    return Cp437FromUnicode(code_point);
+}
+
+const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
+
+bool SameIgnoringCase(const std::uint8_t* a, std::size_t a_length, const std::uint8_t* b,
+                      std::size_t b_length) {
+    if (a_length != b_length) return false;
+    for (std::size_t i = 0; i < a_length; ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// ---- The set of short names a folder has so far, in the caller's scratch --
+struct NameSet {
+    std::uint32_t* slots;        // entry indexes, kEmptySlot where free
+    std::size_t slot_count;      // a power of two, at least twice the entries
+    const ShortName* short_names;
+};
+
+std::size_t HashOf(const char* text) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (; *text != '\0'; ++text) {
+        hash ^= static_cast<std::uint8_t>(*text);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool Contains(const NameSet& set, const char* text) {
+    for (std::size_t slot = HashOf(text) & (set.slot_count - 1);; slot = (slot + 1) & (set.slot_count - 1)) {
+        if (set.slots[slot] == kEmptySlot) return false;
+        if (std::strcmp(set.short_names[set.slots[slot]].text, text) == 0) return true;
+    }
+}
+
+void Insert(NameSet& set, std::uint32_t index) {
+    std::size_t slot = HashOf(set.short_names[index].text) & (set.slot_count - 1);
+    while (set.slots[slot] != kEmptySlot) slot = (slot + 1) & (set.slot_count - 1);
+    set.slots[slot] = index;
+}
+
+// ---- Aliases ------------------------------------------------------------------
+struct AliasParts {
+    std::uint8_t base[kAliasBaseMost] = {};
+    std::size_t base_length = 0;
+    std::uint8_t extension[kExtensionMost] = {};
+    std::size_t extension_length = 0;
+};
+
+// Up to most characters of text[begin..end) that a DOS name may hold, upper-cased.
+std::size_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t end,
+                       std::uint8_t* out, std::size_t most) {
+    std::size_t length = 0;
+    std::size_t pos = begin;
+    while (pos < end && length < most) {
+        const int ch = NextCp437(text, end, pos);
+        if (ch < 0 || ch == '.' || RefusedByDos(ch)) continue;
+        out[length++] = UpperAscii(static_cast<std::uint8_t>(ch));
+    }
+    return length;
+}
+
+// The name part is what comes before the last dot, leading dots skipped (a
+// leading dot marks a hidden file, not an extension); the extension is what
+// follows the last dot.
+AliasParts AliasPartsOf(const char* host_name) {
+    const std::uint8_t* text = Bytes(host_name);
+    const std::size_t length = std::strlen(host_name);
+    std::size_t start = 0;
+    while (start < length && text[start] == '.') ++start;
+    std::size_t last_dot = length;
+    for (std::size_t i = start; i < length; ++i) {
+        if (text[i] == '.') last_dot = i;
+    }
+    AliasParts parts;
+    parts.base_length = FilterInto(text, start, last_dot, parts.base, kAliasBaseMost);
+    if (last_dot < length) {
+        parts.extension_length = FilterInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
+    }
+    return parts;
+}
+
+void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
+    char digits[8];
+    std::size_t digit_count = 0;
+    for (std::uint32_t rest = number; rest > 0; rest /= 10) digits[digit_count++] = static_cast<char>('0' + rest % 10);
+    const std::size_t keep = std::min(parts.base_length, kNameMost - 1 - digit_count);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < keep; ++i) alias.text[at++] = static_cast<char>(parts.base[i]);
+    alias.text[at++] = '~';
+    while (digit_count > 0) alias.text[at++] = digits[--digit_count];
+    if (parts.extension_length > 0) {
+        alias.text[at++] = '.';
+        for (std::size_t i = 0; i < parts.extension_length; ++i) alias.text[at++] = static_cast<char>(parts.extension[i]);
+    }
+    alias.text[at] = '\0';
+}
+
+// The last number given to each of a few recent alias parts.
+constexpr std::size_t kRecentAliases = 8;
+struct RecentAliases {
+    AliasParts parts[kRecentAliases];
+    std::uint32_t last_number[kRecentAliases] = {};
+    std::size_t used = 0;  // slots filled
+    std::size_t next = 0;  // the slot a new parts takes, round robin
+};
+
+bool SameParts(const AliasParts& a, const AliasParts& b) {
+    return a.base_length == b.base_length && a.extension_length == b.extension_length &&
+           std::memcmp(a.base, b.base, a.base_length) == 0 &&
+           std::memcmp(a.extension, b.extension, a.extension_length) == 0;
+}
+
+// The last number given to these parts (0 for none yet), as a slot to update.
+std::uint32_t& LastNumberFor(RecentAliases& recent, const AliasParts& parts) {
+    for (std::size_t i = 0; i < recent.used; ++i) {
+        if (SameParts(recent.parts[i], parts)) return recent.last_number[i];
+    }
+    const std::size_t slot = recent.next;
+    recent.next = (recent.next + 1) % kRecentAliases;
+    if (recent.used < kRecentAliases) ++recent.used;
+    recent.parts[slot] = parts;
+    recent.last_number[slot] = 0;
+    return recent.last_number[slot];
+}
+
+// ---- Host paths, lexically ----------------------------------------------------
+struct HostPath {
+    char text[kHostPathMost] = {'/'};  // absolute, no trailing "/" except the root
+    std::size_t length = 1;
+};
+
+// Adds a component; false (path unchanged) when it does not fit.
+bool Push(HostPath& path, const char* component, std::size_t count) {
+    const std::size_t separator = path.length > 1 ? 1 : 0;
+    if (path.length + separator + count + 1 > kHostPathMost) return false;
+    if (separator) path.text[path.length++] = '/';
+    std::memcpy(path.text + path.length, component, count);
+    path.length += count;
+    path.text[path.length] = '\0';
+    return true;
+}
+
+// Goes up one folder; the root stays the root.
+void Pop(HostPath& path) {
+    while (path.length > 1 && path.text[path.length - 1] != '/') --path.length;
+    if (path.length > 1) --path.length;
+    path.text[path.length] = '\0';
+}
+
+bool IsDot(const char* component, std::size_t count) { return count == 1 && component[0] == '.'; }
+bool IsDotDot(const char* component, std::size_t count) {
+    return count == 2 && component[0] == '.' && component[1] == '.';
+}
+
+// The next component of a "/"-separated path at or after pos: its start and
+// length; false at the end.
+bool NextComponent(const char* path, std::size_t& pos, std::size_t& start, std::size_t& count) {
+    while (path[pos] == '/') ++pos;
+    if (path[pos] == '\0') return false;
+    start = pos;
+    while (path[pos] != '\0' && path[pos] != '/') ++pos;
+    count = pos - start;
+    return true;
+}
+
+// A path with "." and ".." taken by their text.
+HostPath Normalised(const char* path) {
+    HostPath result;
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(path, pos, start, count)) {
+        if (IsDot(path + start, count)) continue;
+        if (IsDotDot(path + start, count)) {
+            Pop(result);
+        } else {
+            Push(result, path + start, count);
+        }
+    }
+    return result;
+}
+
+// The folder's listing, or false when it cannot be listed.
+bool ListingOf(const HostPath& folder, const HostFolderSource& source, FolderListing& listing) {
+    listing = FolderListing{};
+    return source.list != nullptr && source.list(source.context, folder.text, listing);
+}
+
+// The entry of the listing named exactly name, or -1.
+long ExactEntry(const FolderListing& listing, const char* name, std::size_t count) {
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const char* entry = listing.names[i];
+        if (std::strncmp(entry, name, count) == 0 && entry[count] == '\0') return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The one entry whose name is name but for case (a to z), or -1 when none
+// is, or more than one.
+long OnlyEntryButForCase(const FolderListing& listing, const char* name, std::size_t count) {
+    long found = -1;
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const char* entry = listing.names[i];
+        if (std::strlen(entry) != count ||
+            !SameIgnoringCase(Bytes(entry), count, Bytes(name), count)) {
+            continue;
+        }
+        if (found >= 0) return -1;  // two: the name tells them not apart
+        found = static_cast<long>(i);
+    }
+    return found;
+}
+
+// name, then name but for case.
+long EntryNamed(const FolderListing& listing, const char* name, std::size_t count) {
+    const long exact = ExactEntry(listing, name, count);
+    return exact >= 0 ? exact : OnlyEntryButForCase(listing, name, count);
+}
+
+bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSource& source) {
+    if (source.is_folder == nullptr) return false;
+    HostPath path = folder;
+    if (!Push(path, name, std::strlen(name))) return false;
+    return source.is_folder(source.context, path.text);
+}
+
+// The entry a typed last component names on the host, or -1 (the rules are
+// at DosFormOfArgument).
+long HostEntryFor(const HostPath& folder, const FolderListing& listing, const char* name,
+                  std::size_t count, const HostFolderSource& source) {
+    if (std::memchr(name, '.', count) != nullptr) {
+        const long named = EntryNamed(listing, name, count);
+        // "NAME." is the name alone, as the program reads it.
+        const bool dot_alone = count > 1 && name[count - 1] == '.' && std::memchr(name, '.', count - 1) == nullptr;
+        return (named >= 0 || !dot_alone) ? named : EntryNamed(listing, name, count - 1);
+    }
+    // No extension: the program assumes .DBF, so the table comes first.
+    char with_extension[kHostPathMost];
+    if (count + 5 > sizeof with_extension) return -1;
+    std::memcpy(with_extension, name, count);
+    for (const char* extension : {".dbf", ".DBF"}) {
+        std::memcpy(with_extension + count, extension, 5);
+        const long exact = ExactEntry(listing, with_extension, count + 4);
+        if (exact >= 0) return exact;
+    }
+    std::memcpy(with_extension + count, ".dbf", 5);
+    const long table = OnlyEntryButForCase(listing, with_extension, count + 4);
+    if (table >= 0) return table;
+    const long itself = EntryNamed(listing, name, count);
+    if (itself >= 0 && !IsFolderEntry(folder, listing.names[itself], source)) return itself;
+    return -1;
+}
+
+// Appends a component behind a backslash (none right after "C:\" or at the
+// start of a relative form).
+void AppendComponent(PathText& dos_form, const ShortText<>& component) {
+    if (dos_form.length > 0 && dos_form.chars[dos_form.length - 1] != '\\') AppendChar(dos_form, '\\');
+    Append(dos_form, component);
+}
+
+void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
+    char typed[kHostPathMost];
+    const std::size_t kept = std::min(count, sizeof typed - 1);
+    std::memcpy(typed, component, kept);
+    typed[kept] = '\0';
+    ShortText<> text;
+    Cp437FromHost(typed, text);
+    AppendComponent(dos_form, text);
+}
+
+// A host name that is a DOS 8.3 name in upper case already is its own
+// short name whatever else its folder holds: among the names that differ
+// from it only in case it comes first in byte order, and 8.3 names are
+// given their own before any alias is made. Such an entry needs no listing
+// of its folder, when the host has it.
+bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t count,
+                       const HostFolderSource& source, ShortName& short_name) {
+    char text[kShortNameSize * 3];
+    if (count >= sizeof text || source.exists == nullptr) return false;
+    std::memcpy(text, name, count);
+    text[count] = '\0';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z') return false;
+    }
+    if (!DosNameOf(text, short_name)) return false;
+    HostPath path = folder;
+    return Push(path, name, count) && source.exists(source.context, path.text);
+}
+
+// The DOS form of an absolute host folder, each component by its short
+// name: "C:\" and the components. False when a component is not found.
+bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, PathText& dos_form) {
+    dos_form = PathText("C:\\");
+    HostPath folder;
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(target.text, pos, start, count)) {
+        ShortName own;
+        if (OwnShortNameThere(folder, target.text + start, count, source, own)) {
+            AppendComponent(dos_form, ShortNameText(own));
+            Push(folder, target.text + start, count);
+            continue;
+        }
+        FolderListing listing;
+        if (!ListingOf(folder, source, listing)) return false;
+        const long index = ExactEntry(listing, target.text + start, count);
+        if (index < 0) return false;
+        AppendComponent(dos_form, ShortNameText(listing.short_names[index]));
+        Push(folder, target.text + start, count);
+    }
+    return true;
+}
+
+// In a folder that cannot be listed: whether the host has the entry at
+// path, which is then remembered to be reached by its name.
+bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
+    if (source.exists == nullptr || !source.exists(source.context, path.text)) return false;
+    if (source.remember != nullptr) source.remember(source.context, path.text);
+    return true;
+}
+
+// The last component in a folder that cannot be listed: only names the host
+// has exactly, by the same rules as HostEntryFor without the other cases;
+// the host's name as typed, else the name as typed.
+void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
+                      const HostFolderSource& source, PathText& dos_form) {
+    char candidate[kHostPathMost];
+    const bool has_dot = std::memchr(name, '.', count) != nullptr;
+    if (count + 5 <= sizeof candidate) {
+        std::memcpy(candidate, name, count);
+        const char* const extensions[] = {".dbf", ".DBF", ""};
+        for (const char* extension : extensions) {
+            if (has_dot && extension[0] != '\0') continue;
+            const std::size_t length = count + std::strlen(extension);
+            std::memcpy(candidate + count, extension, std::strlen(extension) + 1);
+            HostPath path = folder;
+            if (!Push(path, candidate, length)) break;
+            if (!has_dot && extension[0] == '\0' && source.is_folder != nullptr &&
+                source.is_folder(source.context, path.text)) {
+                break;  // a folder is no table to assume .DBF away for
+            }
+            if (ExistsUnlisted(path, source)) {
+                AppendTyped(dos_form, candidate, length);
+                if (std::memchr(candidate, '.', length) == nullptr) AppendChar(dos_form, '.');
+                return;
+            }
+        }
+    }
+    AppendTyped(dos_form, name, count);
+}
+
+// The last component without a listing, when the first name the rules of
+// HostEntryFor try that the host has is its own short name: the name with
+// ".DBF" (after no "name.dbf"), or the name with its dot. False when that
+// cannot be told without the listing.
+bool OwnEntryFor(const HostPath& folder, const char* name, std::size_t count,
+                 const HostFolderSource& source, PathText& dos_form) {
+    if (source.exists == nullptr || count + 5 > kHostPathMost) return false;
+    char candidate[kHostPathMost];
+    std::memcpy(candidate, name, count);
+    std::size_t length = count;
+    if (std::memchr(name, '.', count) == nullptr) {
+        std::memcpy(candidate + count, ".dbf", 5);
+        HostPath path = folder;
+        if (!Push(path, candidate, count + 4) || source.exists(source.context, path.text)) return false;
+        std::memcpy(candidate + count, ".DBF", 5);
+        length = count + 4;
+    }
+    ShortName own;
+    if (!OwnShortNameThere(folder, candidate, length, source, own)) return false;
+    AppendComponent(dos_form, ShortNameText(own));
+    return true;
+}
+
+}  // namespace
+
+bool DosNameOf(const char* host_name, ShortName& dos_name) {
+    const std::uint8_t* text = Bytes(host_name);
+    const std::size_t length = std::strlen(host_name);
+    std::size_t name_chars = 0, extension_chars = 0, at = 0, pos = 0;
+    bool in_extension = false;
+    while (pos < length) {
+        const int ch = NextCp437(text, length, pos);
+        if (ch < 0) return false;
+        if (ch == '.') {
+            if (in_extension || name_chars == 0) return false;
+            in_extension = true;
+        } else if (RefusedByDos(ch)) {
+            return false;
+        } else if (in_extension ? ++extension_chars > kExtensionMost : ++name_chars > kNameMost) {
+            return false;
+        }
+        dos_name.text[at++] = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(ch)));
+    }
+    dos_name.text[at] = '\0';
+    return name_chars > 0 && !(in_extension && extension_chars == 0);
+}
+
+bool IsDosName(const char* host_name) {
+    ShortName unused;
+    return DosNameOf(host_name, unused);
+}
+
+void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
+                      std::uint32_t* scratch) {
+    std::uint32_t* order = scratch;
+    NameSet taken{scratch + count, HashSlotsFor(count), short_names};
+    std::fill(taken.slots, taken.slots + taken.slot_count, kEmptySlot);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+        short_names[i].text[0] = '\0';
+    }
+    std::sort(order, order + count,
+              [names](std::uint32_t a, std::uint32_t b) { return std::strcmp(names[a], names[b]) < 0; });
+
+    // The valid 8.3 names first, so that no alias takes one.
+    for (std::size_t k = 0; k < count; ++k) {
+        ShortName own;
+        if (DosNameOf(names[order[k]], own) && !Contains(taken, own.text)) {
+            short_names[order[k]] = own;
+            Insert(taken, order[k]);
+        }
+    }
+    // Names are only ever added, so the lowest free number for the same parts
+    // never goes down: a few recent parts remember where their search ended,
+    // and a run of similar names costs one try each instead of a rising count.
+    RecentAliases recent;
+    for (std::size_t k = 0; k < count; ++k) {
+        ShortName& alias = short_names[order[k]];
+        if (alias.text[0] != '\0') continue;
+        const AliasParts parts = AliasPartsOf(names[order[k]]);
+        std::uint32_t& last_number = LastNumberFor(recent, parts);
+        // At most count names are taken, so one of the count + 1 numbers after
+        // the last is free.
+        std::uint32_t number = last_number + 1;
+        for (; number <= 9999999u; ++number) {
+            BuildAlias(parts, number, alias);
+            if (!Contains(taken, alias.text)) break;
+        }
+        last_number = number;
+        Insert(taken, order[k]);
+    }
+}
+
+long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
+                      const std::uint8_t* component, std::size_t length) {
+    // A wildcard is in no DOS name: such a component was a name typed with
+    // characters code page 437 lacks, and must not meet a host name that
+    // has question marks of its own.
+    if (std::memchr(component, '?', length) != nullptr || std::memchr(component, '*', length) != nullptr) {
+        return -1;
+    }
+    enum Rank { ExactHostName, ShortNameMatch, HostNameMatch, NoMatch };
+    long best = -1;
+    Rank best_rank = NoMatch;
+    std::size_t host_name_matches = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Most entries differ from the component at once: a host name in
+        // ASCII that does not match it, even in another case, is passed by
+        // without decoding it (its short name can still match).
+        const char* name = names[i];
+        std::size_t k = 0;
+        while (k < length && static_cast<std::uint8_t>(name[k]) < 0x80 && name[k] != '\0' &&
+               UpperAscii(static_cast<std::uint8_t>(name[k])) == UpperAscii(component[k])) {
+            ++k;
+        }
+        const bool ascii_mismatch = static_cast<std::uint8_t>(name[k]) < 0x80 && k < length + 1 &&
+                                    !(k == length && name[k] == '\0') &&
+                                    (k >= length || component[k] < 0x80);
+        if (ascii_mismatch) {
+            const std::uint8_t* short_text = Bytes(short_names[i].text);
+            if (short_text[0] == '\0' ||
+                !SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
+                continue;
+            }
+        }
+        ShortText<> host;
+        const bool reachable = Cp437FromHost(names[i], host);
+        const std::uint8_t* short_text = Bytes(short_names[i].text);
+        Rank rank = NoMatch;
+        if (reachable && host.length == length && std::memcmp(host.chars, component, length) == 0) {
+            rank = ExactHostName;
+        } else if (short_text[0] != '\0' &&
+                   SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
+            rank = ShortNameMatch;
+        } else if (reachable && SameIgnoringCase(host.chars, host.length, component, length)) {
+            rank = HostNameMatch;
+            ++host_name_matches;
+        } else {
+            continue;
+        }
+        if (rank < best_rank || (rank == best_rank && std::strcmp(names[i], names[best]) < 0)) {
+            best = static_cast<long>(i);
+            best_rank = rank;
+        }
+    }
+    if (best_rank == HostNameMatch && host_name_matches > 1) return -1;  // not told apart
+    return best;
+}
+
+ShortText<12> ShortNameText(const ShortName& short_name) {
+    return TextFromBytes<12>(short_name.text, std::strlen(short_name.text));
+}
+
+bool Cp437FromHost(const char* host_text, ShortText<>& text) {
+    const std::uint8_t* bytes = Bytes(host_text);
+    const std::size_t length = std::strlen(host_text);
+    text.length = 0;
+    bool every_one = true;
+    std::size_t pos = 0;
+    while (pos < length) {
+        if (text.length == text.capacity) return false;
+        const int ch = NextCp437(bytes, length, pos);
+        if (ch < 0) every_one = false;
+        AppendChar(text, ch < 0 ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(ch));
+    }
+    return every_one;
+}
+
+ArgumentKind ClassifyArgument(const char* argument) {
+    if (argument[0] == '-') return ArgumentKind::OptionGroup;
+    if (argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr) return ArgumentKind::OptionGroup;
+    if (std::strchr(argument, '/') != nullptr) return ArgumentKind::HostPath;
+    return ArgumentKind::HostName;
+}
+
+void DosFormOfArgument(const char* argument, const char* working_directory,
+                       const HostFolderSource& source, PathText& dos_argument) {
+    dos_argument = PathText{};
+    if (ClassifyArgument(argument) == ArgumentKind::OptionGroup) {
+        ShortText<> typed;
+        Cp437FromHost(argument, typed);
+        dos_argument = typed;
+        return;
+    }
+    const bool absolute = argument[0] == '/';
+    HostPath folder = (absolute || working_directory == nullptr) ? HostPath{} : Normalised(working_directory);
+    if (absolute) Append(dos_argument, "C:\\");
+    // While known, folder is where the host stands after the components so
+    // far; once a component is missing the rest is only text. Without a
+    // working directory a relative argument is only text from the start.
+    bool known = absolute || working_directory != nullptr;
+
+    const std::size_t length = std::strlen(argument);
+    std::size_t last_start = length;  // the last component: after the last "/"
+    while (last_start > 0 && argument[last_start - 1] != '/') --last_start;
+
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(argument, pos, start, count) && start < last_start) {
+        const char* component = argument + start;
+        if (!known) {
+            AppendTyped(dos_argument, component, count);
+        } else if (IsDot(component, count)) {
+            AppendComponent(dos_argument, ShortText<>("."));
+        } else if (IsDotDot(component, count)) {
+            // The host goes up from where a link led, not back along it:
+            // when a link was on the way the form starts again from C:\ at
+            // the folder the host reaches.
+            char physical[kHostPathMost];
+            if (source.physical == nullptr ||
+                !source.physical(source.context, folder.text, physical, sizeof physical)) {
+                known = false;
+                AppendComponent(dos_argument, ShortText<>(".."));
+            } else if (std::strcmp(physical, folder.text) == 0) {
+                AppendComponent(dos_argument, ShortText<>(".."));
+                Pop(folder);
+            } else {
+                folder = Normalised(physical);
+                Pop(folder);
+                known = AbsoluteDosForm(folder, source, dos_argument);
+                if (!known) {  // not to be named in DOS form: the host path as typed
+                    dos_argument = PathText("C:\\");
+                    std::size_t at = 0, from = 0, n = 0;
+                    while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
+                }
+            }
+        } else if (ShortName own; OwnShortNameThere(folder, component, count, source, own)) {
+            AppendComponent(dos_argument, ShortNameText(own));
+            known = Push(folder, component, count);
+        } else {
+            FolderListing listing;
+            long index = -1;
+            const bool listed = ListingOf(folder, source, listing);
+            if (listed) index = ExactEntry(listing, component, count);
+            if (index >= 0) {
+                AppendComponent(dos_argument, ShortNameText(listing.short_names[index]));
+            } else {
+                AppendTyped(dos_argument, component, count);
+            }
+            // Through a folder that cannot be listed the host still goes by
+            // the name as typed, when it has the entry.
+            known = Push(folder, component, count) &&
+                    (index >= 0 || (!listed && ExistsUnlisted(folder, source)));
+        }
+    }
+
+    if (last_start == length) {  // a trailing "/": the name is empty, as typed
+        if (length > 0 && dos_argument.length > 0 && dos_argument.chars[dos_argument.length - 1] != '\\') {
+            AppendChar(dos_argument, '\\');
+        }
+        return;
+    }
+    const char* name = argument + last_start;
+    const std::size_t name_length = length - last_start;
+    if (known && !IsDot(name, name_length) && !IsDotDot(name, name_length)) {
+        if (OwnEntryFor(folder, name, name_length, source, dos_argument)) return;
+        FolderListing listing;
+        if (!ListingOf(folder, source, listing)) {
+            UnlistedEntryFor(folder, name, name_length, source, dos_argument);
+            return;
+        }
+        const long index = HostEntryFor(folder, listing, name, name_length, source);
+        if (index >= 0) {
+            const ShortText<12> short_name = ShortNameText(listing.short_names[index]);
+            AppendComponent(dos_argument, short_name);
+            bool has_dot = false;
+            for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';
+            if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
+            return;
+        }
+    }
+    AppendTyped(dos_argument, name, name_length);
+}
+
+bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
+                         PathText& directory) {
+    directory = PathText{};
+    PathText absolute;
+    if (!AbsoluteDosForm(Normalised(working_directory), source, absolute)) return false;
+    directory = SubText(absolute, 3, absolute.length);  // without "C:\"
+    return true;
+}

@@ -1,0 +1,147 @@
+// The DOS face of host names: which host names are already DOS 8.3 names,
+// the short aliases of a folder's entries, which entry a DOS path component
+// names, and the DOS form of host paths given on the command line.
+// Pure: no host calls; folders come through a seam (HostFolderSource).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/ShortText.h"
+
+// ---- Short names ------------------------------------------------------------
+// A short name: up to 8 + 1 + 3 characters of code page 437, upper case,
+// NUL-terminated. An empty text means "not yet given".
+inline constexpr std::size_t kShortNameSize = 13;
+struct ShortName {
+    char text[kShortNameSize] = {};  // the name, then NUL
+};
+
+// True when the host name (UTF-8 bytes, NUL-terminated) is already a DOS 8.3
+// name: 1 to 8 name characters, optionally a dot and 1 to 3 extension
+// characters, every character in code page 437 and none that DOS refuses
+// (blank, control characters, " * + , . / : ; < = > ? [ \ ] |). Case does
+// not matter.
+bool IsDosName(const char* host_name);
+
+// The same test; when it passes, dos_name is the name in code page 437 with
+// a to z upper-cased (the only characters upper-casing changes).
+bool DosNameOf(const char* host_name, ShortName& dos_name);
+
+// Scratch slots FolderShortNames needs for a folder of count entries.
+constexpr std::size_t HashSlotsFor(std::size_t count) {
+    std::size_t slots = 2;
+    while (slots < 2 * count) slots *= 2;
+    return slots;
+}
+constexpr std::size_t ShortNameScratchCount(std::size_t count) {
+    return count + HashSlotsFor(count);
+}
+
+// Gives every entry of one folder its short name. names: the folder's count
+// host entry names as readdir gives them (without "." and ".."), in any
+// order. short_names: count slots, filled in the same order. scratch:
+// ShortNameScratchCount(count) slots of working storage.
+// The entries are taken in byte order of their names. A valid 8.3 name is
+// its own short name, upper-cased, unless an entry earlier in byte order
+// already has that name; every other entry gets an alias: up to six
+// characters of its name (before the last dot, leading dots skipped),
+// leaving out dots, blanks, characters DOS refuses and characters code page
+// 437 lacks, upper-cased; then "~" and the lowest number that makes a short
+// name no entry of the folder has or has been given (with more digits, fewer
+// name characters, so that the part before the dot stays at most 8); then
+// "." and up to three characters of the last extension, filtered the same
+// way, when any are left.
+void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
+                      std::uint32_t* scratch);
+
+// The entry (index into names) that one DOS path component names, or -1.
+// component: code page 437 bytes. An entry matches when the component is its
+// host name in code page 437 exactly, else its short name without regard to
+// case (a to z against A to Z), else its host name without regard to case;
+// several entries that match only in that last way match none, since the
+// component does not tell them apart. A component with a DOS wildcard ("?"
+// or "*", also what stands for a character code page 437 lacks) names no
+// entry. A host name with a character code page 437 lacks is reached only
+// by its short name; an entry whose short name is empty, only by its host
+// name.
+long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
+                      const std::uint8_t* component, std::size_t length);
+
+// A short name as program text: its DOS face on the screen.
+ShortText<12> ShortNameText(const ShortName& short_name);
+
+// Host text (UTF-8) in code page 437: each character by its code page 437
+// byte, "?" for one that code page 437 lacks (or a broken sequence). True
+// when every character had a byte and the whole text fitted.
+bool Cp437FromHost(const char* host_text, ShortText<>& text);
+
+// ---- Host paths on the command line ------------------------------------------
+enum class ArgumentKind : std::uint8_t {
+    OptionGroup,  // begins with "-", or with "/" and has no other "/": passed as typed
+    HostPath,     // any other argument with a "/" in it: converted to DOS form
+    HostName,     // no "/": the short name of the entry it names, else as typed
+};
+ArgumentKind ClassifyArgument(const char* argument);
+
+// One folder's entries: the host names and, in the same order, their short
+// names (FolderShortNames).
+struct FolderListing {
+    const char* const* names = nullptr;
+    const ShortName* short_names = nullptr;
+    std::size_t count = 0;
+};
+
+// The seam to the host's folders. Folders are named by absolute host paths
+// ("/" the root) without "." or ".." components.
+struct HostFolderSource {
+    void* context = nullptr;
+    // The folder's entries (without "." and ".."); false when it cannot be
+    // read or has more entries than a listing holds. The listing stays valid
+    // until the next call.
+    bool (*list)(void* context, const char* folder, FolderListing& listing) = nullptr;
+    // Whether a host path names an entry at all, even a link that leads
+    // nowhere (a folder that may be searched but not listed still answers).
+    bool (*exists)(void* context, const char* path) = nullptr;
+    // Whether a host path, its links followed, is a folder.
+    bool (*is_folder)(void* context, const char* path) = nullptr;
+    // The folder's path as the host resolves it, every link followed, into
+    // out (capacity bytes, NUL included); false when there is no such folder
+    // or the path does not fit.
+    bool (*physical)(void* context, const char* folder, char* out, std::size_t capacity) = nullptr;
+    // The entry at path was named by its exact host name in a folder that
+    // cannot be listed: the source reaches it by that name, in any case, for
+    // the rest of the run (it has no short name to be reached by).
+    void (*remember)(void* context, const char* path) = nullptr;
+};
+
+// The DOS form of one command-line argument (UTF-8) with the host's working
+// directory (an absolute host path, as the host names it; nullptr when it
+// cannot be named, and a relative argument is then as typed). An option group
+// is passed as typed. A name or path that names an existing host entry is
+// that entry: its folder as the host reaches it ("." as itself, ".." as the
+// host takes it: out of the folder a link leads to, not back along the
+// link), then the entry by its short name, a "." behind a short name
+// without extension so that the program adds none. The entry's host name:
+//   with a dot in it: the name exactly, else the one entry whose name
+//     differs from it only in case (a to z); a name whose one dot ends it
+//     is then taken as the name alone, the way the program reads it;
+//   without: the name with ".dbf", then ".DBF", exactly, else the one entry
+//     that is the name with ".dbf" but for case; else the name itself,
+//     exactly or the one entry differing only in case, when it is not a
+//     folder.
+// Two or more entries that differ from the name only in case: none is
+// taken. A path that names no host entry keeps, from its first component
+// that the host lacks, the rest as typed, in code page 437 ("?" for a
+// character it lacks), for the program to complete as DOS does. "C:\" in
+// front when absolute (or when a ".." left a link), "\" for each "/" (runs
+// of "/" count as one). "~" is not special: the shell has expanded it or
+// meant it as a name.
+void DosFormOfArgument(const char* argument, const char* working_directory,
+                       const HostFolderSource& source, PathText& dos_argument);
+
+// The working directory in DOS form: each component by its short name,
+// joined by "\", no leading backslash, empty for the root. False when a
+// component cannot be found: the working directory no longer exists.
+bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
+                         PathText& directory);

@@ -1,0 +1,127 @@
+// The real run: the machine, drive C: and the command line from the host;
+// the monitor and the keyboard chosen from what standard input and output
+// are; Ctrl-C as the break; the program run to its exit.
+#include "platform/host/Host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/dos/Console.h"
+#include "platform/pc/Display.h"
+#include "platform/dos/Dos.h"
+#include "platform/dos/HostFiles.h"
+#include "platform/host/HostStreams.h"
+#include "platform/pc/Machine.h"
+#include "platform/pc/Monitor.h"
+#include "platform/plain/PlainMonitor.h"
+#include "platform/terminal/TerminalMonitor.h"
+
+namespace {
+
+inline constexpr int kInputFd = 0;
+inline constexpr int kOutputFd = 1;
+
+// ---- The keyboard that has no keys --------------------------------------
+// For a terminal nobody sees the prompts on (standard input a terminal,
+// standard output not): every key read answers at once that no key will come.
+
+KeyResult NoKeyRead(KeyPress&) { return KeyResult::End; }
+
+bool NoKeyWaiting() { return false; }
+
+void HostSleep(std::uint16_t delay_ms) {
+    timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
+    while (!BreakPending()) {
+        if (nanosleep(&left, &left) == 0 || errno != EINTR) return;
+    }
+}
+
+// ---- Signals -----------------------------------------------------------------
+// The terminal monitor installs its own handlers (the break among them); the
+// plain monitor's run has the break here. Either way a reader gone away is a
+// failed write, not an end. Nothing puts them back: the process ends with
+// the run.
+
+void OnInterrupt(int) { NoteBreak(); }
+
+void InstallSignals(bool with_break) {
+    if (with_break) {
+        struct sigaction action{};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: a read or a sleep returns, and the break is seen
+        sigaction(SIGINT, &action, nullptr);
+    }
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// ---- The choice of monitor and keyboard -----------------------------------
+
+// The monitor and the keyboard: the terminal monitor, with its keyboard and
+// its own signal handling, when standard output is a terminal (one that
+// cannot place the cursor, or has no room for the page, gets the page as
+// lines, its keys still read raw); else the plain monitor, with standard
+// input decoded as a terminal's keys when it is a script's, or no keys at
+// all when it is a terminal whose user cannot see the prompts. True when
+// the terminal monitor is in use.
+bool ChooseMonitorAndKeyboard() {
+    Monitor monitor{};
+    Keyboard keyboard{};
+    if (StartTerminalHost(kInputFd, kOutputFd, monitor, keyboard)) {
+        ConnectHost(monitor, keyboard);
+        return true;
+    }
+    if (isatty(kInputFd) == 1) {
+        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, HostSleep};
+    } else {
+        keyboard = ByteStreamKeyboard(kInputFd);
+    }
+    ConnectHost(PlainMonitor(kOutputFd), keyboard);
+    return false;
+}
+
+}  // namespace
+
+int RunOnHost(int argc, char** argv, void (*program)()) {
+    // A missing standard stream gets /dev/null, so that the first file the
+    // program opens does not become one of them (a closed standard input
+    // reads as its end, a closed standard output fails every write).
+    ProvideStandardStreams();
+    int option_exit_code = 0;
+    if (TakeHostOption(argc, argv, option_exit_code)) return option_exit_code;
+
+    const char* no_color = std::getenv("NO_COLOR");
+    ResetMachine(AdapterModel::Vga, (no_color != nullptr && no_color[0] != '\0') ? 7 : 3);
+
+    SetUpHostDrive();  // C: as the host's root, the working directory current
+    SetHostCommandTail(argc, argv);  // host paths on the command line in DOS form
+    ResetFiles();
+    ResetConsole();
+
+    const bool on_terminal = ChooseMonitorAndKeyboard();
+    DisplayReset();
+    // Output in a file or a pipe (the terminal monitor takes every terminal):
+    // the messages are seen on standard error.
+    if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
+
+    InstallSignals(!on_terminal);
+    int exit_code = RunUntilExit(program);
+    FlushStandardError();
+    SetConsoleCopy(nullptr);
+    // Output that did not arrive is reported, and a run that would have
+    // ended with 0 ends with 1.
+    const int write_error = on_terminal ? 0 : PlainWriteError();
+    if (write_error != 0) {
+        ReportOutputFailure(write_error);
+        if (exit_code == 0) exit_code = 1;
+    }
+    return exit_code;
+}

@@ -1,0 +1,175 @@
+// The host's standard streams: descriptors kept open, messages copied to
+// standard error, failed writes reported, --help and --version.
+#include "platform/host/HostStreams.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/CodePage.h"
+
+#ifndef STRUVU_BUILD_VERSION
+#define STRUVU_BUILD_VERSION "unknown"
+#endif
+
+namespace {
+
+inline constexpr std::size_t kLineBytes = 512;  // a message line, in UTF-8, before it is sent
+
+struct ErrorCopyState {
+    char line[kLineBytes + 4] = {};  // the message line being built
+    std::size_t used = 0;            // bytes in it
+};
+
+ErrorCopyState error_copy;  // written only here
+
+constexpr char kHelpText[] =
+    "Usage: struvu filename[.DBF]     list the structure of a dBASE III table\n"
+    "       struvu /I                 the information screen\n"
+    "       struvu /C                 the colour configuration screen\n"
+    "       struvu --help | --version\n"
+    "\n"
+    "Shows a .DBF table's path, field count, record count, record length and\n"
+    "date of the last update, then every field's name, type, length and\n"
+    "decimals, sixteen fields to a column on an 80 x 25 text screen. The .DBF\n"
+    "extension is assumed when the name has none. /I and /C may also be written\n"
+    "-I and -C, in either case; any other option letter is reported, then the\n"
+    "information screen is shown.\n"
+    "\n"
+    "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
+    "  Esc, Ctrl-C        end the listing\n"
+    "  any other key      the next page\n"
+    "\n"
+    "Keys of the colour configuration screen (/C):\n"
+    "  Up, Down, Tab      choose the pair: frame, data or labels\n"
+    "  Left, Right        its foreground colour\n"
+    "  PgUp, PgDn         its background colour\n"
+    "  B                  blinking on or off\n"
+    "  R                  the built-in colours\n"
+    "  Enter              save the colours\n"
+    "  Esc                leave without saving\n"
+    "\n"
+    "Where colours are kept: in the program file itself, there is no\n"
+    "configuration file. Saving writes a new copy of the program beside it and\n"
+    "renames it over the old one; every later run of that file starts with the\n"
+    "new colours. A program file the user may not write, such as one installed\n"
+    "in a system folder, keeps its colours, and the screen says why.\n"
+    "\n"
+    "With standard output not a terminal, each screen is written as 25 lines of\n"
+    "text, keys are read from piped standard input (at its end every key is\n"
+    "Esc), and messages also go to standard error. NO_COLOR set and not empty\n"
+    "draws as on a monochrome display.\n"
+    "\n"
+    "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
+    "1 a table not listed, or not whole, or output that could not be written;\n"
+    "2 the usage text or an incorrect option; 255 a break (Ctrl-C outside a\n"
+    "key read); 128 + n the signal n. See struvu(1).\n";
+
+constexpr char kVersionText[] = "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n";
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+void SendLine() {
+    if (error_copy.used == 0) return;
+    (void)WriteWhole(kStandardErrorFd, error_copy.line, error_copy.used);  // nowhere to report a failure
+    error_copy.used = 0;
+}
+
+bool SameWord(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
+
+}  // namespace
+
+void ProvideStandardStreams() {
+    const int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};  // standard output: every write fails
+    for (int fd = kStandardInputFd; fd <= kStandardErrorFd; ++fd) {
+        if (IsOpen(fd)) continue;
+        const int opened = open("/dev/null", modes[fd]);  // the lowest free number: fd itself
+        if (opened != fd && opened >= 0) close(opened);
+    }
+}
+
+bool MessagesWantStandardError() {
+    struct stat out_info;
+    struct stat err_info;
+    if (fstat(kStandardOutputFd, &out_info) != 0 || fstat(kStandardErrorFd, &err_info) != 0) {
+        return true;
+    }
+    return out_info.st_dev != err_info.st_dev || out_info.st_ino != err_info.st_ino;
+}
+
+void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t ch = bytes[i];
+        if (ch == '\r') continue;  // CR LF ends a line; LF alone makes it
+        if (ch == '\n') {
+            error_copy.line[error_copy.used++] = '\n';
+            SendLine();
+            continue;
+        }
+        // Every other byte as its glyph: no control byte reaches the host.
+        error_copy.used += GlyphUtf8(ch, error_copy.line + error_copy.used);
+        if (error_copy.used >= kLineBytes) SendLine();
+    }
+}
+
+void FlushStandardError() { SendLine(); }
+
+int WriteWhole(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t sent = write(fd, bytes, count);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor left non-blocking by whoever handed it over:
+                // wait until it takes more.
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            return errno;
+        }
+        bytes += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return 0;
+}
+
+void ReportOutputFailure(int error) {
+    char line[256];
+    std::size_t used = 0;
+    auto add = [&](const char* text) {
+        const std::size_t length = std::strlen(text);
+        const std::size_t room = sizeof line - 1 - used;
+        const std::size_t n = length < room ? length : room;
+        std::memcpy(line + used, text, n);
+        used += n;
+    };
+    add("struvu: cannot write the output: ");
+    add(std::strerror(error));
+    line[used++] = '\n';
+    (void)WriteWhole(kStandardErrorFd, line, used);
+}
+
+bool TakeHostOption(int argc, const char* const* argv, int& exit_code) {
+    for (int i = 1; i < argc; ++i) {
+        const char* text = nullptr;
+        std::size_t length = 0;
+        if (SameWord(argv[i], "--help")) {
+            text = kHelpText;
+            length = sizeof kHelpText - 1;
+        } else if (SameWord(argv[i], "--version")) {
+            text = kVersionText;
+            length = sizeof kVersionText - 1;
+        } else {
+            continue;
+        }
+        const int error = WriteWhole(kStandardOutputFd, text, length);
+        if (error != 0) ReportOutputFailure(error);
+        exit_code = error == 0 ? 0 : 1;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,104 @@
+// The display: the connected monitor and keyboard, the console mirror and
+// the moment the program first draws on the screen directly.
+#include "platform/pc/Display.h"
+
+#include <cstring>
+
+namespace {
+
+// Until start-up connects the host, a monitor that shows nothing and a
+// keyboard that has no keys.
+void NoConsoleText(const std::uint8_t*, std::size_t) {}
+void NoUpdate(const MachineState&, bool) {}
+KeyResult NoKey(KeyPress&) { return KeyResult::End; }
+bool NoKeyWaiting() { return false; }
+void NoSleep(std::uint16_t) {}
+
+struct DisplayState {
+    Monitor monitor{NoConsoleText, NoUpdate, NoUpdate};  // where the page is shown
+    Keyboard keyboard{NoKey, NoKeyWaiting, NoSleep};     // where key presses come from
+    std::uint8_t mirror[kVideoPageBytes] = {};  // the page as console output alone made it
+    bool page_drawn = false;  // the program has drawn directly; stays true for the run
+    bool finished = false;    // the monitor's finish has been called in this run
+    std::uint8_t shown_mirror[kVideoPageBytes] = {};  // the page as the monitor was last handed
+                                                      // it, with the console's changes since
+    bool drawn_since_shown = false;  // the page changed directly since then
+    void (*console_tap)(const std::uint8_t*, std::size_t) = nullptr;  // sees all console bytes
+};
+
+DisplayState display;  // written only here
+
+const std::uint8_t* ShownPage() { return VideoBuffer(DisplayedSegment()); }
+
+// Once the page differs from what the console made of it, someone else drew.
+bool NoteDrawing() {
+    if (std::memcmp(ShownPage(), display.shown_mirror, kVideoPageBytes) != 0) {
+        display.drawn_since_shown = true;
+    }
+    if (!display.page_drawn && std::memcmp(ShownPage(), display.mirror, kVideoPageBytes) != 0) {
+        display.page_drawn = true;
+    }
+    return display.page_drawn;
+}
+
+// The monitor has been handed the page as it stands.
+void NoteShown() {
+    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
+    display.drawn_since_shown = false;
+}
+
+}  // namespace
+
+void ConnectHost(const Monitor& monitor, const Keyboard& keyboard) {
+    display.monitor = monitor;
+    display.keyboard = keyboard;
+}
+
+void DisplayReset() {
+    std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+    NoteShown();
+    display.page_drawn = false;
+    display.finished = false;
+}
+
+void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) {
+        NoteDrawing();
+        return;
+    }
+    if (display.console_tap != nullptr) display.console_tap(bytes, count);
+    // Checked at the time of the write, so that text written before the
+    // first direct drawing reaches the host as text, and text after it only
+    // within the page.
+    if (!NoteDrawing()) display.monitor.console_text(bytes, count);
+}
+
+void DisplayAfterConsole() {
+    if (!display.page_drawn) std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
+    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
+}
+
+void DisplayUpdate(bool for_delay) {
+    NoteDrawing();
+    if (for_delay && !display.monitor.update_before_delay) return;
+    display.monitor.update(MachineView(), display.page_drawn);
+    NoteShown();
+}
+
+void DisplayFinish() {
+    if (display.finished) return;
+    display.finished = true;
+    NoteDrawing();
+    display.monitor.finish(MachineView(), display.page_drawn);
+    NoteShown();
+}
+
+bool PageDrawn() { return display.page_drawn; }
+
+bool DrawnSinceShown() { return display.drawn_since_shown; }
+
+const Keyboard& ConnectedKeyboard() { return display.keyboard; }
+
+void SetConsoleTap(void (*tap)(const std::uint8_t* bytes, std::size_t count)) {
+    display.console_tap = tap;
+}

@@ -1,0 +1,387 @@
+// The terminal renderer: the video page as CSI codes and glyphs.
+#include "platform/terminal/TerminalRenderer.h"
+
+#include "platform/dos/CodePage.h"
+
+namespace {
+
+constexpr int kPageRows = 25;
+constexpr int kPageColumns = 80;
+
+constexpr std::uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// PC colour order is blue-green-red; ANSI is red-green-blue.
+constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What one cell looks like: its glyph bytes and style. A blank (a space
+// that is neither underlined nor reversed) shows only its background.
+struct Visual {
+    char glyph[4] = {' ', 0, 0, 0};
+    std::uint8_t glyph_length = 1;
+    CellStyle style;
+    bool blank = true;
+};
+
+Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
+    Visual visual;
+    bool visible = true;
+    visual.style = StyleOf(attr, options.colours, visible);
+    if (!visible) {
+        visual.style = CellStyle{};
+        return visual;
+    }
+    if (options.utf8) {
+        visual.glyph_length = static_cast<std::uint8_t>(GlyphUtf8(ch, visual.glyph));
+    } else {
+        visual.glyph[0] = AsciiFallback(ch);
+        visual.glyph_length = 1;
+    }
+    visual.blank = visual.glyph_length == 1 && visual.glyph[0] == ' ' &&
+                   (visual.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+    return visual;
+}
+
+bool SameStyle(const CellStyle& a, const CellStyle& b) {
+    return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
+}
+
+bool LookAlike(const Visual& a, const Visual& b) {
+    if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
+    if (a.glyph_length != b.glyph_length) return false;
+    for (std::size_t i = 0; i < a.glyph_length; ++i) {
+        if (a.glyph[i] != b.glyph[i]) return false;
+    }
+    return SameStyle(a.style, b.style);
+}
+
+// The style to draw a cell in: a blank keeps whatever foreground, bold and
+// blink are in force, since they do not show on it.
+CellStyle StyleToDraw(const Visual& visual, const TerminalPen& pen) {
+    CellStyle style = visual.style;
+    if (visual.blank && pen.style_known) {
+        style.foreground = pen.style.foreground;
+        style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
+                                                (pen.style.flags & (kStyleBold | kStyleBlink)));
+    }
+    return style;
+}
+
+void AppendChar(RenderOutput& out, char ch) {
+    if (out.length < out.capacity) {
+        out.bytes[out.length++] = ch;
+    } else {
+        out.overflow = true;
+    }
+}
+
+void AppendNumber(RenderOutput& out, unsigned number) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    while (count > 0) AppendChar(out, digits[--count]);
+}
+
+unsigned DigitCount(unsigned number) {
+    unsigned count = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// ESC [ n letter, with n left out when it is 1.
+void AppendCsi(RenderOutput& out, unsigned number, char letter) {
+    AppendBytes(out, "\x1b[");
+    if (number != 1) AppendNumber(out, number);
+    AppendChar(out, letter);
+}
+
+unsigned CsiBytes(unsigned number) { return 3 + (number != 1 ? DigitCount(number) : 0); }
+
+// A small SGR builder: codes joined by ';'.
+struct SgrCodes {
+    char text[64] = {};
+    std::size_t length = 0;
+
+    void Add(const char* code) {
+        if (length > 0) Put(';');
+        for (const char* p = code; *p != '\0'; ++p) Put(*p);
+    }
+    void AddNumber(unsigned number) {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        if (length > 0) Put(';');
+        while (count > 0) Put(digits[--count]);
+    }
+    void Put(char ch) {
+        if (length < sizeof text) text[length++] = ch;
+    }
+};
+
+void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode colours) {
+    if (colour == kDefaultColour) {
+        codes.Add(background ? "49" : "39");
+        return;
+    }
+    if (colours == ColourMode::TrueColour) {
+        const std::uint32_t rgb = kPalette[colour & 0x0F];
+        codes.Add(background ? "48;2" : "38;2");
+        codes.AddNumber((rgb >> 16) & 0xFF);
+        codes.AddNumber((rgb >> 8) & 0xFF);
+        codes.AddNumber(rgb & 0xFF);
+        return;
+    }
+    const std::uint8_t ansi = AnsiColourOf(colour);
+    if (background) {
+        codes.AddNumber(40u + (ansi & 7u));
+    } else {
+        codes.AddNumber(ansi < 8 ? 30u + ansi : 90u + (ansi - 8u));
+    }
+}
+
+struct FlagCode {
+    std::uint8_t flag;
+    const char* on;
+    const char* off;
+};
+
+constexpr FlagCode kFlagCodes[] = {
+    {kStyleBold, "1", "22"},
+    {kStyleUnderline, "4", "24"},
+    {kStyleBlink, "5", "25"},
+    {kStyleReverse, "7", "27"},
+};
+
+// From nothing known: a reset, then whatever is not the default.
+SgrCodes FromReset(const CellStyle& style, ColourMode colours) {
+    SgrCodes codes;
+    codes.Add("0");
+    for (const FlagCode& code : kFlagCodes) {
+        if ((style.flags & code.flag) != 0) codes.Add(code.on);
+    }
+    if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
+    if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
+    return codes;
+}
+
+// From the style in force: only what changes.
+SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours) {
+    SgrCodes codes;
+    for (const FlagCode& code : kFlagCodes) {
+        const bool was = (from.flags & code.flag) != 0;
+        const bool now = (to.flags & code.flag) != 0;
+        if (was != now) codes.Add(now ? code.on : code.off);
+    }
+    if (from.foreground != to.foreground) AddColour(codes, to.foreground, false, colours);
+    if (from.background != to.background) AddColour(codes, to.background, true, colours);
+    return codes;
+}
+
+// The cells between the pen and a later column of its row, written again as
+// they are, when that is shorter than a cursor move: all must draw in the
+// style in force. Returns the bytes it would take, or 0 when it cannot.
+std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
+                         const TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    if (!pen.style_known || !pen.column_known || pen.row != row || column <= pen.column) return 0;
+    std::size_t bytes = 0;
+    for (std::uint8_t c = pen.column; c < column; ++c) {
+        const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
+        const Visual visual = VisualOf(now[at], now[at + 1], options);
+        if (!SameStyle(StyleToDraw(visual, pen), pen.style)) return 0;
+        bytes += visual.glyph_length;
+    }
+    return bytes;
+}
+
+void AppendGlyph(RenderOutput& out, TerminalPen& pen, const Visual& visual,
+                 const RenderOptions& options) {
+    for (std::size_t i = 0; i < visual.glyph_length; ++i) AppendChar(out, visual.glyph[i]);
+    if (pen.column >= options.columns) {
+        pen.column_known = false;  // the last column: where the cursor stands is the terminal's
+    } else {
+        ++pen.column;
+    }
+}
+
+unsigned ShownColumns(const RenderOptions& options) {
+    if (options.columns == 0) return 1;
+    return options.columns < kPageColumns ? options.columns : kPageColumns;
+}
+
+}  // namespace
+
+std::uint32_t PcPaletteRgb(std::uint8_t colour) { return kPalette[colour & 0x0F]; }
+
+std::uint8_t AnsiColourOf(std::uint8_t colour) {
+    colour &= 0x0F;
+    return static_cast<std::uint8_t>(kAnsiOfPc[colour & 7] + (colour & 8));
+}
+
+CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
+    CellStyle style;
+    visible = true;
+    if ((attr & 0x80) != 0) style.flags |= kStyleBlink;
+    if (colours == ColourMode::Monochrome) {
+        const std::uint8_t fore = attr & 0x07;
+        const std::uint8_t back = (attr >> 4) & 0x07;
+        if (fore == 0 && back == 0) {
+            visible = false;  // 00h, 08h, 80h, 88h
+            return CellStyle{};
+        }
+        if ((attr & 0x08) != 0) style.flags |= kStyleBold;
+        if (fore == 0 && back == 7) {
+            style.flags |= kStyleReverse;
+        } else if (fore == 1 && back == 0) {
+            style.flags |= kStyleUnderline;
+        }
+        return style;
+    }
+    style.foreground = attr & 0x0F;
+    style.background = (attr >> 4) & 0x07;
+    return style;
+}
+
+bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
+    RenderOptions options;
+    options.colours = colours;
+    const Visual visual = VisualOf(ch, attr, options);
+    if (!visual.blank) return true;
+    return visual.style.background != 0 && visual.style.background != kDefaultColour;
+}
+
+std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
+    for (int row = kPageRows; row >= 1; --row) {
+        for (int column = 1; column <= kPageColumns; ++column) {
+            const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
+            if (CellShows(page[at], page[at + 1], colours)) return static_cast<std::uint8_t>(row);
+        }
+    }
+    return 0;
+}
+
+std::uint8_t FirstShownRow(const RenderOptions& options) {
+    if (options.first_row >= 1 && options.first_row <= kPageRows) return options.first_row;
+    if (options.rows >= kPageRows) return 1;
+    if (options.rows == 0) return kPageRows;
+    return static_cast<std::uint8_t>(kPageRows + 1 - options.rows);
+}
+
+std::uint8_t LastShownRow(const RenderOptions& options) {
+    const unsigned last = FirstShownRow(options) + (options.rows == 0 ? 1u : options.rows) - 1u;
+    return static_cast<std::uint8_t>(last < kPageRows ? last : kPageRows);
+}
+
+void AppendBytes(RenderOutput& out, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) AppendChar(out, *p);
+}
+
+void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    if (pen.row != row) {
+        if (row == pen.row + 1 && column == 1) {
+            AppendBytes(out, "\r\n");  // never the bottom line, so it never scrolls
+            pen.row = row;
+            pen.column = 1;
+            pen.column_known = true;
+            return;
+        }
+        if (row > pen.row) {
+            AppendCsi(out, static_cast<unsigned>(row - pen.row), 'B');
+        } else {
+            AppendCsi(out, static_cast<unsigned>(pen.row - row), 'A');
+        }
+        pen.row = row;
+    }
+    if (pen.column_known && pen.column == column) return;
+    if (column == 1) {
+        AppendChar(out, '\r');
+    } else if (pen.column_known && column > pen.column &&
+               CsiBytes(column - pen.column) < CsiBytes(column)) {
+        AppendCsi(out, static_cast<unsigned>(column - pen.column), 'C');
+    } else if (pen.column_known && column < pen.column &&
+               CsiBytes(pen.column - column) < CsiBytes(column)) {
+        AppendCsi(out, static_cast<unsigned>(pen.column - column), 'D');
+    } else {
+        AppendCsi(out, column, 'G');
+    }
+    pen.column = column;
+    pen.column_known = true;
+}
+
+void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
+                 ColourMode colours) {
+    if (pen.style_known && SameStyle(pen.style, style)) return;
+    SgrCodes codes = FromReset(style, colours);
+    if (pen.style_known) {
+        const SgrCodes change = FromPen(pen.style, style, colours);
+        if (change.length < codes.length) codes = change;
+    }
+    AppendBytes(out, "\x1b[");
+    for (std::size_t i = 0; i < codes.length; ++i) AppendChar(out, codes.text[i]);
+    AppendChar(out, 'm');
+    pen.style = style;
+    pen.style_known = true;
+}
+
+namespace {
+
+// Draws rows first to last of now over what the terminal shows: shown, or
+// (shown nullptr) erased lines.
+void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                RenderOutput& out) {
+    const unsigned columns = ShownColumns(options);
+    const Visual erased;  // what a cell shows after an erase: a default blank
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        for (std::uint8_t column = 1; column <= columns; ++column) {
+            const std::size_t at =
+                (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
+            const Visual visual = VisualOf(now[at], now[at + 1], options);
+            const Visual before =
+                shown == nullptr ? erased : VisualOf(shown[at], shown[at + 1], options);
+            if (LookAlike(visual, before)) continue;
+            const std::size_t rewrite = RewriteBytes(now, options, pen, row, column);
+            if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
+                for (std::uint8_t c = pen.column; c < column; ++c) {
+                    const std::size_t gap_at =
+                        (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
+                    AppendGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options),
+                                options);
+                }
+            } else {
+                AppendMove(out, pen, row, column);
+            }
+            AppendStyle(out, pen, StyleToDraw(visual, pen), options.colours);
+            AppendGlyph(out, pen, visual, options);
+        }
+    }
+}
+
+}  // namespace
+
+void RenderPage(const std::uint8_t* shown, const std::uint8_t* now, bool full,
+                const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const std::uint8_t first_row = FirstShownRow(options);
+    if (full) {
+        // Erasing takes the background in force: the default one.
+        AppendMove(out, pen, first_row, 1);
+        AppendStyle(out, pen, CellStyle{}, options.colours);
+        AppendBytes(out, "\x1b[J");
+    }
+    RenderRows(full ? nullptr : shown, now, first_row, LastShownRow(options), options, pen, out);
+}
+
+void RenderErasedRow(const std::uint8_t* now, std::uint8_t row, const RenderOptions& options,
+                     TerminalPen& pen, RenderOutput& out) {
+    RenderRows(nullptr, now, row, row, options, pen, out);
+}
