@@ -24,7 +24,7 @@
 
 #include "driver/Program.h"
 #include "platform/host/Host.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 #include "tools/TableWriter.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "driver/Program.h"
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 #include "platform/test/TestMachine.h"
 #include "tools/TableWriter.h"
 

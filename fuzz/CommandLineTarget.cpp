@@ -28,7 +28,7 @@
 #include "driver/Program.h"
 #include "driver/spine/Spine.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/ProgramFile.h"
 #include "platform/dos/ShortNames.h"
 #include "platform/test/TestMachine.h"

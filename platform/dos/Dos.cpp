@@ -2,11 +2,6 @@
 // their read-ahead, the I/O status and the one way a run ends.
 #include "platform/dos/Dos.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +10,7 @@
 
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/dos/DosPaths.h"
 
 namespace {
 
@@ -49,11 +44,11 @@ struct DosState {
     DriveTable drives;                          // the drives that exist
     FileHandle handles[kHandleCount];           // the handle pool
     std::uint16_t io_status = 0;                // status of the last file operation
+    const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
     bool run_time_started = false;              // RunTimeStartUp has run
 };
 
-constinit DosState dos;        // written only here
-std::uint64_t host_reads = 0;  // read() calls, over the whole process
+constinit DosState dos;  // written only here
 
 // The run in progress: where ExitProgram goes back to, and the code it brings.
 std::jmp_buf exit_point;
@@ -100,38 +95,11 @@ FileHandle* HandleOf(const DosFile& file) {
 }
 
 void Release(FileHandle& handle) {
-    if (handle.fd >= 0) close(handle.fd);
+    if (handle.fd >= 0) dos.disk->close(handle.fd);
     handle.in_use = false;
     handle.fd = -1;
     handle.buffer_len = 0;
     handle.buffer_pos = 0;
-}
-
-// One host read, counted; an interrupted call is made again.
-ssize_t HostRead(int fd, void* into, std::size_t count) {
-    for (;;) {
-        ++host_reads;
-        const ssize_t got = read(fd, into, count);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-// Does the folder that would hold host_path exist? For telling a missing
-// file (2) from a missing folder on the way (3).
-bool ParentFolderExists(const char* host_path) {
-    HostPath parent;
-    std::snprintf(parent.text, sizeof parent.text, "%s", host_path);
-    char* slash = std::strrchr(parent.text, '/');
-    if (slash == nullptr) return true;
-    if (slash == parent.text) return true;  // the host root
-    *slash = '\0';
-    struct stat info;
-    return stat(parent.text, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::uint16_t OpenStatus(int host_errno, const char* host_path) {
-    const bool leads_nowhere = host_errno == ENOENT || host_errno == ELOOP;
-    return DosStatusOfOpenError(host_errno, leads_nowhere && !ParentFolderExists(host_path));
 }
 
 }  // namespace
@@ -188,8 +156,10 @@ bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
     return true;
 }
 
+void ConnectDisk(const DosDisk& disk) { dos.disk = &disk; }
+
 void ClearDrives() {
-    ClearFolderStore();  // a new run reads its folders afresh
+    if (dos.disk != nullptr) dos.disk->forget_folders();  // a new run reads its folders afresh
     // Each drive's letter sits on a page of its own: a free slot is left
     // unwritten, so that its page is not copied in from the program file.
     for (DosDrive& drive : dos.drives.drives) {
@@ -242,32 +212,24 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
     file.open = false;
     file.handle = -1;
 
-    int flags = 0;
-    switch (access_code) {
-        case kAccessRead: flags = O_RDONLY; break;
-        case kAccessWrite: flags = O_WRONLY; break;
-        case kAccessReadWrite: flags = O_RDWR; break;
-        default:
-            dos.io_status = 12;  // invalid access code
-            return;
+    if (access_code != kAccessRead && access_code != kAccessWrite && access_code != kAccessReadWrite) {
+        dos.io_status = 12;  // invalid access code
+        return;
+    }
+    if (dos.disk == nullptr) {
+        dos.io_status = 3;  // no disk: no drive
+        return;
     }
 
     HostPath host_path;
-    const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, HostFolders(), host_path);
+    const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, *dos.disk->folders, host_path);
     if (resolved != 0) {
         dos.io_status = resolved;
         return;
     }
-
-    // Only a regular file opens: a folder, a FIFO or a device is refused
-    // before it is opened, so that nothing can block or act on the open.
-    struct stat info;
-    if (stat(host_path.text, &info) != 0) {
-        dos.io_status = OpenStatus(errno, host_path.text);
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        dos.io_status = 5;
+    const std::uint16_t checked = dos.disk->check(host_path.text);
+    if (checked != 0) {
+        dos.io_status = checked;
         return;
     }
 
@@ -281,17 +243,9 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
     }
 
     int fd = -1;
-    do {
-        fd = open(host_path.text, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);  // a signal came: the open is made again
-    if (fd < 0) {
-        dos.io_status = OpenStatus(errno, host_path.text);
-        return;
-    }
-    // It may have been swapped for something else since the stat.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        dos.io_status = 5;
+    const std::uint16_t opened = dos.disk->open(host_path.text, access_code, fd);
+    if (opened != 0) {
+        dos.io_status = opened;
         return;
     }
 
@@ -327,10 +281,11 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
         // a small one refills the buffer, so that a run of small reads costs
         // one host read per 4096 bytes.
         const bool direct = wanted >= kReadAheadBytes;
-        const ssize_t got = direct ? HostRead(handle->fd, out + done, wanted)
-                                   : HostRead(handle->fd, handle->buffer, kReadAheadBytes);
+        std::uint16_t status = 0;
+        const long got = direct ? dos.disk->read(handle->fd, out + done, wanted, status)
+                                : dos.disk->read(handle->fd, handle->buffer, kReadAheadBytes, status);
         if (got < 0) {
-            dos.io_status = DosStatusOfReadError(errno);  // 100, or 152 for a device gone
+            dos.io_status = status;  // 100, or 152 for a device gone
             return static_cast<std::uint16_t>(done);
         }
         if (got == 0) break;  // the end of the file
@@ -369,8 +324,6 @@ void ResetFiles() {
     }
     dos.io_status = 0;
 }
-
-std::uint64_t HostReadCalls() { return host_reads; }
 
 // ---- Ending the program ----------------------------------------------------
 

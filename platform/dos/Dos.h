@@ -2,6 +2,7 @@
 // with DOS error codes and the I/O status, and the ways a program ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos/ShortText.h"
@@ -62,6 +63,29 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count);
 // Closes the file. I/O status: 0 or 103 (not open).
 void CloseFile(DosFile& file);
 
+// ---- The disk behind the files -------------------------------------------
+// What the files ask of the host. The real run and the test machine connect
+// the host's (HostDisk); a DOS path is resolved over its folders, and only
+// the host path it leads to reaches the host.
+struct HostFolderSource;
+struct DosDisk {
+    const HostFolderSource* folders = nullptr;  // the host's folders, for the resolution
+    // 0 when the host path names a regular file, else the DOS status (2,
+    // 3, 5, ...): a folder, a FIFO or a device is refused before any open.
+    std::uint16_t (*check)(const char* host_path) = nullptr;
+    // Opens it for the access code (kAccess*): 0 with its descriptor in
+    // fd, else the DOS status.
+    std::uint16_t (*open)(const char* host_path, std::uint8_t access_code, int& fd) = nullptr;
+    // Up to count bytes into into: the count, 0 at the end of the file, or
+    // -1 with the DOS status in status.
+    long (*read)(int fd, void* into, std::size_t count, std::uint16_t& status) = nullptr;
+    void (*close)(int fd) = nullptr;
+    // The folders read so far are forgotten (a new run reads them afresh).
+    void (*forget_folders)() = nullptr;
+};
+// From now on the files are on this disk; it must outlive the runs.
+void ConnectDisk(const DosDisk& disk);
+
 // The status of the last file operation; taking it clears it to 0.
 std::uint16_t TakeIoStatus();
 
@@ -103,10 +127,6 @@ void MarkDirectoryGone(std::uint8_t letter);
 
 // Closes every file the program left open and clears the I/O status.
 void ResetFiles();
-
-// The host read() calls the file layer has made since the process began;
-// for tests and benchmarks of the read-ahead.
-std::uint64_t HostReadCalls();
 
 // True once RunTimeStartUp has run in this run.
 bool RunTimeStarted();

@@ -14,7 +14,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
 #include "platform/pc/Machine.h"
 #include "platform/pc/Monitor.h"

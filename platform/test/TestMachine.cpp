@@ -8,6 +8,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 #include "platform/pc/Monitor.h"
 
 namespace {
@@ -75,6 +76,7 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
         VideoBios(regs);
     }
 
+    ConnectDisk(HostDisk());  // the drives are host folders
     ClearDrives();
     if (setup.drives.empty()) {
         AddDrive('C', "/", ShortText<>{});

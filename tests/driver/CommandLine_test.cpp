@@ -10,6 +10,7 @@
 #include "driver/spine/Spine.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 #include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "table/DbfStructure.h"
@@ -120,6 +121,7 @@ TEST(CommandLineOptions, UsageTextStandsOnTheScreenWithTheCursorUnderIt) {
 class PathCompletion : public ::testing::Test {
 protected:
     void SetUp() override {
+        ConnectDisk(HostDisk());
         ClearDrives();
         AddDrive('C', tree.Root().c_str(), ShortText<>("DATA"));
         AddDrive('D', tree.Root().c_str(), ShortText<>("WORK"));

@@ -24,7 +24,7 @@
 #include "driver/spine/Spine.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/Host.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Unprivileged.h"
 #include "tools/TableWriter.h"

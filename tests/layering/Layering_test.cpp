@@ -83,15 +83,6 @@ bool LinkAllowed(const std::string& from, const std::string& to) {
 // named.
 const std::set<std::string> kHostFolders = {"platform/host", "platform/terminal"};
 
-// Files of the emulated DOS that still call the host directly; each is
-// listed until its host calls move behind the host folder, and the test
-// fails once a listed file no longer names a host header, so that the list
-// only shrinks.
-const std::set<std::string> kDosOnHostForNow = {
-    "platform/dos/Dos.cpp",
-    "platform/dos/HostFiles.cpp",
-};
-
 struct Include {
     std::string header;  // as written between the quotes or brackets
     bool system = false; // <...>
@@ -178,24 +169,16 @@ TEST_F(Layering, EveryIncludeStaysWithinWhatItsLibraryLinks) {
 
 TEST_F(Layering, HostHeadersOnlyInTheHostAndTerminalFolders) {
     ASSERT_FALSE(libraries.empty());
-    std::set<std::string> still_on_host;
     for (const auto& [name, library] : libraries) {
         if (kHostFolders.count(library.folder)) continue;
         for (const fs::path& file : FilesOf(library.folder)) {
             const std::string shown = (fs::path(library.folder) / file.filename()).lexically_normal().string();
             for (const Include& include : IncludesOf(file)) {
                 if (!include.system || StandardHeader(include.header)) continue;
-                if (kDosOnHostForNow.count(shown)) {
-                    still_on_host.insert(shown);
-                    continue;
-                }
                 ADD_FAILURE() << shown << ":" << include.line << " names <" << include.header
                               << ">, a host header outside the host and terminal folders";
             }
         }
-    }
-    for (const std::string& listed : kDosOnHostForNow) {
-        EXPECT_TRUE(still_on_host.count(listed)) << listed << " names no host header any more: take it off the list";
     }
 }
 

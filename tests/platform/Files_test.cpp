@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
@@ -23,6 +24,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         ASSERT_EQ(mkdir((root + "/Data").c_str(), 0755), 0);
+        ConnectDisk(HostDisk());
         ClearDrives();
         ASSERT_TRUE(AddDrive('C', root.c_str(), "DATA"));
         ASSERT_TRUE(AddDrive('D', "/dev", ""));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST(GoneDirectory, AnsweredByItsNameAndRefusedForRelativePaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ConnectDisk(HostDisk());
         ClearDrives();
         ASSERT_TRUE(AddDrive('C', "/", c.directory));
         SetCurrentDrive('C');
@@ -53,6 +55,7 @@ TEST(GoneDirectory, AnsweredByItsNameAndRefusedForRelativePaths) {
     AssignFile(file, "NULL");
     OpenFile(file, kAccessRead);
     EXPECT_EQ(TakeIoStatus(), 5);  // found, and refused for not being a file
+    ConnectDisk(HostDisk());
     ClearDrives();
 }
 

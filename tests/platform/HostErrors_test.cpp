@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 
 namespace {
 
 void OnlyDriveC() {
+    ConnectDisk(HostDisk());
     ClearDrives();
     AddDrive('C', "/", "");
     SetCurrentDrive('C');
@@ -50,6 +52,7 @@ TEST(HostErrors, AReadTheDeviceFailsIsADiskReadError) {
     EXPECT_EQ(TakeIoStatus(), 100);
     CloseFile(file);
     EXPECT_EQ(TakeIoStatus(), 0);
+    ConnectDisk(HostDisk());
     ClearDrives();
 }
 

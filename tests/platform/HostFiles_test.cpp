@@ -1,7 +1,7 @@
 // DOS paths resolved over a folder tree held in memory: short names, case,
 // ".", "..", the current directory, drives, folders that cannot be listed,
 // and which status each missing piece gives; host errors as DOS statuses.
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "driver/spine/Spine.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFiles.h"
 #include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "table/TableCodePage.h"

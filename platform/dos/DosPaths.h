@@ -1,6 +1,7 @@
 // DOS paths on the host: the table of drives (a letter, the host folder that
 // is its root, its current directory) and the resolution of a DOS path,
-// component by component and without regard to case, to a host path.
+// component by component and without regard to case, to a host path. Pure:
+// the host's folders come through a seam (HostFolderSource).
 #pragma once
 
 #include <cstddef>
@@ -49,32 +50,9 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
                              const HostFolderSource& source, HostPath& host_path);
 
-// The host's own folders. Each folder is read once per run: its names and
-// short names are kept (in static memory) until the drives are set up
-// again, which empties the store (ClearDrives). Should the store fill, it
-// is emptied and filled again.
-const HostFolderSource& HostFolders();
-void ClearFolderStore();
-// The host folders read (each a whole listing) since the process began;
-// for tests and benchmarks of the store.
-std::uint64_t HostFolderReads();
-
-// The DOS status for the errno of a failed host open (or stat) of a path
-// that resolved. missing_folder: a folder on the path does not exist.
-std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder);
-
-// The DOS status for the errno of a failed host read of an open file.
-std::uint16_t DosStatusOfReadError(int host_errno);
-
-// ---- The host's drive and command line (the real run's start-up) ----------
-// Drive C: as the host's root, the only drive and the current one; its
-// current directory is the working directory in DOS form, each component by
-// its short name. A working directory that no longer exists keeps the text
-// it last had, marked gone.
-void SetUpHostDrive();
-
-// The command tail from the host's argv words (argv[1] to argv[argc - 1]),
-// each in its DOS form (DosFormOfArgument against the working directory)
-// and each one argument. With a working directory too long to name, a
-// relative word is passed as typed.
-void SetHostCommandTail(int argc, const char* const* argv);
+// Entries the command line named as the host has them, in folders that
+// cannot be listed: the only way to reach a name in mixed case there. A
+// source's remember (HostFolderSource) may keep them here; the resolution
+// takes them without regard to case. Forgotten with the folders a run read.
+void RememberHostEntry(void* context, const char* host_path);
+void ForgetRememberedEntries();

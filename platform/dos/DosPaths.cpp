@@ -1,0 +1,310 @@
+// DOS paths on the host: the drive table lookup and the component by
+// component resolution of a DOS path over a folder-listing seam.
+#include "platform/dos/DosPaths.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos/CodePage.h"
+
+namespace {
+
+inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte path may reach
+
+constexpr std::uint8_t UpperAscii(std::uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// The host path being built, with where each component begins so that ".."
+// can take the last one off again.
+struct PathBuilder {
+    HostPath& path;
+    std::size_t length = 0;
+    std::size_t root_length = 0;               // the drive's root: ".." never goes above it
+    std::size_t starts[kMaxComponents] = {};  // length before each component was added
+    std::size_t depth = 0;
+    bool overflow = false;  // too long or too deep for the host path
+};
+
+void SetRoot(PathBuilder& builder, const char* root) {
+    std::size_t n = std::strlen(root);
+    while (n > 1 && root[n - 1] == '/') --n;  // "/tmp/x/" and "/tmp/x" are one folder
+    if (n >= kHostPathCapacity) {
+        builder.overflow = true;
+        n = 0;
+    }
+    std::memcpy(builder.path.text, root, n);
+    builder.path.text[n] = '\0';
+    builder.length = builder.root_length = n;
+    builder.depth = 0;
+}
+
+void AddComponent(PathBuilder& builder, const char* name, std::size_t count) {
+    const bool at_slash = builder.length > 0 && builder.path.text[builder.length - 1] == '/';
+    const std::size_t needed = builder.length + (at_slash ? 0 : 1) + count + 1;
+    if (needed > kHostPathCapacity || builder.depth == kMaxComponents) {
+        builder.overflow = true;
+        return;
+    }
+    builder.starts[builder.depth++] = builder.length;
+    if (!at_slash) builder.path.text[builder.length++] = '/';
+    std::memcpy(builder.path.text + builder.length, name, count);
+    builder.length += count;
+    builder.path.text[builder.length] = '\0';
+}
+
+void GoUp(PathBuilder& builder) {
+    if (builder.depth == 0) return;  // ".." at the root stays at the root
+    builder.length = builder.starts[--builder.depth];
+    builder.path.text[builder.length] = '\0';
+}
+
+// ---- Entries named exactly in folders that cannot be listed -----------------
+// The command line's host names in such folders, by their host paths: the
+// only way to reach a name in mixed case there.
+inline constexpr std::size_t kRememberedBytes = 1 << 16;
+inline constexpr std::size_t kRememberedMost = 256;
+
+struct RememberedEntries {
+    char paths[kRememberedBytes] = {};       // NUL-terminated host paths
+    std::uint32_t at[kRememberedMost] = {};  // where each begins
+    std::size_t count = 0;
+    std::size_t used = 0;
+};
+
+constinit RememberedEntries remembered;  // written only here
+
+
+// The name (in folder, a host path) of a remembered entry that the component
+// names without regard to case (a to z), or nullptr.
+const char* RememberedName(const char* folder, std::size_t folder_length,
+                           const std::uint8_t* component, std::size_t count) {
+    for (std::size_t i = 0; i < remembered.count; ++i) {
+        const char* path = remembered.paths + remembered.at[i];
+        if (std::strncmp(path, folder, folder_length) != 0 || path[folder_length] != '/') continue;
+        const char* name = path + folder_length + 1;
+        if (std::strchr(name, '/') != nullptr) continue;
+        ShortText<> text;
+        if (!Cp437FromHost(name, text) || text.length != count) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < count && same; ++k) same = UpperAscii(text.chars[k]) == UpperAscii(component[k]);
+        if (same) return name;
+    }
+    return nullptr;
+}
+
+// The component as written, or in lower case when only that exists, for a
+// folder that cannot be listed: the program upper-cases every path, and the
+// host's names are mostly lower case. A name in mixed case in such a folder
+// cannot be reached. Letters beyond ASCII go to the host in UTF-8.
+void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+                  const HostFolderSource& source) {
+    // A name the command line gave as the host has it, in any case; "NAME."
+    // is the name alone.
+    const char* folder = builder.path.text;
+    const std::size_t folder_length = builder.length == 1 && folder[0] == '/' ? 0 : builder.length;
+    const char* name = RememberedName(folder, folder_length, component, count);
+    if (name == nullptr && count > 1 && component[count - 1] == '.') {
+        name = RememberedName(folder, folder_length, component, count - 1);
+    }
+    if (name != nullptr) {
+        AddComponent(builder, name, std::strlen(name));
+        return;
+    }
+    char written[3 * 255 + 1];  // room for the widest character at the end
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count && length + 4 <= sizeof written; ++i) {
+        if (component[i] < 0x80) {
+            written[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], written + length);
+        }
+    }
+    AddComponent(builder, written, length);
+    if (builder.overflow || source.exists == nullptr) return;
+    if (source.exists(source.context, builder.path.text)) return;
+    char* added = builder.path.text + builder.length - length;
+    bool changed = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (added[i] >= 'A' && added[i] <= 'Z') {
+            added[i] = static_cast<char>(added[i] - 'A' + 'a');
+            changed = true;
+        }
+    }
+    if (changed && source.exists(source.context, builder.path.text)) return;
+    std::memcpy(added, written, length);  // neither: the open reports it as written
+}
+
+// The component in the host's UTF-8; false when a character is a DOS
+// wildcard or the text does not fit.
+bool HostNameOf(const std::uint8_t* component, std::size_t count, char* name, std::size_t capacity,
+                std::size_t& length) {
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (component[i] == '?' || component[i] == '*' || length + 4 > capacity) return false;
+        if (component[i] < 0x80) {
+            name[length++] = static_cast<char>(component[i]);
+        } else {
+            length += GlyphUtf8(component[i], name + length);
+        }
+    }
+    return true;
+}
+
+// Takes the component when the host has an entry of exactly that name.
+bool TakeExact(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+               const HostFolderSource& source) {
+    char name[3 * 255 + 1];
+    std::size_t length = 0;
+    if (count == 0 || source.exists == nullptr || !HostNameOf(component, count, name, sizeof name, length)) {
+        return false;
+    }
+    const std::size_t before = builder.length;
+    const std::size_t depth = builder.depth;
+    AddComponent(builder, name, length);
+    if (builder.overflow) return false;
+    if (source.exists(source.context, builder.path.text)) return true;
+    builder.length = before;  // not there: as it was
+    builder.depth = depth;
+    builder.path.text[before] = '\0';
+    return false;
+}
+
+// Takes one component (code page 437 bytes) into the path: the folder
+// reached so far is listed, its entries given their short names, and the
+// entry the component names is appended. False when the folder was listed
+// and has no such entry.
+bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
+                   const HostFolderSource& source) {
+    if (count == 1 && component[0] == '.') return true;
+    if (count == 2 && component[0] == '.' && component[1] == '.') {
+        GoUp(builder);
+        return true;
+    }
+    // The host name written exactly is the best match there is: when the
+    // host has it, no listing is needed. "NAME." asks for NAME first.
+    const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
+    if (TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
+    const char* folder = builder.length == 0 ? "/" : builder.path.text;
+    FolderListing listing;
+    if (source.list == nullptr || !source.list(source.context, folder, listing)) {
+        // Not listable (no read permission, too many entries, or not a
+        // folder at all): the component goes on as written and the host's
+        // open tells what is there.
+        TakeUnlisted(builder, component, count, source);
+        return true;
+    }
+    // A name with a dot and no extension is the name alone, as DOS reads
+    // it: "CUST." names CUST; a host name that ends in the dot comes next.
+    long found = -1;
+    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count - 1);
+    }
+    if (found < 0) {
+        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count);
+    }
+    if (found < 0) return false;
+    const char* name = listing.names[found];
+    AddComponent(builder, name, std::strlen(name));
+    return true;
+}
+
+bool IsSeparator(std::uint8_t ch) { return ch == '\\' || ch == '/'; }
+
+// Walks the components of text[from..to); a missing entry gives 3 on the
+// way and missing_last for the last one.
+std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std::size_t from,
+                             std::size_t to, bool is_whole_path, const HostFolderSource& source) {
+    std::size_t pos = from;
+    while (pos < to) {
+        while (pos < to && IsSeparator(text[pos])) ++pos;
+        if (pos == to) break;
+        std::size_t end = pos;
+        while (end < to && !IsSeparator(text[end])) ++end;
+        const bool last = is_whole_path && end == to;
+        if (!TakeComponent(builder, text + pos, end - pos, source)) {
+            // No such file, or no such folder on the way. The listing is
+            // the one this run read: a folder taken away since is missing.
+            const bool folder_there = builder.length == 0 || source.exists == nullptr ||
+                                      source.exists(source.context, builder.path.text);
+            return last && folder_there ? 2 : 3;
+        }
+        if (builder.overflow) return 3;
+        pos = end;
+    }
+    return 0;
+}
+}  // namespace
+
+void RememberHostEntry(void*, const char* path) {
+    const std::size_t size = std::strlen(path) + 1;
+    if (remembered.count == kRememberedMost || remembered.used + size > kRememberedBytes) return;
+    std::memcpy(remembered.paths + remembered.used, path, size);
+    remembered.at[remembered.count++] = static_cast<std::uint32_t>(remembered.used);
+    remembered.used += size;
+}
+
+void ForgetRememberedEntries() {
+    remembered.count = 0;
+    remembered.used = 0;
+}
+
+const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
+    const std::uint8_t upper = UpperAscii(letter);
+    if (upper < 'A' || upper > 'Z') return nullptr;
+    for (const DosDrive& drive : drives.drives) {
+        if (drive.letter == upper) return &drive;
+    }
+    return nullptr;
+}
+
+std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
+                             const HostFolderSource& source, HostPath& host_path) {
+    host_path.text[0] = '\0';
+    const std::uint8_t* text = dos_path.chars;
+    const std::size_t length = dos_path.length;
+
+    std::size_t pos = 0;
+    std::uint8_t letter = drives.current;
+    if (length >= 2 && text[1] == ':') {
+        letter = text[0];
+        pos = 2;
+    }
+    const DosDrive* drive = FindDrive(drives, letter);
+    if (drive == nullptr) return 3;  // no such drive
+
+    // The last component is missing: nothing is left to name a file (the
+    // path ends in a backslash or is a drive alone).
+    if (pos == length || IsSeparator(text[length - 1])) return 3;
+
+    PathBuilder builder{host_path};
+    SetRoot(builder, drive->host_root);
+    if (builder.overflow) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
+    if (!IsSeparator(text[pos])) {
+        if (drive->directory_gone) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory no longer exists
+        }
+        const PathText& current = drive->current_directory;
+        if (TooLongForPath(current)) {
+            host_path.text[0] = '\0';
+            return 3;  // no host path is that long
+        }
+        const std::uint16_t status =
+            WalkComponents(builder, current.chars, 0, current.length, false, source);
+        if (status != 0) {
+            host_path.text[0] = '\0';
+            return 3;  // the current directory has gone
+        }
+    }
+    if (TooLongForPath(dos_path)) {
+        host_path.text[0] = '\0';
+        return 3;
+    }
+    const std::uint16_t status = WalkComponents(builder, text, pos, length, true, source);
+    if (status != 0) host_path.text[0] = '\0';
+    return status;
+}

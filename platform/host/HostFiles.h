@@ -1,0 +1,51 @@
+// The host's files behind the emulated DOS: its folders, each read once per
+// run and given short names, the regular files DOS opens and reads (the
+// disk DOS is connected to), host errors as DOS statuses, and drive C: and
+// the command line of a real run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/Dos.h"
+#include "platform/dos/DosPaths.h"
+#include "platform/dos/ShortNames.h"
+
+// The host's own folders. Each folder is read once per run: its names and
+// short names are kept (in static memory) until the drives are set up
+// again, which empties the store (ClearDrives). Should the store fill, it
+// is emptied and filled again.
+const HostFolderSource& HostFolders();
+void ClearFolderStore();
+// The host folders read (each a whole listing) since the process began;
+// for tests and benchmarks of the store.
+std::uint64_t HostFolderReads();
+
+// The DOS status for the errno of a failed host open (or stat) of a path
+// that resolved. missing_folder: a folder on the path does not exist.
+std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder);
+
+// The DOS status for the errno of a failed host read of an open file.
+std::uint16_t DosStatusOfReadError(int host_errno);
+
+// The host's disk for ConnectDisk: a resolved path opened when it is a
+// regular file (never a folder, a FIFO or a device, so nothing blocks),
+// read with an interrupted call made again, closed.
+const DosDisk& HostDisk();
+
+// The host read() calls the disk has made since the process began; for
+// tests and benchmarks of the read-ahead.
+std::uint64_t HostReadCalls();
+
+// ---- The host's drive and command line (the real run's start-up) ----------
+// The host's disk connected (ConnectDisk), and drive C: as the host's root,
+// the only drive and the current one; its current directory is the working
+// directory in DOS form, each component by its short name. A working directory that no longer exists keeps the text
+// it last had, marked gone.
+void SetUpHostDrive();
+
+// The command tail from the host's argv words (argv[1] to argv[argc - 1]),
+// each in its DOS form (DosFormOfArgument against the working directory)
+// and each one argument. With a working directory too long to name, a
+// relative word is passed as typed.
+void SetHostCommandTail(int argc, const char* const* argv);
