@@ -84,7 +84,7 @@ bool ChooseMonitorAndKeyboard() {
     } else {
         keyboard = ByteStreamKeyboard(kInputFd);
     }
-    ConnectHost(PlainMonitor(kOutputFd), keyboard);
+    ConnectHost(PlainMonitor(kOutputFd, WriteWhole), keyboard);
     return false;
 }
 

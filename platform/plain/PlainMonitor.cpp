@@ -7,7 +7,6 @@
 
 #include "platform/dos/CodePage.h"
 #include "platform/pc/Display.h"
-#include "platform/host/HostStreams.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ struct PlainState {
     // Zero until PlainMonitor sets them, like the buffers, so that the state
     // takes no room in the program file.
     int out_fd = 0;              // where the lines go
+    WholeWrite write = nullptr;  // how they get there
     bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
     int write_error = 0;       // the errno of the first failed write; 0 while all went out
     char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
@@ -32,7 +32,7 @@ PlainState plain;  // written only here
 // which reports it, and nothing more is sent.
 void SendAll(const char* bytes, std::size_t count) {
     if (plain.write_error != 0) return;
-    plain.write_error = WriteWhole(plain.out_fd, bytes, count);
+    plain.write_error = plain.write(plain.out_fd, bytes, count);
 }
 
 void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
@@ -72,8 +72,9 @@ bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
-Monitor PlainMonitor(int out_fd) {
+Monitor PlainMonitor(int out_fd, WholeWrite write) {
     plain.out_fd = out_fd;
+    plain.write = write;
     plain.at_line_start = true;
     plain.write_error = 0;
     plain.page_sent = false;

@@ -13,10 +13,14 @@
 
 #include "platform/pc/Monitor.h"
 
+// Writes count bytes to fd however many writes the host needs: 0, or the
+// errno of the failure. The host hands its own in (WriteWhole).
+using WholeWrite = int (*)(int fd, const char* bytes, std::size_t count);
+
 // The plain monitor writing to the host descriptor out_fd (standard output
-// on a real run, a pipe in a test). Starts a fresh output: nothing written
-// yet, at the start of a line.
-Monitor PlainMonitor(int out_fd);
+// on a real run, a pipe in a test) through write. Starts a fresh output:
+// nothing written yet, at the start of a line.
+Monitor PlainMonitor(int out_fd, WholeWrite write);
 
 // The errno of the first write of this monitor that failed (after it,
 // nothing more was sent), or 0.

@@ -57,7 +57,7 @@ std::set<std::string> Reach(const std::map<std::string, Library>& libraries, con
 
 // The layer of each library: a library links only libraries of lower
 // layers, except among the hosts of layer 2, which link one another as
-// their CMake files say. The program's own code stands on pc and dos; the
+// their CMake files say (but never round in a circle). The program's own code stands on pc and dos; the
 // one host library it uses is the host's, for the program's own file that
 // the colour screen saves into.
 const std::map<std::string, int> kLayers = {
@@ -141,6 +141,7 @@ TEST_F(Layering, EveryLibraryHasItsLayerAndLinksOnlyDownwards) {
         for (const std::string& link : library.links) {
             ASSERT_TRUE(kLayers.count(link)) << link << " has no layer in this test";
             EXPECT_TRUE(LinkAllowed(name, link)) << name << " links " << link << ", which is not below it";
+            EXPECT_FALSE(Reach(libraries, link).count(name)) << name << " links " << link << ", which links it back";
         }
     }
 }

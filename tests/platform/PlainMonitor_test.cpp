@@ -14,6 +14,7 @@
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
+#include "platform/host/HostStreams.h"
 #include "platform/pc/Display.h"
 #include "platform/pc/Machine.h"
 
@@ -38,7 +39,7 @@ protected:
     void Restart(AdapterModel adapter, std::uint8_t mode) {
         ResetMachine(adapter, mode);
         ResetConsole();
-        ConnectHost(PlainMonitor(fds[1]), Keyboard{NoKey, NoKeyWaiting, NoSleep});
+        ConnectHost(PlainMonitor(fds[1], WriteWhole), Keyboard{NoKey, NoKeyWaiting, NoSleep});
         DisplayReset();
         Output();
     }
