@@ -5,6 +5,7 @@
 #include "driver/ColourConfig.h"
 #include "driver/InfoScreen.h"
 #include "driver/spine/Spine.h"
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "screen/Cursor.h"
@@ -26,9 +27,6 @@ const char* const kUsageLines[] = {
     "STRUVU /C - Color Configuration Screen.",
 };
 
-std::uint8_t UpperChar(std::uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
 
 bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
 
@@ -37,7 +35,7 @@ bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
 void TakeOptions(const ShortText<79>& group) {
     for (std::size_t i = 1; i < group.length; ++i) {
         const std::uint8_t typed = group.chars[i];
-        const std::uint8_t letter = UpperChar(typed);
+        const std::uint8_t letter = UpperAscii(typed);
         if (letter == 'I') {
             ShowInfoScreen();
         } else if (letter == 'C') {
@@ -105,7 +103,7 @@ PathText ExpandPath(const PathText& path, bool& directory_known) {
     std::uint8_t drive = 0;
     PathText rest;
     if (path.length >= 2 && path.chars[1] == kColon) {
-        drive = UpperChar(path.chars[0]);
+        drive = UpperAscii(path.chars[0]);
         rest = SubText(path, 2, path.length);
     } else {
         drive = CurrentDrive();
@@ -136,7 +134,7 @@ PathText ExpandPath(const PathText& path, bool& directory_known) {
             DropDotComponent(result);
             AppendChar(result, kBackslash);
         } else {
-            AppendChar(result, UpperChar(whole.chars[i]));
+            AppendChar(result, UpperAscii(whole.chars[i]));
         }
     }
     if (result.length > 0 && result.chars[result.length - 1] == kColon) {

@@ -2,6 +2,8 @@
 // texts fitted into a width. Each makes one pass into its result.
 #include "screen/TextShaping.h"
 
+#include "platform/dos/AsciiText.h"
+
 namespace {
 
 // The shape shared by the three justifications: a text that does not fit
@@ -30,16 +32,12 @@ std::uint8_t Spare(const ShortText<>& text, std::uint8_t width) {
 }  // namespace
 
 ShortText<> UpperCopy(ShortText<> text) {
-    for (std::uint8_t i = 0; i < text.length; ++i) {
-        if (text.chars[i] >= 'a' && text.chars[i] <= 'z') text.chars[i] -= 32;
-    }
+    for (std::uint8_t i = 0; i < text.length; ++i) text.chars[i] = UpperAscii(text.chars[i]);
     return text;
 }
 
 ShortText<> LowerCopy(ShortText<> text) {
-    for (std::uint8_t i = 0; i < text.length; ++i) {
-        if (text.chars[i] >= 'A' && text.chars[i] <= 'Z') text.chars[i] += 32;
-    }
+    for (std::uint8_t i = 0; i < text.length; ++i) text.chars[i] = LowerAscii(text.chars[i]);
     return text;
 }
 

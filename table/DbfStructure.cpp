@@ -2,6 +2,7 @@
 // descriptors into the FieldTable, and gives the listing the field names.
 #include "table/DbfStructure.h"
 
+#include "platform/dos/AsciiText.h"
 #include "table/IoErrorReport.h"
 #include "table/TableCodePage.h"
 
@@ -43,8 +44,7 @@ bool NamesBeyondAscii() {
 }
 
 bool SameLetters(std::uint8_t a, char b) {
-    if (a >= 'a' && a <= 'z') a = static_cast<std::uint8_t>(a - 'a' + 'A');
-    return a == static_cast<std::uint8_t>(b);
+    return UpperAscii(a) == static_cast<std::uint8_t>(b);
 }
 
 // The .cpg file beside the table: the table's path with CPG for its

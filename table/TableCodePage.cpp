@@ -3,6 +3,7 @@
 // the names turned into code page 437.
 #include "table/TableCodePage.h"
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 
 namespace {
@@ -558,9 +559,7 @@ bool WordOf(const std::uint8_t* text, std::size_t count, CpgWord& word) {
     for (; i < count && !LineEnd(text[i]) && text[i] != 0; ++i) {
         if (Squeezed(text[i])) continue;
         if (word.length == kWordRoom) return false;
-        std::uint8_t ch = text[i];
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-        word.text[word.length++] = static_cast<char>(ch);
+        word.text[word.length++] = static_cast<char>(UpperAscii(text[i]));
     }
     word.text[word.length] = '\0';
     return word.length > 0;

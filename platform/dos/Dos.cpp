@@ -5,12 +5,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/Console.h"
-#include "platform/pc/Display.h"
 #include "platform/dos/DosPaths.h"
+#include "platform/pc/Display.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ void ClearDrives() {
 }
 
 bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 'a' + 'A');
+    letter = UpperAscii(letter);
     if (letter < 'A' || letter > 'Z') return false;
     const std::size_t length = std::strlen(host_folder);
     if (length == 0 || length >= kHostPathCapacity) return false;
@@ -192,8 +192,7 @@ void MarkDirectoryGone(std::uint8_t letter) {
 }
 
 void SetCurrentDrive(std::uint8_t letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 'a' + 'A');
-    dos.drives.current = letter;
+    dos.drives.current = UpperAscii(letter);
 }
 
 // ---- Files -------------------------------------------------------------------
@@ -365,14 +364,9 @@ void RunTimeError(std::uint8_t error_number) {
     static constexpr char kHex[] = "0123456789ABCDEF";
 
     ShortText<> line("Runtime error ");
-    char digits[4];
-    int n = 0;
-    unsigned value = error_number;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) AppendChar(line, static_cast<std::uint8_t>(digits[--n]));
+    char digits[kMaxDecimalDigits];
+    const std::size_t count = DecimalDigits(error_number, digits);
+    for (std::size_t i = 0; i < count; ++i) AppendChar(line, static_cast<std::uint8_t>(digits[i]));
     Append(line, " at ");
     for (int shift = 12; shift >= 0; shift -= 4) AppendChar(line, static_cast<std::uint8_t>(kHex[(segment >> shift) & 0xF]));
     AppendChar(line, ':');

@@ -5,26 +5,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 
 namespace {
 
 inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte path may reach
 
-constexpr std::uint8_t UpperAscii(std::uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
 
 // The host path being built, with where each component begins so that ".."
 // can take the last one off again.
 struct PathBuilder {
     HostPath& path;
-    std::size_t length = 0;
     std::size_t root_length = 0;               // the drive's root: ".." never goes above it
     std::size_t starts[kMaxComponents] = {};  // length before each component was added
     std::size_t depth = 0;
     bool overflow = false;  // too long or too deep for the host path
 };
+
+// No path: what a refused resolution hands back.
+void Empty(HostPath& path) {
+    path.text[0] = '\0';
+    path.length = 0;
+}
 
 void SetRoot(PathBuilder& builder, const char* root) {
     std::size_t n = std::strlen(root);
@@ -35,28 +38,23 @@ void SetRoot(PathBuilder& builder, const char* root) {
     }
     std::memcpy(builder.path.text, root, n);
     builder.path.text[n] = '\0';
-    builder.length = builder.root_length = n;
+    builder.path.length = builder.root_length = n;
     builder.depth = 0;
 }
 
 void AddComponent(PathBuilder& builder, const char* name, std::size_t count) {
-    const bool at_slash = builder.length > 0 && builder.path.text[builder.length - 1] == '/';
-    const std::size_t needed = builder.length + (at_slash ? 0 : 1) + count + 1;
-    if (needed > kHostPathCapacity || builder.depth == kMaxComponents) {
+    const std::size_t before = builder.path.length;
+    if (builder.depth == kMaxComponents || !AppendComponent(builder.path, name, count)) {
         builder.overflow = true;
         return;
     }
-    builder.starts[builder.depth++] = builder.length;
-    if (!at_slash) builder.path.text[builder.length++] = '/';
-    std::memcpy(builder.path.text + builder.length, name, count);
-    builder.length += count;
-    builder.path.text[builder.length] = '\0';
+    builder.starts[builder.depth++] = before;
 }
 
 void GoUp(PathBuilder& builder) {
     if (builder.depth == 0) return;  // ".." at the root stays at the root
-    builder.length = builder.starts[--builder.depth];
-    builder.path.text[builder.length] = '\0';
+    builder.path.length = builder.starts[--builder.depth];
+    builder.path.text[builder.path.length] = '\0';
 }
 
 // ---- Entries named exactly in folders that cannot be listed -----------------
@@ -102,7 +100,7 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
     // A name the command line gave as the host has it, in any case; "NAME."
     // is the name alone.
     const char* folder = builder.path.text;
-    const std::size_t folder_length = builder.length == 1 && folder[0] == '/' ? 0 : builder.length;
+    const std::size_t folder_length = builder.path.length == 1 && folder[0] == '/' ? 0 : builder.path.length;
     const char* name = RememberedName(folder, folder_length, component, count);
     if (name == nullptr && count > 1 && component[count - 1] == '.') {
         name = RememberedName(folder, folder_length, component, count - 1);
@@ -123,7 +121,7 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
     AddComponent(builder, written, length);
     if (builder.overflow || source.exists == nullptr) return;
     if (source.exists(source.context, builder.path.text)) return;
-    char* added = builder.path.text + builder.length - length;
+    char* added = builder.path.text + builder.path.length - length;
     bool changed = false;
     for (std::size_t i = 0; i < length; ++i) {
         if (added[i] >= 'A' && added[i] <= 'Z') {
@@ -159,12 +157,12 @@ bool TakeExact(PathBuilder& builder, const std::uint8_t* component, std::size_t 
     if (count == 0 || source.exists == nullptr || !HostNameOf(component, count, name, sizeof name, length)) {
         return false;
     }
-    const std::size_t before = builder.length;
+    const std::size_t before = builder.path.length;
     const std::size_t depth = builder.depth;
     AddComponent(builder, name, length);
     if (builder.overflow) return false;
     if (source.exists(source.context, builder.path.text)) return true;
-    builder.length = before;  // not there: as it was
+    builder.path.length = before;  // not there: as it was
     builder.depth = depth;
     builder.path.text[before] = '\0';
     return false;
@@ -185,7 +183,7 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
     // host has it, no listing is needed. "NAME." asks for NAME first.
     const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
     if (TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
-    const char* folder = builder.length == 0 ? "/" : builder.path.text;
+    const char* folder = builder.path.length == 0 ? "/" : builder.path.text;
     FolderListing listing;
     if (source.list == nullptr || !source.list(source.context, folder, listing)) {
         // Not listable (no read permission, too many entries, or not a
@@ -225,7 +223,7 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
         if (!TakeComponent(builder, text + pos, end - pos, source)) {
             // No such file, or no such folder on the way. The listing is
             // the one this run read: a folder taken away since is missing.
-            const bool folder_there = builder.length == 0 || source.exists == nullptr ||
+            const bool folder_there = builder.path.length == 0 || source.exists == nullptr ||
                                       source.exists(source.context, builder.path.text);
             return last && folder_there ? 2 : 3;
         }
@@ -260,7 +258,7 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
 
 std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
                              const HostFolderSource& source, HostPath& host_path) {
-    host_path.text[0] = '\0';
+    Empty(host_path);
     const std::uint8_t* text = dos_path.chars;
     const std::size_t length = dos_path.length;
 
@@ -280,31 +278,31 @@ std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
     PathBuilder builder{host_path};
     SetRoot(builder, drive->host_root);
     if (builder.overflow) {
-        host_path.text[0] = '\0';
+        Empty(host_path);
         return 3;
     }
     if (!IsSeparator(text[pos])) {
         if (drive->directory_gone) {
-            host_path.text[0] = '\0';
+            Empty(host_path);
             return 3;  // the current directory no longer exists
         }
         const PathText& current = drive->current_directory;
         if (TooLongForPath(current)) {
-            host_path.text[0] = '\0';
+            Empty(host_path);
             return 3;  // no host path is that long
         }
         const std::uint16_t status =
             WalkComponents(builder, current.chars, 0, current.length, false, source);
         if (status != 0) {
-            host_path.text[0] = '\0';
+            Empty(host_path);
             return 3;  // the current directory has gone
         }
     }
     if (TooLongForPath(dos_path)) {
-        host_path.text[0] = '\0';
+        Empty(host_path);
         return 3;
     }
     const std::uint16_t status = WalkComponents(builder, text, pos, length, true, source);
-    if (status != 0) host_path.text[0] = '\0';
+    if (status != 0) Empty(host_path);
     return status;
 }

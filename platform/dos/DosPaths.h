@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/HostPath.h"
 #include "platform/dos/ShortNames.h"
 #include "platform/dos/ShortText.h"
 
-inline constexpr std::size_t kHostPathCapacity = 4096;  // bytes of a host path, NUL included
 inline constexpr std::size_t kMaxDrives = 8;
 
 struct DosDrive {
@@ -23,10 +23,6 @@ struct DosDrive {
 struct DriveTable {
     DosDrive drives[kMaxDrives];  // the drives that exist
     std::uint8_t current = 0;     // the current drive's letter ('C' once the drives are set up)
-};
-
-struct HostPath {
-    char text[kHostPathCapacity] = {};  // NUL-terminated
 };
 
 // The drive with this letter (either case), or nullptr.

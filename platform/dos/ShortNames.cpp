@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
+#include "platform/dos/HostPath.h"
 
 namespace {
 
@@ -13,11 +15,7 @@ constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 constexpr std::size_t kAliasBaseMost = 6;   // name characters in an alias, at most
 constexpr std::size_t kExtensionMost = 3;
 constexpr std::size_t kNameMost = 8;
-constexpr std::size_t kHostPathMost = 4096;  // a host path the conversion follows
 
-std::uint8_t UpperAscii(std::uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
 
 // Characters DOS refuses in a name: control characters, the blank, and the
 // separators and wildcards. The dot is a separator, handled by the callers.
@@ -130,14 +128,13 @@ AliasParts AliasPartsOf(const char* host_name) {
 }
 
 void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
-    char digits[8];
-    std::size_t digit_count = 0;
-    for (std::uint32_t rest = number; rest > 0; rest /= 10) digits[digit_count++] = static_cast<char>('0' + rest % 10);
+    char digits[kMaxDecimalDigits];
+    const std::size_t digit_count = DecimalDigits(number, digits);
     const std::size_t keep = std::min(parts.base_length, kNameMost - 1 - digit_count);
     std::size_t at = 0;
     for (std::size_t i = 0; i < keep; ++i) alias.text[at++] = static_cast<char>(parts.base[i]);
     alias.text[at++] = '~';
-    while (digit_count > 0) alias.text[at++] = digits[--digit_count];
+    for (std::size_t i = 0; i < digit_count; ++i) alias.text[at++] = digits[i];
     if (parts.extension_length > 0) {
         alias.text[at++] = '.';
         for (std::size_t i = 0; i < parts.extension_length; ++i) alias.text[at++] = static_cast<char>(parts.extension[i]);
@@ -174,21 +171,7 @@ std::uint32_t& LastNumberFor(RecentAliases& recent, const AliasParts& parts) {
 }
 
 // ---- Host paths, lexically ----------------------------------------------------
-struct HostPath {
-    char text[kHostPathMost] = {'/'};  // absolute, no trailing "/" except the root
-    std::size_t length = 1;
-};
-
-// Adds a component; false (path unchanged) when it does not fit.
-bool Push(HostPath& path, const char* component, std::size_t count) {
-    const std::size_t separator = path.length > 1 ? 1 : 0;
-    if (path.length + separator + count + 1 > kHostPathMost) return false;
-    if (separator) path.text[path.length++] = '/';
-    std::memcpy(path.text + path.length, component, count);
-    path.length += count;
-    path.text[path.length] = '\0';
-    return true;
-}
+// The paths here are absolute, with no trailing "/" except the root's.
 
 // Goes up one folder; the root stays the root.
 void Pop(HostPath& path) {
@@ -222,7 +205,7 @@ HostPath Normalised(const char* path) {
         if (IsDotDot(path + start, count)) {
             Pop(result);
         } else {
-            Push(result, path + start, count);
+            AppendComponent(result, path + start, count);
         }
     }
     return result;
@@ -268,7 +251,7 @@ long EntryNamed(const FolderListing& listing, const char* name, std::size_t coun
 bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSource& source) {
     if (source.is_folder == nullptr) return false;
     HostPath path = folder;
-    if (!Push(path, name, std::strlen(name))) return false;
+    if (!AppendComponent(path, name, std::strlen(name))) return false;
     return source.is_folder(source.context, path.text);
 }
 
@@ -283,7 +266,7 @@ long HostEntryFor(const HostPath& folder, const FolderListing& listing, const ch
         return (named >= 0 || !dot_alone) ? named : EntryNamed(listing, name, count - 1);
     }
     // No extension: the program assumes .DBF, so the table comes first.
-    char with_extension[kHostPathMost];
+    char with_extension[kHostPathCapacity];
     if (count + 5 > sizeof with_extension) return -1;
     std::memcpy(with_extension, name, count);
     for (const char* extension : {".dbf", ".DBF"}) {
@@ -307,7 +290,7 @@ void AppendComponent(PathText& dos_form, const ShortText<>& component) {
 }
 
 void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
-    char typed[kHostPathMost];
+    char typed[kHostPathCapacity];
     const std::size_t kept = std::min(count, sizeof typed - 1);
     std::memcpy(typed, component, kept);
     typed[kept] = '\0';
@@ -332,7 +315,7 @@ bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t cou
     }
     if (!DosNameOf(text, short_name)) return false;
     HostPath path = folder;
-    return Push(path, name, count) && source.exists(source.context, path.text);
+    return AppendComponent(path, name, count) && source.exists(source.context, path.text);
 }
 
 // The DOS form of an absolute host folder, each component by its short
@@ -345,7 +328,7 @@ bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, Pat
         ShortName own;
         if (OwnShortNameThere(folder, target.text + start, count, source, own)) {
             AppendComponent(dos_form, ShortNameText(own));
-            Push(folder, target.text + start, count);
+            AppendComponent(folder, target.text + start, count);
             continue;
         }
         FolderListing listing;
@@ -353,7 +336,7 @@ bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, Pat
         const long index = ExactEntry(listing, target.text + start, count);
         if (index < 0) return false;
         AppendComponent(dos_form, ShortNameText(listing.short_names[index]));
-        Push(folder, target.text + start, count);
+        AppendComponent(folder, target.text + start, count);
     }
     return true;
 }
@@ -371,7 +354,7 @@ bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
 // the host's name as typed, else the name as typed.
 void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
                       const HostFolderSource& source, PathText& dos_form) {
-    char candidate[kHostPathMost];
+    char candidate[kHostPathCapacity];
     const bool has_dot = std::memchr(name, '.', count) != nullptr;
     if (count + 5 <= sizeof candidate) {
         std::memcpy(candidate, name, count);
@@ -381,7 +364,7 @@ void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t coun
             const std::size_t length = count + std::strlen(extension);
             std::memcpy(candidate + count, extension, std::strlen(extension) + 1);
             HostPath path = folder;
-            if (!Push(path, candidate, length)) break;
+            if (!AppendComponent(path, candidate, length)) break;
             if (!has_dot && extension[0] == '\0' && source.is_folder != nullptr &&
                 source.is_folder(source.context, path.text)) {
                 break;  // a folder is no table to assume .DBF away for
@@ -402,14 +385,14 @@ void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t coun
 // cannot be told without the listing.
 bool OwnEntryFor(const HostPath& folder, const char* name, std::size_t count,
                  const HostFolderSource& source, PathText& dos_form) {
-    if (source.exists == nullptr || count + 5 > kHostPathMost) return false;
-    char candidate[kHostPathMost];
+    if (source.exists == nullptr || count + 5 > kHostPathCapacity) return false;
+    char candidate[kHostPathCapacity];
     std::memcpy(candidate, name, count);
     std::size_t length = count;
     if (std::memchr(name, '.', count) == nullptr) {
         std::memcpy(candidate + count, ".dbf", 5);
         HostPath path = folder;
-        if (!Push(path, candidate, count + 4) || source.exists(source.context, path.text)) return false;
+        if (!AppendComponent(path, candidate, count + 4) || source.exists(source.context, path.text)) return false;
         std::memcpy(candidate + count, ".DBF", 5);
         length = count + 4;
     }
@@ -603,7 +586,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             // The host goes up from where a link led, not back along it:
             // when a link was on the way the form starts again from C:\ at
             // the folder the host reaches.
-            char physical[kHostPathMost];
+            char physical[kHostPathCapacity];
             if (source.physical == nullptr ||
                 !source.physical(source.context, folder.text, physical, sizeof physical)) {
                 known = false;
@@ -623,7 +606,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             }
         } else if (ShortName own; OwnShortNameThere(folder, component, count, source, own)) {
             AppendComponent(dos_argument, ShortNameText(own));
-            known = Push(folder, component, count);
+            known = AppendComponent(folder, component, count);
         } else {
             FolderListing listing;
             long index = -1;
@@ -636,7 +619,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             }
             // Through a folder that cannot be listed the host still goes by
             // the name as typed, when it has the entry.
-            known = Push(folder, component, count) &&
+            known = AppendComponent(folder, component, count) &&
                     (index >= 0 || (!listed && ExistsUnlisted(folder, source)));
         }
     }

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
-#include "platform/terminal/KeyDecoder.h"
 #include "platform/plain/PlainMonitor.h"
+#include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/TerminalModes.h"
 
 namespace {
@@ -185,17 +186,10 @@ std::uint8_t LowestRowLeft(const std::uint8_t* page, std::uint8_t cursor_row) {
 }
 
 void AppendCount(RenderOutput& out, unsigned count, const char* letter) {
-    char digits[4];
-    int used = 0;
-    do {
-        digits[used++] = static_cast<char>('0' + count % 10);
-        count /= 10;
-    } while (count != 0 && used < 4);
+    char digits[kMaxDecimalDigits + 1] = {};
+    DecimalDigits(count, digits);
     AppendBytes(out, "\x1b[");
-    while (used > 0) {
-        const char digit[2] = {digits[--used], '\0'};
-        AppendBytes(out, digit);
-    }
+    AppendBytes(out, digits);
     AppendBytes(out, letter);
 }
 
@@ -243,19 +237,7 @@ void AppendOpenRegion(RenderOutput& out) {
     AppendBytes(out, "\r");
     for (unsigned i = 1; i < shown_rows; ++i) AppendBytes(out, "\n");
     if (shown_rows > 1) {
-        AppendBytes(out, "\x1b[");
-        char digits[4];
-        int count = 0;
-        unsigned up = shown_rows - 1;
-        do {
-            digits[count++] = static_cast<char>('0' + up % 10);
-            up /= 10;
-        } while (up != 0);
-        while (count > 0) {
-            const char digit[2] = {digits[--count], '\0'};
-            AppendBytes(out, digit);
-        }
-        AppendBytes(out, "A");
+        AppendCount(out, shown_rows - 1, "A");
     }
     host.pen = TerminalPen{};
     host.pen.row = FirstShownRow(host.options);
@@ -555,9 +537,7 @@ bool SameCodeset(const char* codeset, const char* name) {
             ++codeset;
             continue;
         }
-        char a = *codeset;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (a != *name) return false;
+        if (UpperAscii(*codeset) != *name) return false;
         ++codeset;
         ++name;
     }

@@ -1,6 +1,7 @@
 // The terminal renderer: the video page as CSI codes and glyphs.
 #include "platform/terminal/TerminalRenderer.h"
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 
 namespace {
@@ -78,13 +79,9 @@ void AppendChar(RenderOutput& out, char ch) {
 }
 
 void AppendNumber(RenderOutput& out, unsigned number) {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    while (count > 0) AppendChar(out, digits[--count]);
+    char digits[kMaxDecimalDigits];
+    const std::size_t count = DecimalDigits(number, digits);
+    for (std::size_t i = 0; i < count; ++i) AppendChar(out, digits[i]);
 }
 
 unsigned DigitCount(unsigned number) {
@@ -115,14 +112,10 @@ struct SgrCodes {
         for (const char* p = code; *p != '\0'; ++p) Put(*p);
     }
     void AddNumber(unsigned number) {
-        char digits[10];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + number % 10);
-            number /= 10;
-        } while (number != 0);
+        char digits[kMaxDecimalDigits];
+        const std::size_t count = DecimalDigits(number, digits);
         if (length > 0) Put(';');
-        while (count > 0) Put(digits[--count]);
+        for (std::size_t i = 0; i < count; ++i) Put(digits[i]);
     }
     void Put(char ch) {
         if (length < sizeof text) text[length++] = ch;
