@@ -15,7 +15,7 @@ void PaintScreen(benchmark::State& state, AdapterModel adapter) {
     for (auto _ : state) {
         DrawFilledBox(1, 1, 80, 24, 15, 1, 2);
         for (std::uint16_t row = 1; row <= 24; ++row) WriteAt(3, row, 14, 1, line);
-        benchmark::DoNotOptimize(VideoBuffer(ScreenSegment)[0]);
+        benchmark::DoNotOptimize(VideoBuffer(ScreenAdapter.segment)[0]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

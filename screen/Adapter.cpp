@@ -4,11 +4,7 @@
 
 #include "platform/pc/Machine.h"
 
-// Written only by InitScreen, GetVideoMode and DetectAdapter.
-std::uint16_t ScreenSegment = kColourSegment;  // segment of the text page
-std::uint8_t SnowCheck = 0;                    // 1 on a CGA: wait before each access
-std::uint8_t VideoMode = 3;                    // the mode as last read from the BIOS
-std::uint8_t AdapterClass = kAdapterVga;       // the class DetectAdapter found
+ScreenAdapterState ScreenAdapter;  // written only by InitScreen, GetVideoMode and DetectAdapter
 
 namespace {
 
@@ -29,8 +25,8 @@ std::uint8_t GetVideoMode() {
     VideoRegisters regs;
     regs.ax = 0x0F00;
     VideoBios(regs);
-    VideoMode = LowByte(regs.ax);
-    return VideoMode;
+    ScreenAdapter.video_mode = LowByte(regs.ax);
+    return ScreenAdapter.video_mode;
 }
 
 std::uint8_t DetectAdapter() {
@@ -41,8 +37,8 @@ std::uint8_t DetectAdapter() {
     state.cx = 0xFFFF;
     VideoBios(state);
     if (LowByte(state.ax) == 0x1C) {
-        AdapterClass = kAdapterVga;
-        return AdapterClass;
+        ScreenAdapter.adapter_class = kAdapterVga;
+        return ScreenAdapter.adapter_class;
     }
 
     VideoRegisters addressing;  // video addressing on
@@ -50,8 +46,8 @@ std::uint8_t DetectAdapter() {
     addressing.bx = 0x0032;
     VideoBios(addressing);
     if (LowByte(addressing.ax) == 0x12) {
-        AdapterClass = kAdapterMcga;
-        return AdapterClass;
+        ScreenAdapter.adapter_class = kAdapterMcga;
+        return ScreenAdapter.adapter_class;
     }
 
     VideoRegisters ega;  // EGA information
@@ -60,18 +56,18 @@ std::uint8_t DetectAdapter() {
     ega.cx = 0xFFFF;
     VideoBios(ega);
     if (EgaIsActive(ega.cx, HighByte(ega.bx), mode)) {
-        AdapterClass = kAdapterEga;
+        ScreenAdapter.adapter_class = kAdapterEga;
     } else {
-        AdapterClass = mode == kMonoTextMode ? kAdapterMda : kAdapterCga;
+        ScreenAdapter.adapter_class = mode == kMonoTextMode ? kAdapterMda : kAdapterCga;
     }
-    return AdapterClass;
+    return ScreenAdapter.adapter_class;
 }
 
 void InitScreen() {
     const std::uint8_t mode = GetVideoMode();
-    ScreenSegment = mode == kMonoTextMode ? kMonoSegment : kColourSegment;
+    ScreenAdapter.segment = mode == kMonoTextMode ? kMonoSegment : kColourSegment;
     const std::uint8_t found = DetectAdapter();
-    SnowCheck = found == kAdapterCga ? 1 : 0;
+    ScreenAdapter.snow_check = found == kAdapterCga ? 1 : 0;
 }
 
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/pc/Machine.h"
+
 // Adapter classes, as DetectAdapter finds them.
 inline constexpr std::uint8_t kAdapterMda = 0;
 inline constexpr std::uint8_t kAdapterCga = 1;
@@ -14,10 +16,13 @@ inline constexpr std::uint8_t kAdapterVga = 4;
 
 // The library's program-wide state: written by InitScreen (and the two
 // operations it calls) and only read afterwards.
-extern std::uint16_t ScreenSegment;  // B000h in video mode 7, else B800h
-extern std::uint8_t SnowCheck;       // 1: wait for retrace before each access (CGA)
-extern std::uint8_t VideoMode;       // BIOS video mode as last read
-extern std::uint8_t AdapterClass;    // 0 MDA, 1 CGA, 2 EGA, 3 MCGA, 4 VGA
+struct ScreenAdapterState {
+    std::uint16_t segment = kColourSegment;     // of the text page: B000h in video mode 7, else B800h
+    std::uint8_t snow_check = 0;                // 1: wait for retrace before each access (CGA)
+    std::uint8_t video_mode = 3;                // BIOS video mode as last read
+    std::uint8_t adapter_class = kAdapterVga;   // 0 MDA, 1 CGA, 2 EGA, 3 MCGA, 4 VGA
+};
+extern ScreenAdapterState ScreenAdapter;
 
 void InitScreen();
 std::uint8_t GetVideoMode();

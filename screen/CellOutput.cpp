@@ -1,5 +1,5 @@
-// Direct cell output into the text page at ScreenSegment, with the retrace
-// wait before each access when SnowCheck is set.
+// Direct cell output into the text page at ScreenAdapter.segment, with the
+// retrace wait before each access when ScreenAdapter.snow_check is set.
 #include "screen/CellOutput.h"
 
 #include <bit>
@@ -60,10 +60,10 @@ void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const Sho
     const std::uint16_t start = CellOffset(column, row);
     std::uint16_t n = CellsToEnd(start, text.length);
     if (n == 0) return;
-    std::uint8_t* cell = VideoBuffer(ScreenSegment) + start;
+    std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + start;
     const std::uint8_t* ch = text.chars;
     const std::uint16_t high = static_cast<std::uint16_t>(attr << 8);
-    if (SnowCheck == 1) {
+    if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, cell += 2) {
             const std::uint16_t word = static_cast<std::uint16_t>(high | *ch++);
             DisableInterrupts();
@@ -80,9 +80,9 @@ void PutChars(std::uint8_t column, std::uint8_t row, const ShortText<>& text) {
     const std::uint16_t start = CellOffset(column, row);
     std::uint16_t n = CellsToEnd(start, text.length);
     if (n == 0) return;
-    std::uint8_t* cell = VideoBuffer(ScreenSegment) + start;
+    std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + start;
     const std::uint8_t* ch = text.chars;
-    if (SnowCheck == 1) {
+    if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, cell += 2) {
             const std::uint8_t next = *ch++;
             DisableInterrupts();
@@ -99,8 +99,8 @@ void PutAttrs(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::uin
     const std::uint16_t start = CellOffset(column, row);
     std::uint16_t n = CellsToEnd(start, count);
     if (n == 0) return;
-    std::uint8_t* cell = VideoBuffer(ScreenSegment) + start + 1;
-    if (SnowCheck == 1) {
+    std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + start + 1;
+    if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, cell += 2) {
             DisableInterrupts();
             WaitForRetrace();
@@ -114,7 +114,7 @@ void PutAttrs(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::uin
 
 void CopyFromScreen(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
     std::uint16_t n = CellsToPageEnd(source, count);
-    if (SnowCheck == 1) {
+    if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, source += 2, destination += 2) {
             DisableInterrupts();
             WaitForRetrace();
@@ -129,7 +129,7 @@ void CopyFromScreen(const std::uint8_t* source, std::uint8_t* destination, std::
 
 void CopyToScreen(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
     std::uint16_t n = CellsToPageEnd(destination, count);
-    if (SnowCheck == 1) {
+    if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, source += 2, destination += 2) {
             const std::uint16_t word = LoadCell(source);
             DisableInterrupts();

@@ -22,7 +22,7 @@ void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
 }
 
 void NormalCursor() {
-    if (ScreenSegment == kMonoSegment) {
+    if (ScreenAdapter.segment == kMonoSegment) {
         SetCursorShape(12, 13);
     } else {
         SetCursorShape(6, 7);

@@ -21,7 +21,7 @@ ActiveSchemeState ActiveScheme;  // written only by SelectScheme
 
 void SelectScheme() {
     HideCursor();
-    if (ScreenSegment == kMonoSegment) {
+    if (ScreenAdapter.segment == kMonoSegment) {
         // A monochrome display: white on black, whatever is stored.
         constexpr ColourPair kWhiteOnBlack{15, 0};
         ActiveScheme.frame = kWhiteOnBlack;

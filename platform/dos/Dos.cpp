@@ -46,14 +46,13 @@ struct DosState {
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
     bool run_time_started = false;              // RunTimeStartUp has run
+    // The run in progress: where ExitProgram goes back to, and the code it brings.
+    std::jmp_buf exit_point = {};
+    bool run_active = false;
+    std::uint8_t exit_code = 0;
 };
 
 constinit DosState dos;  // written only here
-
-// The run in progress: where ExitProgram goes back to, and the code it brings.
-std::jmp_buf exit_point;
-bool run_active = false;
-std::uint8_t exit_code = 0;
 
 bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
@@ -336,23 +335,23 @@ void RunTimeStartUp() {
 bool RunTimeStarted() { return dos.run_time_started; }
 
 int RunUntilExit(void (*program)()) {
-    run_active = true;
-    exit_code = 0;
+    dos.run_active = true;
+    dos.exit_code = 0;
     dos.run_time_started = false;
-    if (setjmp(exit_point) == 0) {
+    if (setjmp(dos.exit_point) == 0) {
         program();
         ExitProgram(0);
     }
-    run_active = false;
-    return exit_code;
+    dos.run_active = false;
+    return dos.exit_code;
 }
 
 void ExitProgram(std::uint8_t code) {
-    if (!run_active) std::abort();  // no run to end: a fault in the platform's caller
+    if (!dos.run_active) std::abort();  // no run to end: a fault in the platform's caller
     DisplayFinish();
     ResetFiles();  // DOS closes what the program left open
-    exit_code = code;
-    std::longjmp(exit_point, 1);
+    dos.exit_code = code;
+    std::longjmp(dos.exit_point, 1);
 }
 
 void RunTimeError(std::uint8_t error_number) {

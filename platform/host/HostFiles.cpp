@@ -52,20 +52,19 @@ struct FolderStore {
     ShortName short_names[kStoreEntries];
     std::size_t entries_used = 0;
     std::uint64_t reads = 0;              // folders read from the host, since the process began
+    std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};  // FolderShortNames' work space
+    // Folder entries are read with getdents64 into this buffer rather than
+    // with opendir, which takes its buffer from the heap on every call: the
+    // file layer allocates nothing once the run has started. Opening the
+    // folder follows a symbolic link to a folder; a link to anything else,
+    // or one that leads nowhere, is not a folder to list.
+    alignas(8) char dirent_buffer[32768] = {};
 };
 
 // Constant-initialised: all zero, so it costs no start-up work and no page
 // is touched before a folder is read.
 constinit FolderStore store;  // written only here
 void ForgetListings();
-std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)];
-
-// Folder entries are read with getdents64 into a static buffer rather than
-// with opendir, which takes its buffer from the heap on every call: the file
-// layer allocates nothing once the run has started. Opening the folder
-// follows a symbolic link to a folder; a link to anything else, or one that
-// leads nowhere, is not a folder to list.
-alignas(8) char dirent_buffer[32768];
 
 struct HostDirent64 {  // the record getdents64 writes
     std::uint64_t inode;
@@ -100,14 +99,14 @@ ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& 
     std::size_t bytes = store.name_bytes_used;
     ReadOutcome outcome = ReadOutcome::Listed;
     for (;;) {
-        const long got = syscall(SYS_getdents64, fd, dirent_buffer, sizeof dirent_buffer);
+        const long got = syscall(SYS_getdents64, fd, store.dirent_buffer, sizeof store.dirent_buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got < 0) outcome = ReadOutcome::NotListable;
             break;
         }
         for (long at = 0; at < got && outcome == ReadOutcome::Listed;) {
-            const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
+            const auto* entry = reinterpret_cast<const HostDirent64*>(store.dirent_buffer + at);
             at += entry->record_length;
             const char* name = entry->name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -129,7 +128,7 @@ ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& 
     count = static_cast<std::uint32_t>(entries - first);
     store.entries_used = entries;
     store.name_bytes_used = bytes;
-    FolderShortNames(store.names + first, count, store.short_names + first, short_name_scratch);
+    FolderShortNames(store.names + first, count, store.short_names + first, store.short_name_scratch);
     return ReadOutcome::Listed;
 }
 
@@ -304,45 +303,54 @@ inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's char
 
 enum class WorkingDirectory { Named, Gone, TooLong, Unknown };
 
-char working_directory[kHostPathCapacity];  // the host's, as found at start-up
-WorkingDirectory working_state = WorkingDirectory::Named;
+// The real run's start: the working directory, and the room the DOS forms
+// of the command line and of the working directory are built in.
+struct HostStartState {
+    char working_directory[kHostPathCapacity] = {};  // the host's, as found at start-up
+    WorkingDirectory working_state = WorkingDirectory::Named;
+    char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
+    char word_pool[kWordBytes] = {};                  // the words of the tail, NUL after each
+    const char* words[kMaxWords] = {};                // each word, in word_pool
+};
+
+constinit HostStartState host_start;  // written only here
 
 // The working directory as the host names it. When it has been removed
 // (getcwd fails), the path it last had: the kernel's link for it without
 // its " (deleted)" mark, else the shell's PWD. When it is longer than a
 // host path may be, as much of it as the shell's PWD tells.
 void FindWorkingDirectory() {
-    working_state = WorkingDirectory::Named;
-    if (getcwd(working_directory, sizeof working_directory) != nullptr) return;
+    host_start.working_state = WorkingDirectory::Named;
+    if (getcwd(host_start.working_directory, sizeof host_start.working_directory) != nullptr) return;
     const char* pwd = std::getenv("PWD");
     if (errno == ENAMETOOLONG || errno == ERANGE) {
-        working_state = WorkingDirectory::TooLong;
-        working_directory[0] = '\0';
+        host_start.working_state = WorkingDirectory::TooLong;
+        host_start.working_directory[0] = '\0';
         if (pwd != nullptr && pwd[0] == '/') {
-            std::strncpy(working_directory, pwd, sizeof working_directory - 1);
-            working_directory[sizeof working_directory - 1] = '\0';
+            std::strncpy(host_start.working_directory, pwd, sizeof host_start.working_directory - 1);
+            host_start.working_directory[sizeof host_start.working_directory - 1] = '\0';
         }
         return;
     }
-    working_state = WorkingDirectory::Gone;
+    host_start.working_state = WorkingDirectory::Gone;
     const ssize_t length =
-        readlink("/proc/self/cwd", working_directory, sizeof working_directory - 1);
-    if (length > 0 && working_directory[0] == '/') {
-        working_directory[length] = '\0';
+        readlink("/proc/self/cwd", host_start.working_directory, sizeof host_start.working_directory - 1);
+    if (length > 0 && host_start.working_directory[0] == '/') {
+        host_start.working_directory[length] = '\0';
         static constexpr char kDeleted[] = " (deleted)";
         constexpr std::size_t kDeletedLength = sizeof kDeleted - 1;
         const std::size_t n = static_cast<std::size_t>(length);
-        if (n > kDeletedLength && std::strcmp(working_directory + n - kDeletedLength, kDeleted) == 0) {
-            working_directory[n - kDeletedLength] = '\0';
+        if (n > kDeletedLength && std::strcmp(host_start.working_directory + n - kDeletedLength, kDeleted) == 0) {
+            host_start.working_directory[n - kDeletedLength] = '\0';
         }
         return;
     }
-    if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof working_directory) {
-        std::strcpy(working_directory, pwd);
+    if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof host_start.working_directory) {
+        std::strcpy(host_start.working_directory, pwd);
         return;
     }
-    std::strcpy(working_directory, "/");
-    working_state = WorkingDirectory::Unknown;
+    std::strcpy(host_start.working_directory, "/");
+    host_start.working_state = WorkingDirectory::Unknown;
 }
 
 // A host folder path in DOS form without drive or leading backslash: each
@@ -353,13 +361,12 @@ PathText DosFormOfFolder(const char* folder) {
     if (DosWorkingDirectory(folder, HostFolders(), directory)) return directory;
     // "//" in front: a host path whatever follows (a lone "/x" would be
     // option letters); "/" behind: a folder, not a name to complete.
-    static char as_argument[kHostPathCapacity + 2];
-    as_argument[0] = '/';
-    std::strncpy(as_argument + 1, folder, kHostPathCapacity - 1);
-    as_argument[kHostPathCapacity] = '\0';
-    std::strcat(as_argument, "/");
+    host_start.as_argument[0] = '/';
+    std::strncpy(host_start.as_argument + 1, folder, kHostPathCapacity - 1);
+    host_start.as_argument[kHostPathCapacity] = '\0';
+    std::strcat(host_start.as_argument, "/");
     PathText dos_form;
-    DosFormOfArgument(as_argument, "/", HostFolders(), dos_form);
+    DosFormOfArgument(host_start.as_argument, "/", HostFolders(), dos_form);
     // Without the "C:\" in front, and without the trailing backslash.
     directory = SubText(dos_form, 3, dos_form.length);
     if (directory.length > 0 && directory.chars[directory.length - 1] == '\\') --directory.length;
@@ -400,14 +407,14 @@ void SetUpHostDrive() {
     ClearDrives();  // and the folders an earlier run read
     FindWorkingDirectory();
     PathText directory;
-    if (working_state == WorkingDirectory::TooLong) {
-        directory = TooLongDirectory(working_directory);
-    } else if (working_state != WorkingDirectory::Unknown) {
-        directory = DosFormOfFolder(working_directory);
+    if (host_start.working_state == WorkingDirectory::TooLong) {
+        directory = TooLongDirectory(host_start.working_directory);
+    } else if (host_start.working_state != WorkingDirectory::Unknown) {
+        directory = DosFormOfFolder(host_start.working_directory);
     }
     AddDrive('C', "/", directory);
     SetCurrentDrive('C');
-    if (working_state == WorkingDirectory::Gone || working_state == WorkingDirectory::Unknown) {
+    if (host_start.working_state == WorkingDirectory::Gone || host_start.working_state == WorkingDirectory::Unknown) {
         MarkDirectoryGone('C');
     }
 }
@@ -416,25 +423,23 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     FindWorkingDirectory();
     // With a working directory that cannot be named, a relative name is not
     // looked up anywhere: it goes as typed, and its completion is reported.
-    const char* relative_to = working_state == WorkingDirectory::TooLong ? nullptr : working_directory;
-    static char word_pool[kWordBytes];
-    static const char* pointers[kMaxWords];
+    const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : host_start.working_directory;
     std::size_t used = 0;
     int count = 0;
     bool all_words = argc - 1 <= static_cast<int>(kMaxWords);
     for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
         PathText dos_form;
         DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
-        if (used + dos_form.length + 1 > sizeof word_pool) {
+        if (used + dos_form.length + 1 > sizeof host_start.word_pool) {
             all_words = false;
             break;
         }
-        std::memcpy(word_pool + used, dos_form.chars, dos_form.length);
-        word_pool[used + dos_form.length] = '\0';
-        pointers[count++] = word_pool + used;
+        std::memcpy(host_start.word_pool + used, dos_form.chars, dos_form.length);
+        host_start.word_pool[used + dos_form.length] = '\0';
+        host_start.words[count++] = host_start.word_pool + used;
         used += dos_form.length + 1;
     }
-    SetHostArguments(pointers, count, all_words);
+    SetHostArguments(host_start.words, count, all_words);
 }
 
 // ---- The disk: regular files opened, read and closed ----------------------

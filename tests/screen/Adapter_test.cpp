@@ -46,10 +46,10 @@ TEST(InitScreen, DecidesAdapterSegmentAndSnowFromTheBiosAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartOn(c.adapter, c.mode);
-        EXPECT_EQ(VideoMode, c.mode);
-        EXPECT_EQ(AdapterClass, c.adapter_class);
-        EXPECT_EQ(ScreenSegment, c.segment);
-        EXPECT_EQ(SnowCheck, c.snow);
+        EXPECT_EQ(ScreenAdapter.video_mode, c.mode);
+        EXPECT_EQ(ScreenAdapter.adapter_class, c.adapter_class);
+        EXPECT_EQ(ScreenAdapter.segment, c.segment);
+        EXPECT_EQ(ScreenAdapter.snow_check, c.snow);
     }
 }
 
@@ -57,17 +57,17 @@ TEST(InitScreen, AsksTheBiosAgainEachRun) {
     // A second start on another machine must not keep the first answers.
     StartOn(AdapterModel::Cga, 3);
     StartOn(AdapterModel::Vga, 7);
-    EXPECT_EQ(AdapterClass, kAdapterVga);
-    EXPECT_EQ(ScreenSegment, 0xB000);
-    EXPECT_EQ(SnowCheck, 0);
+    EXPECT_EQ(ScreenAdapter.adapter_class, kAdapterVga);
+    EXPECT_EQ(ScreenAdapter.segment, 0xB000);
+    EXPECT_EQ(ScreenAdapter.snow_check, 0);
 }
 
 TEST(DetectAdapter, ReturnsTheClassItStores) {
     ResetMachine(AdapterModel::EgaMono, 7);
     const std::uint8_t found = DetectAdapter();
     EXPECT_EQ(found, kAdapterEga);
-    EXPECT_EQ(AdapterClass, found);
-    EXPECT_EQ(VideoMode, 7);  // read afresh by the detection
+    EXPECT_EQ(ScreenAdapter.adapter_class, found);
+    EXPECT_EQ(ScreenAdapter.video_mode, 7);  // read afresh by the detection
 }
 
 TEST(CellOffset, CountsTwoBytesACellAnd160ARow) {

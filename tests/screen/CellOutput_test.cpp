@@ -118,7 +118,7 @@ TEST(CellOutputWaits, OneWaitPerCellOnACgaOnlyAndNoneForAnEmptyRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartOn(c.adapter, c.adapter == AdapterModel::Mda ? 7 : 3);
-        std::uint8_t* screen = VideoBuffer(ScreenSegment) + CellOffset(5, 3);
+        std::uint8_t* screen = VideoBuffer(ScreenAdapter.segment) + CellOffset(5, 3);
         const auto count = static_cast<std::uint16_t>(c.cells);
         switch (c.op) {
             case Op::Text: PutText(5, 3, 0x1F, Letters(c.cells)); break;
@@ -149,11 +149,11 @@ TEST(CellOutputCopies, MoveCellsBothWaysWithAndWithoutTheWait) {
         Poke(2, 2, 'C', 0x30);
 
         std::uint8_t saved[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-        CopyFromScreen(VideoBuffer(ScreenSegment) + CellOffset(80, 1), saved, 3);
+        CopyFromScreen(VideoBuffer(ScreenAdapter.segment) + CellOffset(80, 1), saved, 3);
         const std::uint8_t expected_saved[8] = {'A', 0x1E, 'B', 0x2F, 'C', 0x30, 0xEE, 0xEE};
         for (int i = 0; i < 8; ++i) EXPECT_EQ(saved[i], expected_saved[i]) << "byte " << i;
 
-        CopyToScreen(saved, VideoBuffer(ScreenSegment) + CellOffset(10, 5), 3);
+        CopyToScreen(saved, VideoBuffer(ScreenAdapter.segment) + CellOffset(10, 5), 3);
         const auto page = CurrentPage();
         EXPECT_EQ(Picture(page), std::string(79, ' ') + "A\nBC\n\n\n         ABC");
         EXPECT_EQ(AttrAt(page, 10, 5), 0x1E);
@@ -166,13 +166,13 @@ TEST(CellOutputCopies, MoveCellsBothWaysWithAndWithoutTheWait) {
 TEST(CellOutputCopies, ACopyThatAddressesTheScreenStopsAtItsLastCell) {
     StartOn(AdapterModel::Mda, 7);
     const std::uint8_t cells[6] = {'x', 0x70, 'y', 0x70, 'z', 0x70};
-    CopyToScreen(cells, VideoBuffer(ScreenSegment) + CellOffset(80, 25), 3);
+    CopyToScreen(cells, VideoBuffer(ScreenAdapter.segment) + CellOffset(80, 25), 3);
     EXPECT_EQ(ScreenRow(CurrentPage(), 25), std::string(79, ' ') + "x");
     EXPECT_EQ(MachineView().colour_page[0], ' ');
     EXPECT_EQ(MachineView().colour_page[1], 0x07);
 
     std::uint8_t saved[6] = {0, 0, 0, 0, 0, 0};
-    CopyFromScreen(VideoBuffer(ScreenSegment) + CellOffset(80, 25), saved, 3);
+    CopyFromScreen(VideoBuffer(ScreenAdapter.segment) + CellOffset(80, 25), saved, 3);
     const std::uint8_t expected[6] = {'x', 0x70, 0, 0, 0, 0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(saved[i], expected[i]) << "byte " << i;
 }

@@ -27,7 +27,7 @@ inline void StartOn(AdapterModel adapter, std::uint8_t mode) {
 // The page the library draws on.
 inline Page CurrentPage() {
     Page page{};
-    const std::uint8_t* at = VideoBuffer(ScreenSegment);
+    const std::uint8_t* at = VideoBuffer(ScreenAdapter.segment);
     for (std::size_t i = 0; i < kVideoPageBytes; ++i) page[i] = at[i];
     return page;
 }
@@ -66,7 +66,7 @@ inline std::string AttrMask(std::uint8_t attr, int rows, int columns) {
 
 // Test set-up that writes the page straight, as a program before ours left it.
 inline void Poke(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-    std::uint8_t* cell = VideoBuffer(ScreenSegment) + (row - 1) * 160 + (column - 1) * 2;
+    std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + (row - 1) * 160 + (column - 1) * 2;
     cell[0] = ch;
     cell[1] = attr;
 }
