@@ -19,6 +19,7 @@
 #include "platform/pc/Machine.h"
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
+#include "platform/terminal/KeyInput.h"
 #include "platform/terminal/TerminalMonitor.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/plain/PlainMonitor.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/KeyInput.h"
 #include "platform/terminal/TerminalModes.h"
 
 namespace {
@@ -29,9 +28,7 @@ constexpr std::size_t kRowBytes = kPageColumns * 2;
 
 // The one terminal of the run. Written only here.
 struct TerminalHostState {
-    int in_fd = 0;
     int out_fd = 1;
-    bool in_is_tty = false;             // the keyboard is a terminal (raw mode, hang-up)
     TerminalChoice choice;              // from the environment
     RenderOptions options;              // size, colours and glyphs of the next frame
     bool region_open = false;           // the page is mirrored on the terminal
@@ -51,10 +48,6 @@ struct TerminalHostState {
     bool last_page_drawn = false;       // as the last update was told
     std::size_t console_length = 0;     // of the console text not yet sent
     unsigned console_column = 0;        // characters on the current console line
-    KeyDecoder decoder;
-    KeyQueue queue;
-    bool input_ended = false;           // the script's input is at its end
-    std::int64_t last_byte_ms = 0;      // when the last input byte came
     TerminalOutputStats stats;
 };
 
@@ -70,18 +63,6 @@ struct TerminalBuffers {
 };
 
 TerminalBuffers buffers;  // written only here
-
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-std::uint32_t SinceLastByteMs() {
-    const std::int64_t elapsed = NowMs() - host.last_byte_ms;
-    if (elapsed < 0) return 0;
-    return elapsed > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<std::uint32_t>(elapsed);
-}
 
 void SendAll(const char* bytes, std::size_t count) {
     if (count == 0) return;
@@ -433,100 +414,11 @@ void ServiceTerminalEvents() {
     }
 }
 
-// Reads what in_fd has and decodes it; notes the end of the input.
-void ReadInput() {
-    std::uint8_t bytes[256];
-    const ssize_t count = read(host.in_fd, bytes, sizeof bytes);
-    if (count > 0) {
-        DecodeKeys(host.decoder, SinceLastByteMs(), bytes, static_cast<std::size_t>(count),
-                   host.queue);
-        host.last_byte_ms = NowMs();
-        return;
-    }
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    // Nothing more will come: a terminal has hung up, a script has ended.
-    if (host.in_is_tty) EndAsHangUp();
-    FinishKeyInput(host.decoder, host.queue);
-    host.input_ended = true;
-}
-
-// Waits for input, a signal's flag or the decoder's timeout, never longer
-// than wait_ms (-1: no limit). Returns true when in_fd has something.
-bool WaitForInput(int wait_ms) {
-    sigset_t previous;
-    BlockFlagSignals(previous);
-    if (BreakPending()) {
-        RestoreSignalMask(previous);
-        return false;
-    }
-    pollfd input{host.in_fd, POLLIN, 0};
-    timespec timeout{};
-    timespec* limit = nullptr;
-    if (wait_ms >= 0) {
-        timeout.tv_sec = wait_ms / 1000;
-        timeout.tv_nsec = static_cast<long>(wait_ms % 1000) * 1000000L;
-        limit = &timeout;
-    }
-    const int ready = ppoll(&input, 1, limit, &previous);
-    RestoreSignalMask(previous);
-    return ready > 0;
-}
-
-// Takes what is there without waiting, and lets the Esc timeout run out.
-void TakeInputNow() {
-    if (host.input_ended) return;
-    pollfd input{host.in_fd, POLLIN, 0};
-    if (poll(&input, 1, 0) > 0) ReadInput();
-    if (!host.input_ended) DecodeKeys(host.decoder, SinceLastByteMs(), nullptr, 0, host.queue);
-}
-
-KeyResult ReadKeyFromInput(KeyPress& key) {
-    for (;;) {
-        if (PopKey(host.queue, key)) return KeyResult::Key;
-        if (BreakPending()) return KeyResult::Break;
-        if (host.input_ended) return KeyResult::End;
-        const int wait_ms = KeyDecoderWaitMs(host.decoder, SinceLastByteMs());
-        if (wait_ms == 0) {
-            DecodeKeys(host.decoder, SinceLastByteMs(), nullptr, 0, host.queue);
-            continue;
-        }
-        if (WaitForInput(wait_ms)) {
-            ReadInput();
-        } else {
-            ServiceTerminalEvents();  // woken by a resize or a resume, or timed out
-        }
-    }
-}
-
 KeyResult OnReadKey(KeyPress& key) {
     BeginKeyRead();
-    const KeyResult result = ReadKeyFromInput(key);
+    const KeyResult result = ReadInputKey(key);
     EndKeyRead();
     return result;
-}
-
-bool OnKeyWaiting() {
-    if (host.queue.count > 0) return true;
-    TakeInputNow();
-    return host.queue.count > 0;
-}
-
-void OnSleep(std::uint16_t delay_ms) {
-    const std::int64_t end_ms = NowMs() + delay_ms;
-    for (;;) {
-        if (BreakPending()) return;
-        const std::int64_t left_ms = end_ms - NowMs();
-        if (left_ms <= 0) return;
-        sigset_t previous;
-        BlockFlagSignals(previous);
-        if (!BreakPending()) {
-            timespec timeout{static_cast<time_t>(left_ms / 1000),
-                             static_cast<long>(left_ms % 1000) * 1000000L};
-            ppoll(nullptr, 0, &timeout, &previous);
-        }
-        RestoreSignalMask(previous);
-        ServiceTerminalEvents();
-    }
 }
 
 bool SameCodeset(const char* codeset, const char* name) {
@@ -542,15 +434,6 @@ bool SameCodeset(const char* codeset, const char* name) {
         ++name;
     }
     return true;
-}
-
-void ResetInput(int in_fd, bool in_is_tty) {
-    host.in_fd = in_fd;
-    host.in_is_tty = in_is_tty;
-    ResetKeyDecoder(host.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
-    host.queue = KeyQueue{};
-    host.input_ended = false;
-    host.last_byte_ms = NowMs();
 }
 
 }  // namespace
@@ -601,17 +484,12 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.cursor_shown = false;
     host.shown_colours = choice.colours;
     // Saving the keyboard's settings is what finds whether it is a terminal.
-    ResetInput(in_fd, SaveTerminalModes(in_fd, out_fd));
+    StartKeyInput(in_fd, SaveTerminalModes(in_fd, out_fd), ServiceTerminalEvents);
     EnterRawMode();
     TakeResize();  // the size was just read
     monitor = Monitor{OnConsoleText, OnUpdate, OnFinish};
-    keyboard = Keyboard{OnReadKey, OnKeyWaiting, OnSleep};
+    keyboard = Keyboard{OnReadKey, InputKeyWaiting, InputSleep};
     return true;
-}
-
-Keyboard ByteStreamKeyboard(int in_fd) {
-    ResetInput(in_fd, false);  // its end is the end of a script, not a hang-up
-    return Keyboard{ReadKeyFromInput, OnKeyWaiting, OnSleep};
 }
 
 const TerminalOutputStats& TerminalStats() { return host.stats; }

@@ -59,13 +59,6 @@ const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 // the terminal during a key read ends the run as SIGHUP does.
 bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard);
 
-// A keyboard reading bytes from in_fd that is not a terminal (a script's
-// standard input), decoded as the terminal's keys are, with the Esc timeout
-// from ESCDELAY; at the end of the input a waiting Esc is the Esc key, and
-// every key read after it answers End. For the plain monitor's runs; do not
-// use it together with StartTerminalHost.
-Keyboard ByteStreamKeyboard(int in_fd);
-
 // What the terminal monitor has sent, for the benchmark.
 struct TerminalOutputStats {
     std::uint32_t writes = 0;      // write() calls made for frames and console text

@@ -1,0 +1,151 @@
+// Key input from a byte stream: reading, decoding and waiting.
+#include "platform/terminal/KeyInput.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos/Console.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/TerminalModes.h"
+
+namespace {
+
+// The input of the run. Written only here.
+struct KeyInputState {
+    int in_fd = 0;
+    bool in_is_tty = false;         // a terminal: its end is a hang-up
+    void (*on_wake)() = nullptr;    // called when a wait ends without a key
+    KeyDecoder decoder;
+    KeyQueue queue;
+    bool input_ended = false;       // the input is at its end
+    std::int64_t last_byte_ms = 0;  // when the last input byte came
+};
+
+KeyInputState input;
+
+void Wake() {
+    if (input.on_wake != nullptr) input.on_wake();
+}
+
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::uint32_t SinceLastByteMs() {
+    const std::int64_t elapsed = NowMs() - input.last_byte_ms;
+    if (elapsed < 0) return 0;
+    return elapsed > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<std::uint32_t>(elapsed);
+}
+
+// Reads what in_fd has and decodes it; notes the end of the input.
+void ReadInput() {
+    std::uint8_t bytes[256];
+    const ssize_t count = read(input.in_fd, bytes, sizeof bytes);
+    if (count > 0) {
+        DecodeKeys(input.decoder, SinceLastByteMs(), bytes, static_cast<std::size_t>(count),
+                   input.queue);
+        input.last_byte_ms = NowMs();
+        return;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // Nothing more will come: a terminal has hung up, a script has ended.
+    if (input.in_is_tty) EndAsHangUp();
+    FinishKeyInput(input.decoder, input.queue);
+    input.input_ended = true;
+}
+
+// Waits for input, a signal's flag or the decoder's timeout, never longer
+// than wait_ms (-1: no limit). Returns true when in_fd has something.
+bool WaitForInput(int wait_ms) {
+    sigset_t previous;
+    BlockFlagSignals(previous);
+    if (BreakPending()) {
+        RestoreSignalMask(previous);
+        return false;
+    }
+    pollfd ready{input.in_fd, POLLIN, 0};
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (wait_ms >= 0) {
+        timeout.tv_sec = wait_ms / 1000;
+        timeout.tv_nsec = static_cast<long>(wait_ms % 1000) * 1000000L;
+        limit = &timeout;
+    }
+    const int count = ppoll(&ready, 1, limit, &previous);
+    RestoreSignalMask(previous);
+    return count > 0;
+}
+
+// Takes what is there without waiting, and lets the Esc timeout run out.
+void TakeInputNow() {
+    if (input.input_ended) return;
+    pollfd ready{input.in_fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0) ReadInput();
+    if (!input.input_ended) DecodeKeys(input.decoder, SinceLastByteMs(), nullptr, 0, input.queue);
+}
+
+}  // namespace
+
+KeyResult ReadInputKey(KeyPress& key) {
+    for (;;) {
+        if (PopKey(input.queue, key)) return KeyResult::Key;
+        if (BreakPending()) return KeyResult::Break;
+        if (input.input_ended) return KeyResult::End;
+        const int wait_ms = KeyDecoderWaitMs(input.decoder, SinceLastByteMs());
+        if (wait_ms == 0) {
+            DecodeKeys(input.decoder, SinceLastByteMs(), nullptr, 0, input.queue);
+            continue;
+        }
+        if (WaitForInput(wait_ms)) {
+            ReadInput();
+        } else {
+            Wake();  // woken by a resize or a resume, or timed out
+        }
+    }
+}
+
+bool InputKeyWaiting() {
+    if (input.queue.count > 0) return true;
+    TakeInputNow();
+    return input.queue.count > 0;
+}
+
+void InputSleep(std::uint16_t delay_ms) {
+    const std::int64_t end_ms = NowMs() + delay_ms;
+    for (;;) {
+        if (BreakPending()) return;
+        const std::int64_t left_ms = end_ms - NowMs();
+        if (left_ms <= 0) return;
+        sigset_t previous;
+        BlockFlagSignals(previous);
+        if (!BreakPending()) {
+            timespec timeout{static_cast<time_t>(left_ms / 1000),
+                             static_cast<long>(left_ms % 1000) * 1000000L};
+            ppoll(nullptr, 0, &timeout, &previous);
+        }
+        RestoreSignalMask(previous);
+        Wake();
+    }
+}
+
+void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)()) {
+    input.in_fd = in_fd;
+    input.in_is_tty = in_is_tty;
+    input.on_wake = on_wake;
+    ResetKeyDecoder(input.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
+    input.queue = KeyQueue{};
+    input.input_ended = false;
+    input.last_byte_ms = NowMs();
+}
+
+Keyboard ByteStreamKeyboard(int in_fd) {
+    StartKeyInput(in_fd, false, nullptr);  // its end is the end of a script, not a hang-up
+    return Keyboard{ReadInputKey, InputKeyWaiting, InputSleep};
+}

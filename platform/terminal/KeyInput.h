@@ -1,0 +1,29 @@
+// Key input from a byte stream: the bytes of standard input read as they
+// come, decoded (KeyDecoder) with the Esc timeout from ESCDELAY, and the
+// waits for a key or a delay, which a break ends. The terminal monitor's
+// keyboard reads through it, and so does the keyboard of a script's input.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/Monitor.h"
+
+// Starts reading in_fd afresh. in_is_tty: it is a terminal, whose end is a
+// hang-up (the run ends as SIGHUP ends it), not the end of a script.
+// on_wake (may be nullptr) is called whenever a wait ends without a key:
+// a signal came (a resize, a resume) or the time ran out.
+void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)());
+
+// The next key, End once the input has ended, Break on a break.
+KeyResult ReadInputKey(KeyPress& key);
+// Whether a key is there, without waiting.
+bool InputKeyWaiting();
+// Waits delay_ms, or until a break.
+void InputSleep(std::uint16_t delay_ms);
+
+// A keyboard reading bytes from in_fd that is not a terminal (a script's
+// standard input), decoded as the terminal's keys are; at the end of the
+// input a waiting Esc is the Esc key, and every key read after it answers
+// End. For the plain monitor's runs; do not use it together with
+// StartTerminalHost.
+Keyboard ByteStreamKeyboard(int in_fd);
