@@ -10,12 +10,12 @@
 #include "driver/spine/ColourScheme.h"
 #include "driver/spine/Spine.h"
 #include "platform/dos/Console.h"
-#include "platform/pc/KeyCodes.h"
 #include "platform/host/ProgramFile.h"
-#include "screen/Cursor.h"
+#include "platform/pc/KeyCodes.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"
+#include "screen/Window.h"
 
 namespace {
 

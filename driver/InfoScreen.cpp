@@ -5,8 +5,8 @@
 #include "driver/spine/ColourScheme.h"
 #include "driver/spine/Spine.h"
 #include "platform/dos/Console.h"
-#include "screen/Cursor.h"
 #include "screen/Drawing.h"
+#include "screen/Window.h"
 
 namespace {
 
