@@ -20,6 +20,7 @@
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/terminal/KeyInput.h"
+#include "platform/terminal/TerminalModes.h"
 #include "platform/terminal/TerminalMonitor.h"
 
 namespace {
@@ -48,16 +49,8 @@ void HostSleep(std::uint16_t delay_ms) {
 // failed write, not an end. Nothing puts them back: the process ends with
 // the run.
 
-void OnInterrupt(int) { NoteBreak(); }
-
 void InstallSignals(bool with_break) {
-    if (with_break) {
-        struct sigaction action{};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no SA_RESTART: a read or a sleep returns, and the break is seen
-        sigaction(SIGINT, &action, nullptr);
-    }
+    if (with_break) InstallBreak();
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

@@ -82,6 +82,18 @@ void OnEndingSignal(int signal_number) { DieBy(signal_number); }
 
 void OnBreak(int) { NoteBreak(); }
 
+}  // namespace
+
+void InstallBreak() {
+    struct sigaction action {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a read or a sleep returns, and the break is seen
+    sigaction(SIGINT, &action, nullptr);
+}
+
+namespace {
+
 void OnResize(int) { modes.resize_due = 1; }
 
 void OnContinue(int) {
@@ -131,7 +143,7 @@ bool SaveTerminalModes(int tty_fd, int out_fd) {
     // The restore is in place before the first change.
     for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal);
     for (int signal_number : kCrashSignals) Install(signal_number, OnEndingSignal);
-    Install(SIGINT, OnBreak);
+    InstallBreak();
     Install(SIGWINCH, OnResize);
     Install(SIGCONT, OnContinue);
     Install(SIGTSTP, OnStop);

@@ -12,8 +12,8 @@
 // out_fd as where the restore writes its codes. Call once, before any
 // change; false when tty_fd is not a terminal (then only the codes are
 // restored and raw mode does nothing). Installs the signal handlers:
-//   SIGINT   outside a key read: the break (NoteBreak); during a key read
-//            the terminal sends Ctrl-C as a byte instead;
+//   SIGINT   outside a key read: the break (InstallBreak); during a key
+//            read the terminal sends Ctrl-C as a byte instead;
 //   SIGTERM, SIGHUP, SIGQUIT: restore, then the signal again, so the run
 //            ends with status 128 + signal;
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore, then the default action;
@@ -21,6 +21,12 @@
 //            and a whole redraw due (TakeResume);
 //   SIGWINCH: a new size to look at (TakeResize).
 bool SaveTerminalModes(int tty_fd, int out_fd);
+
+// SIGINT as the break (NoteBreak), the one handler for it: the terminal's
+// runs get it from SaveTerminalModes, the plain monitor's from the host.
+// Without SA_RESTART, so that a read or a sleep returns and the break is
+// seen at once.
+void InstallBreak();
 
 // No echo, no line editing, every byte as it comes (CR not turned into LF,
 // no flow control, no output processing). The terminal's signals stay:
