@@ -30,8 +30,9 @@ const char* const kUsageLines[] = {
 
 bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
 
-// The letters after the lead of one option group. I and a letter not known
-// end the run; C opens the colour screen and the scan goes on after it.
+// The letters after the lead of one option group. The first letter ends
+// the run: I on the information screen, C on the colour screen, a letter
+// not known with its message and then the information screen.
 void TakeOptions(const ShortText<79>& group) {
     for (std::size_t i = 1; i < group.length; ++i) {
         const std::uint8_t typed = group.chars[i];

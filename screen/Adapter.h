@@ -29,5 +29,6 @@ std::uint8_t GetVideoMode();
 std::uint8_t DetectAdapter();
 
 // Byte offset of the cell's character in the video buffer; the attribute is
-// at offset + 1. Column 1 to 80, row 1 to 25; not tested.
+// at offset + 1. Column 1 to 80, row 1 to 25; not checked: every caller
+// keeps to the page.
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row);

@@ -39,7 +39,8 @@ std::uint8_t ReadKey();
 // user's.
 bool KeyInputEnded();
 
-// A busy wait of the given milliseconds.
+// Waits the given milliseconds, the display brought up to date first; a
+// break, before or during the wait, ends the program as at a key read.
 void Delay(std::uint16_t delay_ms);
 
 // Ctrl-Break: the host's break (SIGINT outside a key read) or the test's

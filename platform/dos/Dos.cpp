@@ -45,7 +45,6 @@ struct DosState {
     FileHandle handles[kHandleCount];           // the handle pool
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
-    bool run_time_started = false;              // RunTimeStartUp has run
     // The run in progress: where ExitProgram goes back to, and the code it brings.
     std::jmp_buf exit_point = {};
     bool run_active = false;
@@ -328,16 +327,12 @@ void ResetFiles() {
 void RunTimeStartUp() {
     // Ctrl-C and critical errors: the host's break arrives through
     // NoteBreak, and a failing device gives its status without prompting,
-    // so there is nothing to install beyond noting that the run began.
-    dos.run_time_started = true;
+    // so there is nothing to install.
 }
-
-bool RunTimeStarted() { return dos.run_time_started; }
 
 int RunUntilExit(void (*program)()) {
     dos.run_active = true;
     dos.exit_code = 0;
-    dos.run_time_started = false;
     if (setjmp(dos.exit_point) == 0) {
         program();
         ExitProgram(0);

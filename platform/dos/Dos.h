@@ -90,8 +90,10 @@ void ConnectDisk(const DosDisk& disk);
 std::uint16_t TakeIoStatus();
 
 // ---- Ending the program --------------------------------------------------
-// Installs the run time's Ctrl-C and critical-error handling (the first step
-// of every run).
+// The run time's Ctrl-C and critical-error handling, the first step of
+// every run. Nothing needs installing: the break comes from the host
+// through NoteBreak, and a failing device gives its status without a
+// prompt.
 void RunTimeStartUp();
 
 // DOS 4Ch: ends the program with the exit code. The one way out: every end
@@ -127,9 +129,6 @@ void MarkDirectoryGone(std::uint8_t letter);
 
 // Closes every file the program left open and clears the I/O status.
 void ResetFiles();
-
-// True once RunTimeStartUp has run in this run.
-bool RunTimeStarted();
 
 // Runs program until it ends through ExitProgram and gives its exit code.
 // A program that returns ends as if it had called ExitProgram(0). The one

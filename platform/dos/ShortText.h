@@ -77,12 +77,6 @@ constexpr ShortText<Capacity> SubText(const ShortText<Capacity>& text, std::size
     return part;
 }
 
-// Cuts the text to at most count characters.
-template <std::size_t Capacity>
-constexpr void CutTo(ShortText<Capacity>& text, std::size_t count) {
-    if (text.length > count) text.length = static_cast<std::uint8_t>(count);
-}
-
 template <std::size_t A, std::size_t B>
 constexpr bool SameText(const ShortText<A>& a, const ShortText<B>& b) {
     if (a.length != b.length) return false;

@@ -6,7 +6,6 @@
 
 inline constexpr std::uint8_t kKeyExtended = 0;  // no character code: the scan code follows
 inline constexpr std::uint8_t kKeyCtrlC = 3;
-inline constexpr std::uint8_t kKeyBackspace = 8;
 inline constexpr std::uint8_t kKeyTab = 9;
 inline constexpr std::uint8_t kKeyEnter = 13;
 inline constexpr std::uint8_t kKeyEsc = 27;

@@ -31,9 +31,8 @@ TEST(CustomerListing, WholeScreenWithRow25BlankAndExitZero) {
 
 // The table named in the other ways a user types it: in any case, with its
 // extension, from another folder. The last three hand the program a host
-// path with "/" in it, which the platform is to turn into its DOS form;
-// until that conversion is wired into the command line they fail with a
-// path that still holds the "/".
+// path with "/" in it, which the platform turns into its DOS form: the
+// path row shows it with backslashes.
 TEST(CustomerListing, NamedInOtherWays) {
     const std::string dos_path = CustomerDosPath();
     ASSERT_FALSE(dos_path.empty());
@@ -47,7 +46,7 @@ TEST(CustomerListing, NamedInOtherWays) {
         {"upper case", SamplesFolder(), "CUSTOMER"},
         {"with its extension", SamplesFolder(), "customer.dbf"},
         {"a DOS path from the project", project, "samples\\customer"},
-        // Host paths: these wait for the command line's conversion to DOS form.
+        // Host paths, in DOS form on the screen.
         {"host path from the project", project, "samples/customer"},
         {"host path from the project, with extension", project, "samples/customer.dbf"},
         {"absolute host path", "/", SamplesFolder() + "/customer.dbf"},
