@@ -20,38 +20,20 @@ ChildOutcome RunWith(const std::string& working_directory, std::vector<std::stri
 
 // The information screen is printed once, when the program ends a second
 // after drawing it (the wait for that second is no key read); an option
-// letter it does not know is reported first, as typed, on a line of its own.
-TEST(InfoScreen, OptionsShowItWithTheWrongLetterReportedFirst) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::string> console_lines;  // before the screen
-    };
-    const Case cases[] = {
-        {{"/I"}, {}},
-        {{"-i"}, {}},
-        {{"customer", "/i"}, {}},                  // the option wins; no table is opened
-        {{"/x"}, {"Incorrect Option: x"}},         // the letter as typed
-        {{"/XI"}, {"Incorrect Option: X"}},        // the I is never looked at
-    };
-    for (const Case& c : cases) {
-        std::string label;
-        for (const std::string& argument : c.arguments) label += argument + " ";
-        SCOPED_TRACE(label);
-        const ChildOutcome outcome = RunWith(SamplesFolder(), c.arguments);
-        const std::vector<std::string> lines = OutputLines(outcome.out);
-        ASSERT_GE(lines.size(), c.console_lines.size());
-        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(c.console_lines.size())),
-                  c.console_lines);
-        const std::vector<Screen> screens = OutputScreens(outcome.out, c.console_lines.size());
-        ASSERT_EQ(screens.size(), 1u) << outcome.out;
-        EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kInformationScreen, "")));
-        // The wrong letter's line is seen on standard error too, and the
-        // run ends with 2.
-        std::string err;
-        for (const std::string& line : c.console_lines) err += line + "\n";
-        EXPECT_EQ(outcome.err, err);
-        EXPECT_EQ(outcome.exit_code, c.console_lines.empty() ? 0 : 2);
-    }
+// letter it does not know is reported first, as typed, on a line of its
+// own, and on standard error too. Every spelling of the options, and
+// which of them wins, is the in-process CommandLineOptions test's: each run
+// here takes the second the screen stands, so one run shows the whole of it.
+TEST(InfoScreen, AWrongOptionLetterIsReportedBeforeIt) {
+    const ChildOutcome outcome = RunWith(SamplesFolder(), {"/x"});
+    const std::vector<std::string> lines = OutputLines(outcome.out);
+    ASSERT_GE(lines.size(), 1u) << outcome.out;
+    EXPECT_EQ(lines[0], "Incorrect Option: x");  // the letter as typed
+    const std::vector<Screen> screens = OutputScreens(outcome.out, 1);
+    ASSERT_EQ(screens.size(), 1u) << outcome.out;
+    EXPECT_TRUE(SameScreen(screens[0], ScreenOf(kInformationScreen, "")));
+    EXPECT_EQ(outcome.err, "Incorrect Option: x\n");
+    EXPECT_EQ(outcome.exit_code, 2);
 }
 
 // No file name, or a name that is empty once split: the six usage lines

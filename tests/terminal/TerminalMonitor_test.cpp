@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -98,6 +100,7 @@ protected:
                 if (count <= 0) return;
                 std::lock_guard<std::mutex> lock(mutex_);
                 output_.append(buffer, static_cast<std::size_t>(count));
+                arrived_.notify_all();
             }
         });
     }
@@ -108,16 +111,19 @@ protected:
         }
         close(master_);
     }
-    // Everything the monitor sent so far, once the terminal has passed it on.
+    // Everything the monitor sent so far, once the terminal has passed it
+    // on: a mark written behind it comes out of the terminal after it, so
+    // once the reader has the mark it has everything before it.
     std::string Output() {
-        tcdrain(slave_);
-        for (int i = 0; i < 100; ++i) {  // the reader thread catches up
-            usleep(2000);
-            int waiting = 0;
-            ioctl(master_, FIONREAD, &waiting);
-            if (waiting == 0) break;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string mark = "[all read " + std::to_string(++marks_) + "]";
+        EXPECT_EQ(write(slave_, mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return output_.find(mark) != std::string::npos;
+        });
+        EXPECT_TRUE(arrived) << "the terminal did not pass the output on";
+        const std::size_t at = output_.find(mark);
+        if (at != std::string::npos) output_.erase(at, mark.size());
         return output_;
     }
     void SetSize(int rows, int columns) {
@@ -141,8 +147,10 @@ protected:
     int slave_ = -1;
     std::thread reader_;
     std::mutex mutex_;
+    std::condition_variable arrived_;  // the reader has appended to output_
     std::string output_;
     std::size_t taken_ = 0;
+    int marks_ = 0;
 };
 
 void Put(MachineState& machine, int column, int row, const char* text, std::uint8_t attr) {

@@ -3,6 +3,10 @@
 // kept and the shell's prompt under the frame, a key typed before the
 // program starts answers the first prompt, and output to a file is the
 // whole listing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -81,12 +85,22 @@ TEST_F(TtyPager, QuitKeysKeepThePage) {
 
 // A key typed while the shell still runs the command before the program
 // waits in the terminal's input and answers the first prompt: page 2 is
-// shown without another key.
+// shown without another key. The shell holds at a gate (a FIFO) until the
+// key is in: its echo is on the screen before the program may start.
 TEST_F(TtyPager, KeyTypedAheadAnswersTheFirstPrompt) {
     TmuxTerminal terminal(80, 25);
-    ASSERT_TRUE(StartAtFirstPrompt(terminal, "sleep 1"));
-    terminal.Keys({"Space"});
+    ASSERT_TRUE(terminal.Ready());
+    const std::string gate = terminal.Folder() + "/gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    ASSERT_TRUE(StartAtFirstPrompt(terminal, "echo at the gate; read line < \"$HOME/gate\""));
+    ASSERT_TRUE(terminal.WaitForText("at the gate")) << Rows(terminal.Screen());
+    terminal.Keys({"x"});
+    ASSERT_TRUE(terminal.WaitForText("x")) << Rows(terminal.Screen());  // echoed: in the input
     ASSERT_EQ(terminal.ProgramPid(), 0) << "the program had started before the key was typed";
+    const int fd = open(gate.c_str(), O_WRONLY);  // the shell has it open for reading
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "\n", 1), 1);
+    close(fd);
     ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
     ASSERT_TRUE(terminal.WaitForText("Any Key to Continue"));
     terminal.Keys({"Escape"});
