@@ -19,15 +19,17 @@ inline constexpr std::size_t kMaxArguments = 1024;
 inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
 
-// One open file: the host descriptor and what was read ahead of the
-// program. The buffer holds the file's bytes from the position of the last
-// host read; the program's position is buffer_pos into it.
+// One open file: the host descriptor and where the program is in what was
+// read ahead of it. Its buffer (DosState::read_ahead, by the same index)
+// holds the file's bytes from the position of the last host read; the
+// program's position is buffer_pos into it. The buffers are kept apart from
+// the handles, so that looking at every handle touches one page, not one
+// page a handle.
 struct FileHandle {
     bool in_use = false;
     int fd = 0;  // while in_use; all zero otherwise, so that the pool starts as nothing to load
     std::size_t buffer_len = 0;  // bytes in the buffer
     std::size_t buffer_pos = 0;  // the next byte the program reads
-    std::uint8_t buffer[kReadAheadBytes] = {};
 };
 
 // Where one argument lies in the tail.
@@ -36,19 +38,26 @@ struct ArgumentSpan {
     std::uint16_t length = 0;
 };
 
+// The small parts first, on one page with the first arguments; the large
+// ones behind, each touched only as far as it is used.
 struct DosState {
-    LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
-    ArgumentSpan arguments[kMaxArguments];     // the arguments found in it, in order
     int argument_count = 0;
     bool tail_cut = false;                     // words given did not fit
-    DriveTable drives;                          // the drives that exist
-    FileHandle handles[kHandleCount];           // the handle pool
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
     // The run in progress: where ExitProgram goes back to, and the code it brings.
-    std::jmp_buf exit_point = {};
     bool run_active = false;
     std::uint8_t exit_code = 0;
+    std::jmp_buf exit_point = {};
+    FileHandle handles[kHandleCount];           // the handle pool
+    // The slots of drives that AddDrive has filled since the table was
+    // cleared are all below this: each drive is two pages, so only these
+    // are looked at when the table is cleared or a drive added.
+    std::size_t drive_slots_used = 0;
+    ArgumentSpan arguments[kMaxArguments];     // the arguments found in the tail, in order
+    LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
+    DriveTable drives;                          // the drives that exist
+    std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};  // each handle's buffer
 };
 
 constinit DosState dos;  // written only here
@@ -85,6 +94,8 @@ void ClearTail() {
     dos.argument_count = 0;
     dos.tail_cut = false;
 }
+
+std::uint8_t* BufferOf(const FileHandle& handle) { return dos.read_ahead[&handle - dos.handles]; }
 
 FileHandle* HandleOf(const DosFile& file) {
     if (!file.open || file.handle < 0 || file.handle >= kHandleCount) return nullptr;
@@ -158,11 +169,10 @@ void ConnectDisk(const DosDisk& disk) { dos.disk = &disk; }
 
 void ClearDrives() {
     if (dos.disk != nullptr) dos.disk->forget_folders();  // a new run reads its folders afresh
-    // Each drive's letter sits on a page of its own: a free slot is left
-    // unwritten, so that its page is not copied in from the program file.
-    for (DosDrive& drive : dos.drives.drives) {
-        if (drive.letter != 0) drive.letter = 0;
-    }
+    // Each drive's letter sits on a page of its own: the slots never filled
+    // are free already and are not touched.
+    for (std::size_t i = 0; i < dos.drive_slots_used; ++i) dos.drives.drives[i].letter = 0;
+    dos.drive_slots_used = 0;
     dos.drives.current = 'C';
 }
 
@@ -171,11 +181,19 @@ bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& curr
     if (letter < 'A' || letter > 'Z') return false;
     const std::size_t length = std::strlen(host_folder);
     if (length == 0 || length >= kHostPathCapacity) return false;
-    DosDrive* slot = const_cast<DosDrive*>(FindDrive(dos.drives, letter));
-    for (DosDrive& drive : dos.drives.drives) {
-        if (slot == nullptr && drive.letter == 0) slot = &drive;
+    // The drive of that letter, else the first free slot. Past the slots
+    // used, every slot is free.
+    DosDrive* slot = nullptr;
+    for (std::size_t i = 0; i < dos.drive_slots_used && slot == nullptr; ++i) {
+        if (dos.drives.drives[i].letter == letter) slot = &dos.drives.drives[i];
     }
-    if (slot == nullptr) return false;
+    for (std::size_t i = 0; i < dos.drive_slots_used && slot == nullptr; ++i) {
+        if (dos.drives.drives[i].letter == 0) slot = &dos.drives.drives[i];
+    }
+    if (slot == nullptr) {
+        if (dos.drive_slots_used == kMaxDrives) return false;
+        slot = &dos.drives.drives[dos.drive_slots_used++];
+    }
     slot->letter = letter;
     std::memcpy(slot->host_root, host_folder, length + 1);
     slot->current_directory = current_directory;
@@ -269,7 +287,7 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
         if (handle->buffer_pos < handle->buffer_len) {
             std::size_t n = handle->buffer_len - handle->buffer_pos;
             if (n > wanted) n = wanted;
-            std::memcpy(out + done, handle->buffer + handle->buffer_pos, n);
+            std::memcpy(out + done, BufferOf(*handle) + handle->buffer_pos, n);
             handle->buffer_pos += n;
             done += n;
             continue;
@@ -280,7 +298,7 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
         const bool direct = wanted >= kReadAheadBytes;
         std::uint16_t status = 0;
         const long got = direct ? dos.disk->read(handle->fd, out + done, wanted, status)
-                                : dos.disk->read(handle->fd, handle->buffer, kReadAheadBytes, status);
+                                : dos.disk->read(handle->fd, BufferOf(*handle), kReadAheadBytes, status);
         if (got < 0) {
             dos.io_status = status;  // 100, or 152 for a device gone
             return static_cast<std::uint16_t>(done);

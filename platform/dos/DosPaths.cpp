@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte
 struct PathBuilder {
     HostPath& path;
     std::size_t root_length = 0;               // the drive's root: ".." never goes above it
-    std::size_t starts[kMaxComponents] = {};  // length before each component was added
+    std::uint16_t starts[kMaxComponents] = {};  // length before each component was added (< 4096)
     std::size_t depth = 0;
     bool overflow = false;  // too long or too deep for the host path
 };
@@ -48,7 +48,7 @@ void AddComponent(PathBuilder& builder, const char* name, std::size_t count) {
         builder.overflow = true;
         return;
     }
-    builder.starts[builder.depth++] = before;
+    builder.starts[builder.depth++] = static_cast<std::uint16_t>(before);
 }
 
 void GoUp(PathBuilder& builder) {
@@ -64,10 +64,10 @@ inline constexpr std::size_t kRememberedBytes = 1 << 16;
 inline constexpr std::size_t kRememberedMost = 256;
 
 struct RememberedEntries {
-    char paths[kRememberedBytes] = {};       // NUL-terminated host paths
+    std::size_t count = 0;                   // entries in at
+    std::size_t used = 0;                    // bytes of paths
     std::uint32_t at[kRememberedMost] = {};  // where each begins
-    std::size_t count = 0;
-    std::size_t used = 0;
+    char paths[kRememberedBytes] = {};       // NUL-terminated host paths
 };
 
 constinit RememberedEntries remembered;  // written only here
@@ -180,10 +180,13 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
         return true;
     }
     // The host name written exactly is the best match there is: when the
-    // host has it, no listing is needed. "NAME." asks for NAME first.
-    const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
-    if (TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
+    // host has it, no listing is needed. "NAME." asks for NAME first. A
+    // listing read already answers that as well (its exact names come
+    // first), and without a call to the host.
     const char* folder = builder.path.length == 0 ? "/" : builder.path.text;
+    const bool at_hand = source.listed != nullptr && source.listed(source.context, folder);
+    const bool dot_alone = count > 1 && component[count - 1] == '.' && component[count - 2] != '.';
+    if (!at_hand && TakeExact(builder, component, dot_alone ? count - 1 : count, source)) return true;
     FolderListing listing;
     if (source.list == nullptr || !source.list(source.context, folder, listing)) {
         // Not listable (no read permission, too many entries, or not a
@@ -243,6 +246,7 @@ void RememberHostEntry(void*, const char* path) {
 }
 
 void ForgetRememberedEntries() {
+    if (remembered.count == 0 && remembered.used == 0) return;  // most runs remember none: no page written
     remembered.count = 0;
     remembered.used = 0;
 }

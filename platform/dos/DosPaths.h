@@ -13,16 +13,18 @@
 
 inline constexpr std::size_t kMaxDrives = 8;
 
+// The small fields first: a drive in use touches the pages of its current
+// directory and only the start of its root.
 struct DosDrive {
     std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
-    char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
-    PathText current_directory;              // DOS form: no drive, no leading backslash
     bool directory_gone = false;             // the current directory no longer exists
+    PathText current_directory;              // DOS form: no drive, no leading backslash
+    char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
 };
 
 struct DriveTable {
-    DosDrive drives[kMaxDrives];  // the drives that exist
     std::uint8_t current = 0;     // the current drive's letter ('C' once the drives are set up)
+    DosDrive drives[kMaxDrives];  // the drives that exist
 };
 
 // The drive with this letter (either case), or nullptr.

@@ -113,6 +113,10 @@ struct HostFolderSource {
     // cannot be listed: the source reaches it by that name, in any case, for
     // the rest of the run (it has no short name to be reached by).
     void (*remember)(void* context, const char* path) = nullptr;
+    // Whether the folder's listing is at hand without asking the host again
+    // (it was read in this run): its names then answer for an exact name
+    // too, without a look at the entry itself. nullptr: never.
+    bool (*listed)(void* context, const char* folder) = nullptr;
 };
 
 // The DOS form of one command-line argument (UTF-8) with the host's working

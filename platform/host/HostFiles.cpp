@@ -31,27 +31,30 @@ inline constexpr std::size_t kStoreEntries = 4 * kFolderEntries;
 inline constexpr std::size_t kStoreNameBytes = 4 * kFolderNameBytes;
 inline constexpr std::size_t kStoreFolders = 4096;
 inline constexpr std::size_t kStorePathBytes = 1 << 20;
+// What one entry takes besides its name: its place in the names and its
+// short name.
+inline constexpr std::size_t kEntryBytes = sizeof(const char*) + sizeof(ShortName);
+inline constexpr std::size_t kStoreBytes = kStorePathBytes + kStoreNameBytes + kStoreEntries * kEntryBytes;
+static_assert(kStoreBytes % 8 == 0, "a listing's places, aligned behind its names, stay inside the arena");
 
 struct StoredFolder {
     std::uint32_t hash = 0;         // of the folder's path
-    std::uint32_t path_at = 0;      // the path, in paths
+    std::uint32_t path_at = 0;      // the path, in the arena
     std::uint32_t path_length = 0;
-    std::uint32_t first = 0;        // its entries, in names and short_names
+    std::uint32_t names_at = 0;     // its names (pointers into the arena), in the arena
+    std::uint32_t short_names_at = 0;  // its short names, in the arena
     std::uint32_t count = 0;
     bool listed = false;            // false: the folder could not be listed
 };
 
+// The counts first, together: emptying the store writes one page. Each
+// folder's path, names, their places and short names follow one another in
+// the arena, so that a few small folders take a page or two of it.
 struct FolderStore {
-    StoredFolder folders[kStoreFolders];  // the folders asked for this run
-    std::size_t folder_count = 0;
-    char paths[kStorePathBytes] = {};     // their paths, NUL-terminated
-    std::size_t paths_used = 0;
-    char name_pool[kStoreNameBytes] = {};  // entry names, NUL-terminated
-    std::size_t name_bytes_used = 0;
-    const char* names[kStoreEntries] = {};  // each entry's name, in name_pool
-    ShortName short_names[kStoreEntries];
-    std::size_t entries_used = 0;
-    std::uint64_t reads = 0;              // folders read from the host, since the process began
+    std::size_t folder_count = 0;           // in folders
+    std::size_t arena_used = 0;             // bytes of arena
+    std::uint64_t reads = 0;                // folders read from the host, since the process began
+    StoredFolder folders[kStoreFolders];    // the folders asked for this run
     std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};  // FolderShortNames' work space
     // Folder entries are read with getdents64 into this buffer rather than
     // with opendir, which takes its buffer from the heap on every call: the
@@ -59,6 +62,7 @@ struct FolderStore {
     // folder follows a symbolic link to a folder; a link to anything else,
     // or one that leads nowhere, is not a folder to list.
     alignas(8) char dirent_buffer[32768] = {};
+    alignas(8) char arena[kStoreBytes] = {};
 };
 
 // Constant-initialised: all zero, so it costs no start-up work and no page
@@ -85,18 +89,19 @@ std::uint32_t PathHash(const char* path, std::size_t length) {
 
 enum class ReadOutcome { Listed, NotListable, StoreFull };
 
-// Reads the folder's names into the store behind what it holds. StoreFull:
-// they did not fit what is left of the store (but would fit an empty one).
-ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& count) {
+// Reads the folder's names into the arena behind what it holds, then their
+// places and short names. StoreFull: they did not fit what is left of the
+// arena (but would fit an empty one).
+ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     int fd = -1;
     do {
         fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return ReadOutcome::NotListable;
     ++store.reads;
-    first = static_cast<std::uint32_t>(store.entries_used);
-    std::size_t entries = store.entries_used;
-    std::size_t bytes = store.name_bytes_used;
+    const std::size_t first_byte = store.arena_used;
+    std::size_t entries = 0;
+    std::size_t bytes = first_byte;
     ReadOutcome outcome = ReadOutcome::Listed;
     for (;;) {
         const long got = syscall(SYS_getdents64, fd, store.dirent_buffer, sizeof store.dirent_buffer);
@@ -111,13 +116,13 @@ ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& 
             const char* name = entry->name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
             const std::size_t size = std::strlen(name) + 1;
-            if (entries - first == kFolderEntries || bytes - store.name_bytes_used + size > kFolderNameBytes) {
+            if (entries == kFolderEntries || bytes - first_byte + size > kFolderNameBytes) {
                 outcome = ReadOutcome::NotListable;  // more than a listing may hold
-            } else if (entries == kStoreEntries || bytes + size > kStoreNameBytes) {
-                outcome = ReadOutcome::StoreFull;
+            } else if (bytes + size + 8 + (entries + 1) * kEntryBytes > kStoreBytes) {
+                outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
             } else {
-                std::memcpy(store.name_pool + bytes, name, size);
-                store.names[entries++] = store.name_pool + bytes;
+                std::memcpy(store.arena + bytes, name, size);
+                ++entries;
                 bytes += size;
             }
         }
@@ -125,10 +130,22 @@ ReadOutcome ReadFolder(const char* folder, std::uint32_t& first, std::uint32_t& 
     }
     close(fd);
     if (outcome != ReadOutcome::Listed) return outcome;
-    count = static_cast<std::uint32_t>(entries - first);
-    store.entries_used = entries;
-    store.name_bytes_used = bytes;
-    FolderShortNames(store.names + first, count, store.short_names + first, store.short_name_scratch);
+    // The places of the names behind them, then the short names.
+    const std::size_t names_at = (bytes + 7) & ~std::size_t{7};
+    auto* names = reinterpret_cast<const char**>(store.arena + names_at);
+    const char* name = store.arena + first_byte;
+    for (std::size_t i = 0; i < entries; ++i) {
+        names[i] = name;
+        name += std::strlen(name) + 1;
+    }
+    const std::size_t short_names_at = names_at + entries * sizeof(const char*);
+    auto* short_names = reinterpret_cast<ShortName*>(store.arena + short_names_at);
+    for (std::size_t i = 0; i < entries; ++i) short_names[i] = ShortName{};
+    FolderShortNames(names, entries, short_names, store.short_name_scratch);
+    entry.names_at = static_cast<std::uint32_t>(names_at);
+    entry.short_names_at = static_cast<std::uint32_t>(short_names_at);
+    entry.count = static_cast<std::uint32_t>(entries);
+    store.arena_used = short_names_at + entries * sizeof(ShortName);
     return ReadOutcome::Listed;
 }
 
@@ -136,7 +153,7 @@ const StoredFolder* FindStored(const char* folder, std::size_t length, std::uint
     for (std::size_t i = 0; i < store.folder_count; ++i) {
         const StoredFolder& stored = store.folders[i];
         if (stored.hash == hash && stored.path_length == length &&
-            std::memcmp(store.paths + stored.path_at, folder, length) == 0) {
+            std::memcmp(store.arena + stored.path_at, folder, length) == 0) {
             return &stored;
         }
     }
@@ -149,30 +166,42 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     const std::uint32_t hash = PathHash(folder, length);
     const StoredFolder* stored = FindStored(folder, length, hash);
     if (stored == nullptr) {
-        if (store.folder_count == kStoreFolders || store.paths_used + length + 1 > kStorePathBytes) {
+        if (store.folder_count == kStoreFolders || store.arena_used + length + 1 > kStoreBytes) {
             ForgetListings();
         }
+        // The path first (a host path is < 4096), then what the folder holds.
         StoredFolder entry;
-        ReadOutcome outcome = ReadFolder(folder, entry.first, entry.count);
+        entry.hash = hash;
+        entry.path_at = static_cast<std::uint32_t>(store.arena_used);
+        entry.path_length = static_cast<std::uint32_t>(length);
+        std::memcpy(store.arena + store.arena_used, folder, length + 1);
+        store.arena_used += length + 1;
+        ReadOutcome outcome = ReadFolder(folder, entry);
         if (outcome == ReadOutcome::StoreFull) {
             ForgetListings();  // every listing handed out before is given up
-            outcome = ReadFolder(folder, entry.first, entry.count);
+            entry.path_at = 0;
+            std::memcpy(store.arena, folder, length + 1);
+            store.arena_used = length + 1;
+            outcome = ReadFolder(folder, entry);
         }
         // Kept either way: a folder that cannot be listed is not tried again.
-        entry.hash = hash;
-        entry.path_at = static_cast<std::uint32_t>(store.paths_used);
-        entry.path_length = static_cast<std::uint32_t>(length);
         entry.listed = outcome == ReadOutcome::Listed;
-        std::memcpy(store.paths + store.paths_used, folder, length + 1);  // a host path is < 4096
-        store.paths_used += length + 1;
         store.folders[store.folder_count++] = entry;
         stored = &store.folders[store.folder_count - 1];
     }
     if (!stored->listed) return false;
-    listing.names = store.names + stored->first;
-    listing.short_names = store.short_names + stored->first;
+    listing.names = reinterpret_cast<const char* const*>(store.arena + stored->names_at);
+    listing.short_names = reinterpret_cast<const ShortName*>(store.arena + stored->short_names_at);
     listing.count = stored->count;
     return true;
+}
+
+// Whether the folder's listing is in the store: its names answer for an
+// exact name then, without a look at the host.
+bool HostFolderAtHand(void*, const char* folder) {
+    const std::size_t length = std::strlen(folder);
+    const StoredFolder* stored = FindStored(folder, length, PathHash(folder, length));
+    return stored != nullptr && stored->listed;
 }
 
 // An entry, even a link that leads nowhere: the open then says what it is.
@@ -204,7 +233,7 @@ bool HostPhysicalFolder(void*, const char* folder, char* out, std::size_t capaci
 }
 
 const HostFolderSource kHostSource{nullptr, ListHostFolder, HostEntryExists, HostIsFolder,
-                                   HostPhysicalFolder, RememberHostEntry};
+                                   HostPhysicalFolder, RememberHostEntry, HostFolderAtHand};
 
 }  // namespace
 
@@ -219,9 +248,7 @@ namespace {
 
 void ForgetListings() {
     store.folder_count = 0;
-    store.paths_used = 0;
-    store.name_bytes_used = 0;
-    store.entries_used = 0;
+    store.arena_used = 0;
 }
 
 }  // namespace
@@ -308,6 +335,7 @@ enum class WorkingDirectory { Named, Gone, TooLong, Unknown };
 struct HostStartState {
     char working_directory[kHostPathCapacity] = {};  // the host's, as found at start-up
     WorkingDirectory working_state = WorkingDirectory::Named;
+    bool working_directory_found = false;             // by SetUpHostDrive, for SetHostCommandTail to take
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
     char word_pool[kWordBytes] = {};                  // the words of the tail, NUL after each
     const char* words[kMaxWords] = {};                // each word, in word_pool
@@ -406,6 +434,7 @@ void SetUpHostDrive() {
     ConnectDisk(HostDisk());
     ClearDrives();  // and the folders an earlier run read
     FindWorkingDirectory();
+    host_start.working_directory_found = true;  // for the command tail that follows
     PathText directory;
     if (host_start.working_state == WorkingDirectory::TooLong) {
         directory = TooLongDirectory(host_start.working_directory);
@@ -420,7 +449,8 @@ void SetUpHostDrive() {
 }
 
 void SetHostCommandTail(int argc, const char* const* argv) {
-    FindWorkingDirectory();
+    if (!host_start.working_directory_found) FindWorkingDirectory();
+    host_start.working_directory_found = false;  // the next run asks the host again
     // With a working directory that cannot be named, a relative name is not
     // looked up anywhere: it goes as typed, and its completion is reported.
     const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : host_start.working_directory;

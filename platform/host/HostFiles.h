@@ -46,6 +46,7 @@ void SetUpHostDrive();
 
 // The command tail from the host's argv words (argv[1] to argv[argc - 1]),
 // each in its DOS form (DosFormOfArgument against the working directory)
-// and each one argument. With a working directory too long to name, a
-// relative word is passed as typed.
+// and each one argument: the working directory SetUpHostDrive found just
+// before, else the one the host has now. With a working directory too long
+// to name, a relative word is passed as typed.
 void SetHostCommandTail(int argc, const char* const* argv);
