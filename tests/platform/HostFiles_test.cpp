@@ -80,68 +80,117 @@ protected:
     DriveTable drives;
 };
 
+struct PathCase {
+    const char* dos_path;
+    std::uint16_t status;
+    const char* host_path;  // when the status is 0
+};
+const PathCase kPathCases[] = {
+    {"C:\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
+    {"c:\\data\\customer.dbf", 0, "/srv/data/CUSTOMER.DBF"},
+    {"C:\\DATA\\NOTES.TXT", 0, "/srv/data/notes.txt"},
+    {"C:\\DATA\\SALES\\Q1.DBF", 0, "/srv/data/sales/q1.dbf"},
+    // Several names differ only in case: the one written exactly wins,
+    // else the first in byte order.
+    {"C:\\DATA\\MIXED.DBF", 0, "/srv/data/MIXED.DBF"},
+    {"C:\\DATA\\Mixed.dbf", 0, "/srv/data/Mixed.dbf"},
+    {"C:\\DATA\\mixed.Dbf", 0, "/srv/data/MIXED.DBF"},
+    // The current drive and its current directory.
+    {"CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
+    {"SALES\\Q1.DBF", 0, "/srv/data/sales/q1.dbf"},
+    {"\\README.TXT", 0, "/srv/readme.txt"},
+    {"C:CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
+    {"D:STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},
+    {"d:\\stock.dbf", 0, "/srv/Tables/Stock.DBF"},
+    {"H:\\DEV\\ZERO", 0, "/dev/zero"},
+    // "." and "..", never above the drive's root.
+    {"C:\\DATA\\.\\SALES\\..\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
+    {"C:\\..\\..\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
+    {"..\\README.TXT", 0, "/srv/readme.txt"},
+    {"C:\\DATA\\SALES\\..", 0, "/srv/data"},
+    // What is missing decides the status.
+    {"C:\\DATA\\NOPE.DBF", 2, ""},
+    {"C:\\NOPE\\CUSTOMER.DBF", 3, ""},
+    {"C:\\DATA\\NOPE\\Q1.DBF", 3, ""},
+    {"Q:\\CUSTOMER.DBF", 3, ""},
+    {"C:\\DATA\\", 3, ""},
+    {"C:", 3, ""},
+    // Short names: an alias, its host name in any case, and a valid 8.3
+    // name that only differs in case from one before it.
+    {"C:\\DATA\\CUSTOM~1.DBF", 0, "/srv/data/Customers_2024.dbf"},
+    {"C:\\DATA\\custom~2.dbf", 0, "/srv/data/Customers_2025.dbf"},
+    {"C:\\DATA\\SALESR~1.DBF", 0, "/srv/data/Sales Report.dbf"},
+    {"C:\\DATA\\CUSTOMERS_2024.DBF", 0, "/srv/data/Customers_2024.dbf"},
+    {"C:\\DATA\\MIXED~1.DBF", 0, "/srv/data/Mixed.dbf"},
+    {"C:\\DATA\\CUSTOM~3.DBF", 2, ""},
+    // A dot without an extension: the name alone, else the name with the dot.
+    {"C:\\DATA\\NOEXT.", 0, "/srv/data/noext"},
+    {"C:\\DATA\\CUST.", 0, "/srv/data/cust."},
+    {"C:\\DATA\\NOTES.", 2, ""},
+    // A folder that cannot be listed passes the name on as written, or
+    // in lower case where only that exists: the host's open finds out
+    // what is there. A mixed-case name there is not reached.
+    {"C:\\README.TXT\\X.DBF", 0, "/srv/readme.txt/X.DBF"},
+    {"D:\\LOCKED\\DATA\\CUST.DBF", 0, "/srv/Tables/locked/data/cust.dbf"},
+    {"D:\\LOCKED\\UPPER.DBF", 0, "/srv/Tables/locked/UPPER.DBF"},
+    {"D:\\LOCKED\\DONN\x82" "ES", 0, "/srv/Tables/locked/données"},
+    {"D:\\LOCKED\\MIXED.DBF", 0, "/srv/Tables/locked/MIXED.DBF"},
+};
+
 TEST_F(ResolveDosPathTest, PathsAndStatuses) {
-    struct Case {
-        const char* dos_path;
-        std::uint16_t status;
-        const char* host_path;  // when the status is 0
-    };
-    const Case cases[] = {
-        {"C:\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
-        {"c:\\data\\customer.dbf", 0, "/srv/data/CUSTOMER.DBF"},
-        {"C:\\DATA\\NOTES.TXT", 0, "/srv/data/notes.txt"},
-        {"C:\\DATA\\SALES\\Q1.DBF", 0, "/srv/data/sales/q1.dbf"},
-        // Several names differ only in case: the one written exactly wins,
-        // else the first in byte order.
-        {"C:\\DATA\\MIXED.DBF", 0, "/srv/data/MIXED.DBF"},
-        {"C:\\DATA\\Mixed.dbf", 0, "/srv/data/Mixed.dbf"},
-        {"C:\\DATA\\mixed.Dbf", 0, "/srv/data/MIXED.DBF"},
-        // The current drive and its current directory.
-        {"CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
-        {"SALES\\Q1.DBF", 0, "/srv/data/sales/q1.dbf"},
-        {"\\README.TXT", 0, "/srv/readme.txt"},
-        {"C:CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
-        {"D:STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},
-        {"d:\\stock.dbf", 0, "/srv/Tables/Stock.DBF"},
-        {"H:\\DEV\\ZERO", 0, "/dev/zero"},
-        // "." and "..", never above the drive's root.
-        {"C:\\DATA\\.\\SALES\\..\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
-        {"C:\\..\\..\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
-        {"..\\README.TXT", 0, "/srv/readme.txt"},
-        {"C:\\DATA\\SALES\\..", 0, "/srv/data"},
-        // What is missing decides the status.
-        {"C:\\DATA\\NOPE.DBF", 2, ""},
-        {"C:\\NOPE\\CUSTOMER.DBF", 3, ""},
-        {"C:\\DATA\\NOPE\\Q1.DBF", 3, ""},
-        {"Q:\\CUSTOMER.DBF", 3, ""},
-        {"C:\\DATA\\", 3, ""},
-        {"C:", 3, ""},
-        // Short names: an alias, its host name in any case, and a valid 8.3
-        // name that only differs in case from one before it.
-        {"C:\\DATA\\CUSTOM~1.DBF", 0, "/srv/data/Customers_2024.dbf"},
-        {"C:\\DATA\\custom~2.dbf", 0, "/srv/data/Customers_2025.dbf"},
-        {"C:\\DATA\\SALESR~1.DBF", 0, "/srv/data/Sales Report.dbf"},
-        {"C:\\DATA\\CUSTOMERS_2024.DBF", 0, "/srv/data/Customers_2024.dbf"},
-        {"C:\\DATA\\MIXED~1.DBF", 0, "/srv/data/Mixed.dbf"},
-        {"C:\\DATA\\CUSTOM~3.DBF", 2, ""},
-        // A dot without an extension: the name alone, else the name with the dot.
-        {"C:\\DATA\\NOEXT.", 0, "/srv/data/noext"},
-        {"C:\\DATA\\CUST.", 0, "/srv/data/cust."},
-        {"C:\\DATA\\NOTES.", 2, ""},
-        // A folder that cannot be listed passes the name on as written, or
-        // in lower case where only that exists: the host's open finds out
-        // what is there. A mixed-case name there is not reached.
-        {"C:\\README.TXT\\X.DBF", 0, "/srv/readme.txt/X.DBF"},
-        {"D:\\LOCKED\\DATA\\CUST.DBF", 0, "/srv/Tables/locked/data/cust.dbf"},
-        {"D:\\LOCKED\\UPPER.DBF", 0, "/srv/Tables/locked/UPPER.DBF"},
-        {"D:\\LOCKED\\DONN\x82" "ES", 0, "/srv/Tables/locked/données"},
-        {"D:\\LOCKED\\MIXED.DBF", 0, "/srv/Tables/locked/MIXED.DBF"},
-    };
-    for (const Case& c : cases) {
+    for (const PathCase& c : kPathCases) {
         SCOPED_TRACE(c.dos_path);
         HostPath host_path;
         EXPECT_EQ(ResolveDosPath(c.dos_path, drives, source, host_path), c.status);
         EXPECT_STREQ(host_path.text, c.host_path);
+    }
+}
+
+// The host's own source keeps the listings it read: with a folder's listing
+// at hand, an exact name is found in it and the host is not asked about the
+// entry, with the same result (the name written exactly still wins over
+// one that differs in case).
+struct CountingFolders {
+    FakeFolders* fake = nullptr;
+    int exists_calls = 0;
+};
+
+bool ExistsCounted(void* context, const char* path) {
+    auto& counting = *static_cast<CountingFolders*>(context);
+    ++counting.exists_calls;
+    return ExistsFake(counting.fake, path);
+}
+
+bool ListCounted(void* context, const char* folder, FolderListing& listing) {
+    return ListFake(static_cast<CountingFolders*>(context)->fake, folder, listing);
+}
+
+bool AtHandCounted(void* context, const char* folder) {
+    const FakeFolders& fake = *static_cast<CountingFolders*>(context)->fake;
+    const auto found = fake.folders.find(folder);
+    return found != fake.folders.end() && found->second.size() <= fake.capacity;
+}
+
+TEST_F(ResolveDosPathTest, AListingAtHandAnswersExactNamesWithoutAskingTheHost) {
+    CountingFolders counting{&fake};
+    const HostFolderSource at_hand{&counting, ListCounted, ExistsCounted, nullptr, nullptr, nullptr,
+                                   AtHandCounted};
+    for (const PathCase& c : kPathCases) {
+        SCOPED_TRACE(c.dos_path);
+        counting.exists_calls = 0;
+        HostPath host_path;
+        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, at_hand, host_path), c.status);
+        EXPECT_STREQ(host_path.text, c.host_path);
+        // Found through listed folders alone: no entry was looked at.
+        const std::string found = c.host_path;
+        bool all_listed = c.status == 0 && found.size() > 1;
+        for (std::size_t slash = found.find('/', 1); all_listed && slash != std::string::npos;
+             slash = found.find('/', slash + 1)) {
+            all_listed = AtHandCounted(&counting, found.substr(0, slash).c_str());
+        }
+        if (all_listed) {
+            EXPECT_EQ(counting.exists_calls, 0);
+        }
     }
 }
 
