@@ -78,6 +78,30 @@ static_assert(sizeof kLowFallback == 33 && sizeof kHighFallback == 97 && sizeof 
 
 char32_t GlyphOf(std::uint8_t ch) { return kGlyphs[ch]; }
 
+namespace {
+
+constexpr std::uint32_t PackUtf8(char32_t cp) {
+    if (cp < 0x80) return cp | 1u << 24;
+    if (cp < 0x800) return (0xC0 | cp >> 6) | (0x80 | (cp & 0x3F)) << 8 | 2u << 24;
+    return (0xE0 | cp >> 12) | (0x80 | ((cp >> 6) & 0x3F)) << 8 | (0x80 | (cp & 0x3F)) << 16 | 3u << 24;
+}
+
+struct PackedGlyphs {
+    std::uint32_t packed[256] = {};
+};
+
+constexpr PackedGlyphs PackAll() {
+    PackedGlyphs table;
+    for (int ch = 0; ch < 256; ++ch) table.packed[ch] = PackUtf8(kGlyphs[ch]);
+    return table;
+}
+
+constexpr PackedGlyphs kPackedGlyphs = PackAll();
+
+}  // namespace
+
+std::uint32_t GlyphUtf8Packed(std::uint8_t ch) { return kPackedGlyphs.packed[ch]; }
+
 std::size_t GlyphUtf8(std::uint8_t ch, char* out) {
     const char32_t cp = kGlyphs[ch];
     if (cp < 0x80) {

@@ -13,6 +13,10 @@ char32_t GlyphOf(std::uint8_t ch);
 // Writes the UTF-8 form of a character byte's glyph into out (at least 4
 // bytes); returns the bytes written, 1 to 3.
 std::size_t GlyphUtf8(std::uint8_t ch, char* out);
+// The same bytes packed low byte first, their count (1 to 3) in the top
+// byte: for a writer that stores all four bytes at once and then moves on
+// by the count.
+std::uint32_t GlyphUtf8Packed(std::uint8_t ch);
 
 // The code page 437 byte of a Unicode code point, or -1 where code page 437
 // has none. The printable ASCII range maps to itself; the glyphs of 1 to 31

@@ -94,12 +94,17 @@ std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8, con
         const std::uint8_t* cells = page + row * 160;
         int last = 80;  // trailing blanks (and code 0, which shows as one) are left out
         while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
-        for (int column = 0; column < last; ++column) {
-            if (utf8) {
-                used += GlyphUtf8(cells[column * 2], out + used);
-            } else {
-                out[used++] = AsciiFallback(cells[column * 2]);
+        if (utf8) {
+            // Each glyph stored as three bytes at once, then the count kept:
+            // what a shorter glyph leaves over is overwritten by what follows,
+            // and never passes the room of three bytes a cell.
+            for (int column = 0; column < last; ++column) {
+                const std::uint32_t packed = GlyphUtf8Packed(cells[column * 2]);
+                std::memcpy(out + used, &packed, 3);
+                used += packed >> 24;
             }
+        } else {
+            for (int column = 0; column < last; ++column) out[used++] = AsciiFallback(cells[column * 2]);
         }
         for (const char* end = line_end; *end != '\0'; ++end) out[used++] = *end;
     }
@@ -107,7 +112,17 @@ std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8, con
 }
 
 bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, bool drawn_since) {
-    for (std::size_t at = 0; at < kVideoPageBytes; at += 2) {
+    // Four cells at a time, their characters alone, while they are the same.
+    constexpr std::uint64_t kCharacters = 0x00FF00FF00FF00FFull;
+    std::size_t same = 0;
+    for (; same + 8 <= kVideoPageBytes; same += 8) {
+        std::uint64_t before = 0;
+        std::uint64_t now = 0;
+        std::memcpy(&before, last_page + same, 8);
+        std::memcpy(&now, page + same, 8);
+        if (((before ^ now) & kCharacters) != 0) break;
+    }
+    for (std::size_t at = same; at < kVideoPageBytes; at += 2) {
         const std::uint8_t before = IsBlank(last_page[at]) ? ' ' : last_page[at];
         const std::uint8_t now = IsBlank(page[at]) ? ' ' : page[at];
         if (now != before && (drawn_since || now != ' ')) return true;
