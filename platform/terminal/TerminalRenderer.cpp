@@ -1,6 +1,8 @@
 // The terminal renderer: the video page as CSI codes and glyphs.
 #include "platform/terminal/TerminalRenderer.h"
 
+#include <cstring>
+
 #include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 
@@ -336,9 +338,14 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
     const unsigned columns = ShownColumns(options);
     const Visual erased;  // what a cell shows after an erase: a default blank
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        // A row or a cell whose bytes have not changed looks as it did: only
+        // the others are looked at.
+        const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, kPageColumns * 2) == 0) continue;
         for (std::uint8_t column = 1; column <= columns; ++column) {
             const std::size_t at =
                 (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
+            if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
             const Visual visual = VisualOf(now[at], now[at + 1], options);
             const Visual before =
                 shown == nullptr ? erased : VisualOf(shown[at], shown[at + 1], options);
