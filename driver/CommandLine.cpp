@@ -99,68 +99,101 @@ void ReportPathNotFound(PathText& full_path, const PathText& path) {
 
 }  // namespace
 
+namespace {
+
+// The completion being built: the characters of the whole text (the
+// drive, the current directory, the rest of the path) taken one by one as
+// if they stood in one text of a PathText's capacity.
+struct Completion {
+    PathText& result;
+    std::size_t whole_length = 0;  // the characters taken, as the whole text would hold them
+};
+
+void TakeWholeChar(Completion& completion, std::uint8_t ch) {
+    if (completion.whole_length == PathText::capacity) return;  // the whole text would be full
+    ++completion.whole_length;
+    if (ch == kBackslash) {
+        DropDotComponent(completion.result);
+        AppendChar(completion.result, kBackslash);
+    } else {
+        AppendChar(completion.result, UpperAscii(ch));
+    }
+}
+
+void TakeWholeText(Completion& completion, const PathText& text, std::size_t from) {
+    for (std::size_t i = from; i < text.length; ++i) TakeWholeChar(completion, text.chars[i]);
+}
+
+}  // namespace
+
+// One pass over the pieces: upper case, and each finished component looked
+// at. Nothing is copied whole first, so that only the result and the
+// directory take room on the stack.
 PathText ExpandPath(const PathText& path, bool& directory_known) {
     directory_known = true;
     std::uint8_t drive = 0;
-    PathText rest;
+    std::size_t rest_from = 0;  // the path after its drive, if it names one
     if (path.length >= 2 && path.chars[1] == kColon) {
         drive = UpperAscii(path.chars[0]);
-        rest = SubText(path, 2, path.length);
+        rest_from = 2;
     } else {
         drive = CurrentDrive();
-        rest = path;
     }
 
-    PathText whole;
-    AppendChar(whole, drive);
-    AppendChar(whole, kColon);
-    if (rest.length == 0 || rest.chars[0] != kBackslash) {
-        AppendChar(whole, kBackslash);
+    PathText result;
+    Completion completion{result};
+    TakeWholeChar(completion, drive);
+    TakeWholeChar(completion, kColon);
+    if (rest_from == path.length || path.chars[rest_from] != kBackslash) {
+        TakeWholeChar(completion, kBackslash);
         PathText directory;
         if (!CurrentDirectory(drive, directory)) {
             directory_known = false;
         } else if (directory.length > 0) {
-            Append(whole, directory);
-            AppendChar(whole, kBackslash);
+            TakeWholeText(completion, directory, 0);
+            TakeWholeChar(completion, kBackslash);
         }
     }
-    Append(whole, rest);
-
-    // One pass: upper case, and each finished component looked at.
-    PathText result;
-    for (std::size_t i = 0; i <= whole.length; ++i) {
-        if (i == whole.length) {
-            DropDotComponent(result);
-        } else if (whole.chars[i] == kBackslash) {
-            DropDotComponent(result);
-            AppendChar(result, kBackslash);
-        } else {
-            AppendChar(result, UpperAscii(whole.chars[i]));
-        }
-    }
+    TakeWholeText(completion, path, rest_from);
+    DropDotComponent(result);
     if (result.length > 0 && result.chars[result.length - 1] == kColon) {
         AppendChar(result, kBackslash);
     }
     // A path that filled the text was longer still: it stays too long,
     // whatever the dots took out of what was kept.
-    if (TooLongForPath(whole)) result.length = static_cast<std::uint16_t>(result.capacity);
+    if (completion.whole_length > kPathMost) result.length = static_cast<std::uint16_t>(result.capacity);
     return result;
 }
 
-SplitResult SplitPath(const PathText& path) {
-    std::size_t rest_start = 0;
-    for (std::size_t i = 0; i < path.length; ++i) {
-        if (path.chars[i] == kBackslash || path.chars[i] == kColon) rest_start = i + 1;
-    }
-    std::size_t dot = path.length;
-    for (std::size_t i = rest_start; i < path.length && dot == path.length; ++i) {
-        if (path.chars[i] == kDot) dot = i;
-    }
+namespace {
 
+// Where SplitPath cuts: the name starts at name_start, the extension at dot
+// (the length when there is none).
+struct SplitPlaces {
+    std::size_t name_start = 0;
+    std::size_t dot = 0;
+};
+
+SplitPlaces SplitPlacesOf(const PathText& path) {
+    SplitPlaces places;
+    for (std::size_t i = 0; i < path.length; ++i) {
+        if (path.chars[i] == kBackslash || path.chars[i] == kColon) places.name_start = i + 1;
+    }
+    places.dot = path.length;
+    for (std::size_t i = places.name_start; i < path.length && places.dot == path.length; ++i) {
+        if (path.chars[i] == kDot) places.dot = i;
+    }
+    return places;
+}
+
+}  // namespace
+
+SplitResult SplitPath(const PathText& path) {
+    const SplitPlaces places = SplitPlacesOf(path);
     SplitResult parts;
-    parts.directory = SubText(path, 0, rest_start);
-    parts.name = SubText(path, rest_start, dot - rest_start);
-    parts.extension = SubText(path, dot, path.length - dot);
+    parts.directory = SubText(path, 0, places.name_start);
+    parts.name = SubText(path, places.name_start, places.dot - places.name_start);
+    parts.extension = SubText(path, places.dot, path.length - places.dot);
     return parts;
 }
 
@@ -185,21 +218,19 @@ void ParseCommandLine(PathText& full_path) {
     if (TooLongForPath(path)) {
         // Nothing of the name may be lost, so it is not split: a name that
         // is empty by itself still asks for the usage text.
-        const SplitResult typed = SplitPath(full_path);
+        const SplitPlaces typed = SplitPlacesOf(full_path);
         const int slash = LastBackslash(full_path);
         const bool dot_component = ComponentIs(full_path, slash + 1, ".") || ComponentIs(full_path, slash + 1, "..");
-        if (typed.name.length == 0 && !dot_component) ShowUsage();
+        if (typed.dot == typed.name_start && !dot_component) ShowUsage();
         ReportPathNotFound(full_path, path);
         return;
     }
-    SplitResult parts = SplitPath(path);
-    if (parts.name.length == 0) ShowUsage();
-    if (parts.extension.length == 0) parts.extension = PathText(".DBF");
-
-    PathText completed = parts.directory;
-    Append(completed, parts.name);
-    Append(completed, parts.extension);
-    full_path = completed;  // upper case already: ExpandPath made it so
+    // Its directory, name and extension (SplitPath) put together again are
+    // the path itself: only a missing extension is added.
+    const SplitPlaces parts = SplitPlacesOf(path);
+    if (parts.dot == parts.name_start) ShowUsage();
+    full_path = path;  // upper case already: ExpandPath made it so
+    if (parts.dot == path.length) Append(full_path, ".DBF");
 
     // Not a path the host could open, or not the one the user gave: no
     // file is looked for, so none other is found.
