@@ -37,7 +37,7 @@ Place PlaceOf(std::int16_t i) {
             static_cast<std::uint8_t>(kFirstRow + k % kFieldsPerColumn)};
 }
 
-void Write(std::uint16_t column, std::uint16_t row, ShortText<> text) {
+void Write(std::uint16_t column, std::uint16_t row, const ShortText<>& text) {
     WriteAt(column, row, ActiveScheme.data.fg, ActiveScheme.data.bg, text);
 }
 

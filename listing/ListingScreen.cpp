@@ -34,7 +34,7 @@ ShortText<> Glyph(std::uint8_t ch) {
     return text;
 }
 
-void Write(std::uint16_t column, std::uint16_t row, ColourPair pair, ShortText<> text) {
+void Write(std::uint16_t column, std::uint16_t row, ColourPair pair, const ShortText<>& text) {
     WriteAt(column, row, pair.fg, pair.bg, text);
 }
 
