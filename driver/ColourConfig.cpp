@@ -9,6 +9,7 @@
 
 #include "driver/spine/ColourScheme.h"
 #include "driver/spine/Spine.h"
+#include "listing/ListingScreen.h"
 #include "platform/dos/Console.h"
 #include "platform/host/ProgramFile.h"
 #include "platform/pc/KeyCodes.h"
@@ -58,29 +59,6 @@ constexpr std::uint8_t kHelpRow = 25;
 
 constexpr std::uint8_t kPointer = 16;      // ►
 constexpr std::uint8_t kChartGlyph = 254;  // ■
-constexpr std::uint8_t kRuleLeft = 199;    // ╟
-constexpr std::uint8_t kRuleRight = 182;   // ╢
-constexpr std::uint16_t kBoxDoubleSides = 3;
-constexpr std::uint8_t kLineSingle = 1;
-
-// The preview's labels and values, as the listing screen places them but
-// ten columns further in.
-struct PreviewText {
-    std::uint8_t column;
-    std::uint8_t row;
-    bool is_label;  // the Label pair, else the Data pair
-    const char* text;
-};
-constexpr PreviewText kPreviewTexts[] = {
-    {13, 20, true, "File :"},
-    {20, 20, false, "C:\\DATA\\CUSTOMER.DBF"},
-    {13, 22, true, "Fields :"},
-    {22, 22, false, "  5"},
-    {27, 22, true, "Records :"},
-    {37, 22, false, "       987"},
-    {49, 22, true, "Record Length :"},
-    {65, 22, false, " 87"},
-};
 
 // One key and what it does, for the help line.
 struct HelpPiece {
@@ -168,20 +146,17 @@ void DrawChart(const ConfigState& state) {
     }
 }
 
-// The listing screen's top rows in the pairs as they now stand.
+// The listing screen's summary box, drawn by the listing's own code, in
+// the pairs as they now stand, for a sample table; narrower than the
+// listing's, so that the date and its label are left out.
 void DrawPreview(const ConfigState& state) {
-    const ColourPair frame = state.colours.frame;
     WriteCentred(1, 80, kPreviewHeadRow, kPlain.fg, kPlain.bg, "Listing Screen Preview");
-    DrawFilledBox(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, frame.fg, frame.bg,
-                  kBoxDoubleSides);
-    const std::uint8_t rule_row = kPreviewTop + 2;
-    DrawHLine(kPreviewLeft + 1, kPreviewRight - 1, rule_row, frame.fg, frame.bg, kLineSingle);
-    Write(kPreviewLeft, rule_row, frame, Glyph(kRuleLeft));
-    Write(kPreviewRight, rule_row, frame, Glyph(kRuleRight));
-    for (const PreviewText& text : kPreviewTexts) {
-        Write(text.column, text.row, text.is_label ? state.colours.label : state.colours.data,
-              text.text);
-    }
+    SummaryShown sample;
+    sample.path = "C:\\DATA\\CUSTOMER.DBF";
+    sample.field_count = 5;
+    sample.record_count = 987;
+    sample.record_length = 87;
+    DrawSummaryBox(state.colours, kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, sample);
 }
 
 // Row 25 blanked in one pair and a line written on it.

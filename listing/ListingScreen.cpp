@@ -24,9 +24,30 @@ constexpr std::uint16_t kBoxDoubleSides = 3;  // double verticals, single horizo
 constexpr std::uint8_t kLineSingle = 1;
 constexpr std::uint8_t kLineDouble = 2;
 
-// The path runs from column 10 to the frame's inside edge at column 79.
+// The summary rows on the listing: the path row, the rule under it, the
+// summary row.
+constexpr std::uint8_t kPathRow = 2;
+constexpr std::uint8_t kSummaryRule = 3;
+constexpr std::uint8_t kSummaryRow = 4;
+
+// A label of the summary rows, by its column and row on the listing.
+struct SummaryLabel {
+    std::uint8_t column;
+    std::uint8_t row;
+    const char* text;
+};
+constexpr SummaryLabel kSummaryLabels[] = {
+    {3, kPathRow, "File :"},        {3, kSummaryRow, "Fields :"},         {17, kSummaryRow, "Records :"},
+    {39, kSummaryRow, "Record Length :"}, {60, kSummaryRow, "Updated :"},
+};
+
+// Where each value starts on the listing (the path runs to the frame's
+// inside edge).
 constexpr std::uint8_t kPathColumn = 10;
-constexpr std::uint8_t kPathRoom = 70;
+constexpr std::uint8_t kFieldsColumn = 12;
+constexpr std::uint8_t kRecordsColumn = 27;
+constexpr std::uint8_t kLengthColumn = 55;
+constexpr std::uint8_t kDateColumn = 70;
 
 ShortText<> Glyph(std::uint8_t ch) {
     ShortText<> text;
@@ -38,12 +59,21 @@ void Write(std::uint16_t column, std::uint16_t row, ColourPair pair, const Short
     WriteAt(column, row, pair.fg, pair.bg, text);
 }
 
-// A single rule across the inside of the frame, joined to its double sides.
-void DrawRule(std::uint8_t row) {
-    const ColourPair frame = ActiveScheme.frame;
-    DrawHLine(2, 79, row, frame.fg, frame.bg, kLineSingle);
-    Write(1, row, frame, Glyph(kRuleLeft));
-    Write(80, row, frame, Glyph(kRuleRight));
+// A single rule across the inside of a frame from left to right, joined to
+// its double sides.
+void DrawRule(ColourPair frame, std::uint8_t left, std::uint8_t right, std::uint8_t row) {
+    DrawHLine(left + 1, right - 1, row, frame.fg, frame.bg, kLineSingle);
+    Write(left, row, frame, Glyph(kRuleLeft));
+    Write(right, row, frame, Glyph(kRuleRight));
+}
+
+void DrawRule(std::uint8_t row) { DrawRule(ActiveScheme.frame, 1, 80, row); }
+
+// Writes text at column and row unless it would reach the right side.
+void WriteInside(std::uint16_t column, std::uint16_t row, std::uint8_t right, ColourPair pair,
+                 const ShortText<>& text) {
+    if (column + text.length > right) return;
+    Write(column, row, pair, text);
 }
 
 // A value right-aligned in its width. A longer text still shows whole when
@@ -54,13 +84,12 @@ ShortText<> FittedValue(ShortText<> text, std::uint8_t width, std::uint8_t room)
     return RightJustify(text, width, ' ');
 }
 
-// The path as it fits between column 10 and the frame: a longer one keeps
-// its end, behind three dots.
-ShortText<> PathShown() {
-    const PathText& path = DisplayPath;
-    if (path.length <= kPathRoom) return ShortPart<255>(path);
+// The path as it fits in room cells: a longer one keeps its end, behind
+// three dots.
+ShortText<> PathShown(const PathText& path, std::uint8_t room) {
+    if (path.length <= room) return ShortPart<255>(path);
     ShortText<> shown = "...";
-    const std::uint8_t tail = kPathRoom - 3;
+    const std::uint8_t tail = room - 3;
     Append(shown, SubText(path, path.length - tail, tail));
     return shown;
 }
@@ -88,18 +117,44 @@ ShortText<> DateShown() {
 
 }  // namespace
 
-void DrawListingFrame() {
+void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                    std::uint8_t bottom, const SummaryShown& shown) {
+    const ColourPair frame = colours.frame;
+    const int dx = left - 1;
+    const int dy = top - 1;
+    const auto at_row = [dy](std::uint8_t row) { return static_cast<std::uint8_t>(row + dy); };
+    const auto at_column = [dx](std::uint8_t column) { return static_cast<std::uint8_t>(column + dx); };
+
+    DrawFilledBox(left, top, right, bottom, frame.fg, frame.bg, kBoxDoubleSides);
+    DrawRule(frame, left, right, at_row(kSummaryRule));
+    for (const SummaryLabel& label : kSummaryLabels) {
+        WriteInside(at_column(label.column), at_row(label.row), right, colours.label, label.text);
+    }
+
+    const ColourPair data = colours.data;
+    const std::uint8_t path_column = at_column(kPathColumn);
+    WriteInside(path_column, at_row(kPathRow), right, data,
+                PathShown(shown.path, static_cast<std::uint8_t>(right - path_column)));
+    // Each value starts where its width puts it; one that needs more cells
+    // grows to the right into the blanks before the next label.
+    const std::uint8_t row = at_row(kSummaryRow);
+    WriteInside(at_column(kDateColumn), row, right, data, shown.date);  // up to column 79
+    WriteInside(at_column(kRecordsColumn), row, right, data,
+                FittedValue(NumberText(shown.record_count), 10, 11));  // up to column 37
+    WriteInside(at_column(kLengthColumn), row, right, data,
+                FittedValue(NumberText(shown.record_length), 3, 5));  // up to column 59
+    WriteInside(at_column(kFieldsColumn), row, right, data,
+                FittedValue(NumberText(shown.field_count), 3, 5));  // up to 16
+}
+
+namespace {
+
+// The frame below the summary: the rules round the column headings, the
+// headings, and the divider between the two columns with its junctions.
+void DrawColumnFrame() {
     const ColourPair frame = ActiveScheme.frame;
     const ColourPair label = ActiveScheme.label;
-
-    DrawFilledBox(1, 1, 80, 24, frame.fg, frame.bg, kBoxDoubleSides);
-    DrawRule(3);
-    Write(3, 2, label, "File :");
     DrawRule(5);
-    Write(3, 4, label, "Fields :");
-    Write(17, 4, label, "Records :");
-    Write(39, 4, label, "Record Length :");
-    Write(60, 4, label, "Updated :");
     DrawRule(7);
 
     const ShortText<> heading = "Field Name              Type Len Dec";
@@ -116,15 +171,15 @@ void DrawListingFrame() {
     Write(41, 7, frame, Glyph(kDividerCross));
 }
 
-void ShowSummary() {
-    const ColourPair data = ActiveScheme.data;
+}  // namespace
 
-    DrawListingFrame();
-    Write(kPathColumn, 2, data, PathShown());
-    // Each value starts where its width puts it; one that needs more cells
-    // grows to the right into the blanks before the next label.
-    Write(70, 4, data, DateShown());                                    // up to column 79
-    Write(27, 4, data, FittedValue(NumberText(RecordCount()), 10, 11));  // up to column 37
-    Write(55, 4, data, FittedValue(NumberText(RecordLength()), 3, 5));   // up to column 59
-    Write(12, 4, data, FittedValue(NumberText(FieldTable.field_count), 3, 5));  // up to 16
+void ShowSummary() {
+    SummaryShown shown;
+    shown.path = DisplayPath;
+    shown.field_count = FieldTable.field_count;
+    shown.record_count = RecordCount();
+    shown.record_length = RecordLength();
+    shown.date = DateShown();
+    DrawSummaryBox(ColourSet{ActiveScheme.frame, ActiveScheme.data, ActiveScheme.label}, 1, 1, 80, 24, shown);
+    DrawColumnFrame();
 }

@@ -1,6 +1,33 @@
 // The listing screen: its fixed frame, labels and headings, and the file
 // summary (path, fields, records, record length, date of the last update).
+// The summary's box is drawn by one routine wherever it stands, so that the
+// colour screen's preview of the listing is the listing's own drawing.
 #pragma once
 
-void DrawListingFrame();
+#include <cstdint>
+
+#include "driver/spine/ColourScheme.h"
+#include "platform/dos/ShortText.h"
+
+// What the summary rows show.
+struct SummaryShown {
+    PathText path;                   // the path row's value; a longer one keeps its end
+    std::int32_t field_count = 0;
+    std::int32_t record_count = 0;
+    std::uint16_t record_length = 0;
+    ShortText<> date;                // as the listing writes it ("12/22/2026")
+};
+
+// The summary box: the double-sided box from (left, top) to (right,
+// bottom), the rule under the path row, and the labels (label pair) and
+// values (data pair) of the path row and the summary row, each where the
+// listing has it, moved with the box's top left corner (the listing's box
+// is 1, 1 to 80, 24). A label or value that would reach the box's right
+// side is left out.
+void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                    std::uint8_t bottom, const SummaryShown& shown);
+
+// The whole listing screen but the fields: the summary box over rows 1 to
+// 24 with the table's path and header values, and the column headings and
+// divider below it, in the ActiveScheme.
 void ShowSummary();
