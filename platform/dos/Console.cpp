@@ -212,6 +212,11 @@ std::uint8_t ReadKey() {
         case KeyResult::End:
             console.input_ended = true;
             return 27;  // nobody will type any more: as if Esc were pressed
+        case KeyResult::HangUp:
+            // Nobody is there to see anything more: the run ends at once,
+            // through the one exit, as a hang-up ends it (the host, which
+            // knows the terminal, ends the process by SIGHUP after it).
+            ExitProgram(kHangUpExitCode);
         case KeyResult::Break:
             break;
     }

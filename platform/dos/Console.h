@@ -39,6 +39,10 @@ std::uint8_t ReadKey();
 // user's.
 bool KeyInputEnded();
 
+// The exit code of a run whose terminal hung up during a key read: 128 + 1,
+// as a shell reports a hang-up.
+inline constexpr std::uint8_t kHangUpExitCode = 129;
+
 // Waits the given milliseconds, the display brought up to date first; a
 // break, before or during the wait, ends the program as at a key read.
 void Delay(std::uint16_t delay_ms);

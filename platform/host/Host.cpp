@@ -108,6 +108,9 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
 
     InstallSignals(!on_terminal);
     int exit_code = RunUntilExit(program);
+    // A terminal that hung up: the run has ended and put everything back,
+    // and the process ends as SIGHUP ends it.
+    if (on_terminal && KeyInputHungUp()) EndAsHangUp();
     FlushStandardError();
     SetConsoleCopy(nullptr);
     // Output that did not arrive is reported, and a run that would have

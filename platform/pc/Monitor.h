@@ -39,6 +39,7 @@ enum class KeyResult : std::uint8_t {
     Key,    // a key press was read
     End,    // no more keys will come (end of input): the key read answers Esc
     Break,  // a Ctrl-Break came instead of a key
+    HangUp, // the terminal the keys came from has hung up: the run ends
 };
 
 struct Keyboard {

@@ -23,6 +23,7 @@ struct KeyInputState {
     KeyDecoder decoder;
     KeyQueue queue;
     bool input_ended = false;       // the input is at its end
+    bool hung_up = false;           // a terminal's input ended: it hung up
     std::int64_t last_byte_ms = 0;  // when the last input byte came
 };
 
@@ -55,10 +56,15 @@ void ReadInput() {
         return;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    // Nothing more will come: a terminal has hung up, a script has ended.
-    if (input.in_is_tty) EndAsHangUp();
-    FinishKeyInput(input.decoder, input.queue);
+    // Nothing more will come: a terminal has hung up (nothing it sent is
+    // taken any more), a script has ended.
     input.input_ended = true;
+    if (input.in_is_tty) {
+        input.hung_up = true;
+        input.queue = KeyQueue{};
+        return;
+    }
+    FinishKeyInput(input.decoder, input.queue);
 }
 
 // Waits for input, a signal's flag or the decoder's timeout, never longer
@@ -95,6 +101,7 @@ void TakeInputNow() {
 
 KeyResult ReadInputKey(KeyPress& key) {
     for (;;) {
+        if (input.hung_up) return KeyResult::HangUp;
         if (PopKey(input.queue, key)) return KeyResult::Key;
         if (BreakPending()) return KeyResult::Break;
         if (input.input_ended) return KeyResult::End;
@@ -142,8 +149,11 @@ void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)()) {
     ResetKeyDecoder(input.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
     input.queue = KeyQueue{};
     input.input_ended = false;
+    input.hung_up = false;
     input.last_byte_ms = NowMs();
 }
+
+bool KeyInputHungUp() { return input.hung_up; }
 
 Keyboard ByteStreamKeyboard(int in_fd) {
     StartKeyInput(in_fd, false, nullptr);  // its end is the end of a script, not a hang-up

@@ -14,8 +14,12 @@
 // a signal came (a resize, a resume) or the time ran out.
 void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)());
 
-// The next key, End once the input has ended, Break on a break.
+// The next key, End once the input has ended, Break on a break; HangUp
+// once a terminal's input has ended (it hung up), and from then on.
 KeyResult ReadInputKey(KeyPress& key);
+// The terminal hung up: the run, once it has ended, is to end by SIGHUP
+// (EndAsHangUp).
+bool KeyInputHungUp();
 // Whether a key is there, without waiting.
 bool InputKeyWaiting();
 // Waits delay_ms, or until a break.

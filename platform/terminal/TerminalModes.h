@@ -49,7 +49,8 @@ void SetLeaveCodes(const char* codes, std::size_t count);
 // twice and from a signal handler.
 void RestoreTerminal();
 
-// Ends the run as a hang-up does: restore, then SIGHUP.
+// Ends the process as a hang-up does: restore, then SIGHUP. For the host,
+// once a run whose terminal hung up (KeyInputHungUp) has ended.
 [[noreturn]] void EndAsHangUp();
 
 // The flags the handlers set; taking one clears it.

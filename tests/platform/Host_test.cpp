@@ -3,6 +3,7 @@
 // monochrome choice and Ctrl-C.
 #include "platform/host/Host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,15 @@ void DrawAndWait() {
     page[0] = 0xC9;
     page[2] = 0xBB;
     page[24 * 160] = 'P';
+    ReadKey();
+    ExitProgram(0);
+}
+
+// The terminal of the run, hung up by the program itself once the terminal
+// monitor has started, then a key read.
+int terminal_master = -1;
+void HangUpThenReadKey() {
+    close(terminal_master);
     ReadKey();
     ExitProgram(0);
 }
@@ -178,6 +188,27 @@ TEST(Host, DrawnPageGoesOutAsLines) {
     page += "P\n";
     EXPECT_EQ(run.output, "before\n" + page);
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// In a child: RunOnHost with a fresh pseudo-terminal as standard input and
+// output, the terminal hung up by the program.
+void RunOnAPtyThatHangsUp() {
+    terminal_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_master < 0 || grantpt(terminal_master) != 0 || unlockpt(terminal_master) != 0) _exit(90);
+    const int slave = open(ptsname(terminal_master), O_RDWR | O_NOCTTY);
+    if (slave < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0) _exit(91);
+    close(slave);
+    setenv("TERM", "xterm", 1);
+    static char name[] = "struvu";
+    char* argv[] = {name, nullptr};
+    _exit(RunOnHost(1, argv, HangUpThenReadKey));
+}
+
+// A terminal that hangs up during a key read: the run ends through the one
+// exit, and then the process by SIGHUP, as a hang-up ends it.
+TEST(Host, HangUpOfTheTerminalEndsTheProcessBySighup) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOnAPtyThatHangsUp(), testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST(Host, InterruptIsTheBreak) {

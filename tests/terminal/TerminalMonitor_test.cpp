@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "TerminalModel.h"
+#include "platform/terminal/KeyInput.h"
 
 namespace {
 
@@ -371,14 +372,20 @@ void RunOnPtyThen(void (*ending)(int master, const Keyboard& keyboard)) {
     _exit(0);
 }
 
-TEST(TerminalMonitorEnds, HangUpDuringAKeyReadEndsTheRunAsSighupDoes) {
+// A hang-up during a key read is the key read's answer, and stays it: the
+// run ends through the one exit (the host then ends the process by SIGHUP,
+// as the host's test shows).
+TEST(TerminalMonitorEnds, HangUpDuringAKeyReadIsItsAnswer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunOnPtyThen([](int master, const Keyboard& keyboard) {
                     close(master);  // the terminal hangs up
                     KeyPress key;
-                    keyboard.read_key(key);
+                    if (keyboard.read_key(key) != KeyResult::HangUp) _exit(1);
+                    if (keyboard.key_waiting()) _exit(2);
+                    if (keyboard.read_key(key) != KeyResult::HangUp) _exit(3);
+                    if (!KeyInputHungUp()) _exit(4);
                 }),
-                testing::KilledBySignal(SIGHUP), "");
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalMonitorEnds, SigtermAtAPromptEndsWithItsOwnStatus) {
