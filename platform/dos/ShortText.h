@@ -6,6 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 
+// Copies up to capacity characters of a NUL-terminated literal, or of a
+// text of another kind or size, into chars; returns how many. The
+// constructors of both text types fill themselves with these.
+constexpr std::size_t CopyLiteral(std::uint8_t* chars, std::size_t capacity, const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0' && length < capacity) {
+        chars[length] = static_cast<std::uint8_t>(text[length]);
+        ++length;
+    }
+    return length;
+}
+constexpr std::size_t CopyChars(std::uint8_t* chars, std::size_t capacity, const std::uint8_t* from,
+                                std::size_t count) {
+    const std::size_t length = count < capacity ? count : capacity;
+    for (std::size_t i = 0; i < length; ++i) chars[i] = from[i];
+    return length;
+}
+
 template <std::size_t Capacity = 255>
 struct ShortText {
     static_assert(Capacity >= 1 && Capacity <= 255, "a ShortText holds 1 to 255 characters");
@@ -17,17 +35,13 @@ struct ShortText {
 
     // From a NUL-terminated literal, cut to the capacity.
     constexpr ShortText(const char* text) {
-        while (text[length] != '\0' && length < Capacity) {
-            chars[length] = static_cast<std::uint8_t>(text[length]);
-            ++length;
-        }
+        length = static_cast<std::uint8_t>(CopyLiteral(chars, Capacity, text));
     }
 
     // From a text of another capacity, cut to this one.
     template <std::size_t Other>
     constexpr ShortText(const ShortText<Other>& other) {
-        length = other.length < Capacity ? other.length : static_cast<std::uint8_t>(Capacity);
-        for (std::size_t i = 0; i < length; ++i) chars[i] = other.chars[i];
+        length = static_cast<std::uint8_t>(CopyChars(chars, Capacity, other.chars, other.length));
     }
 
     static constexpr std::size_t capacity = Capacity;
@@ -37,53 +51,8 @@ struct ShortText {
 template <std::size_t Capacity = 255>
 constexpr ShortText<Capacity> TextFromBytes(const void* bytes, std::size_t count) {
     ShortText<Capacity> text;
-    const auto* from = static_cast<const std::uint8_t*>(bytes);
-    while (text.length < count && text.length < Capacity) {
-        text.chars[text.length] = from[text.length];
-        ++text.length;
-    }
+    text.length = static_cast<std::uint8_t>(CopyChars(text.chars, Capacity, static_cast<const std::uint8_t*>(bytes), count));
     return text;
-}
-
-// Appends as much of tail as fits.
-template <std::size_t Capacity, std::size_t Other>
-constexpr void Append(ShortText<Capacity>& text, const ShortText<Other>& tail) {
-    for (std::size_t i = 0; i < tail.length && text.length < Capacity; ++i) {
-        text.chars[text.length++] = tail.chars[i];
-    }
-}
-
-template <std::size_t Capacity>
-constexpr void Append(ShortText<Capacity>& text, const char* tail) {
-    for (std::size_t i = 0; tail[i] != '\0' && text.length < Capacity; ++i) {
-        text.chars[text.length++] = static_cast<std::uint8_t>(tail[i]);
-    }
-}
-
-// Appends one character if it fits.
-template <std::size_t Capacity>
-constexpr void AppendChar(ShortText<Capacity>& text, std::uint8_t ch) {
-    if (text.length < Capacity) text.chars[text.length++] = ch;
-}
-
-// The count characters from position start (0-based), or fewer at the end.
-template <std::size_t Capacity>
-constexpr ShortText<Capacity> SubText(const ShortText<Capacity>& text, std::size_t start,
-                                      std::size_t count) {
-    ShortText<Capacity> part;
-    for (std::size_t i = start; i < text.length && part.length < count; ++i) {
-        part.chars[part.length++] = text.chars[i];
-    }
-    return part;
-}
-
-template <std::size_t A, std::size_t B>
-constexpr bool SameText(const ShortText<A>& a, const ShortText<B>& b) {
-    if (a.length != b.length) return false;
-    for (std::size_t i = 0; i < a.length; ++i) {
-        if (a.chars[i] != b.chars[i]) return false;
-    }
-    return true;
 }
 
 // ---- LongText: whole paths ---------------------------------------------------
@@ -100,22 +69,17 @@ struct LongText {
     constexpr LongText() = default;
 
     constexpr LongText(const char* text) {
-        while (text[length] != '\0' && length < Capacity) {
-            chars[length] = static_cast<std::uint8_t>(text[length]);
-            ++length;
-        }
+        length = static_cast<std::uint16_t>(CopyLiteral(chars, Capacity, text));
     }
 
+    // From a text of either kind, cut to the capacity (a ShortText always fits).
     template <std::size_t Other>
     constexpr LongText(const ShortText<Other>& other) {
-        length = other.length;  // a ShortText always fits
-        for (std::size_t i = 0; i < length; ++i) chars[i] = other.chars[i];
+        length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
     }
-
     template <std::size_t Other>
     constexpr LongText(const LongText<Other>& other) {
-        length = other.length < Capacity ? other.length : static_cast<std::uint16_t>(Capacity);
-        for (std::size_t i = 0; i < length; ++i) chars[i] = other.chars[i];
+        length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
     }
 
     static constexpr std::size_t capacity = Capacity;
@@ -143,72 +107,62 @@ constexpr ShortText<Capacity> ShortPart(const LongText<Other>& text) {
 template <std::size_t Capacity>
 constexpr LongText<Capacity> LongFromBytes(const void* bytes, std::size_t count) {
     LongText<Capacity> text;
-    const auto* from = static_cast<const std::uint8_t*>(bytes);
-    while (text.length < count && text.length < Capacity) {
-        text.chars[text.length] = from[text.length];
-        ++text.length;
-    }
+    text.length = static_cast<std::uint16_t>(CopyChars(text.chars, Capacity, static_cast<const std::uint8_t*>(bytes), count));
     return text;
 }
 
-template <std::size_t Capacity, std::size_t Other>
-constexpr void Append(LongText<Capacity>& text, const ShortText<Other>& tail) {
-    for (std::size_t i = 0; i < tail.length && text.length < Capacity; ++i) {
+// ---- What both kinds of text do ---------------------------------------------
+// A ShortText or a LongText of any capacity.
+template <typename T>
+concept HeldText = requires(T text) {
+    text.length;
+    text.chars[0];
+    T::capacity;
+};
+
+// Appends as much of tail as fits.
+template <HeldText Text, HeldText Tail>
+constexpr void Append(Text& text, const Tail& tail) {
+    for (std::size_t i = 0; i < tail.length && text.length < Text::capacity; ++i) {
         text.chars[text.length++] = tail.chars[i];
     }
 }
 
-template <std::size_t Capacity, std::size_t Other>
-constexpr void Append(LongText<Capacity>& text, const LongText<Other>& tail) {
-    for (std::size_t i = 0; i < tail.length && text.length < Capacity; ++i) {
-        text.chars[text.length++] = tail.chars[i];
-    }
-}
-
-template <std::size_t Capacity>
-constexpr void Append(LongText<Capacity>& text, const char* tail) {
-    for (std::size_t i = 0; tail[i] != '\0' && text.length < Capacity; ++i) {
+template <HeldText Text>
+constexpr void Append(Text& text, const char* tail) {
+    for (std::size_t i = 0; tail[i] != '\0' && text.length < Text::capacity; ++i) {
         text.chars[text.length++] = static_cast<std::uint8_t>(tail[i]);
     }
 }
 
-template <std::size_t Capacity, std::size_t Other>
-constexpr void Append(ShortText<Capacity>& text, const LongText<Other>& tail) {
-    for (std::size_t i = 0; i < tail.length && text.length < Capacity; ++i) {
-        text.chars[text.length++] = tail.chars[i];
-    }
+// Appends one character if it fits.
+template <HeldText Text>
+constexpr void AppendChar(Text& text, std::uint8_t ch) {
+    if (text.length < Text::capacity) text.chars[text.length++] = ch;
 }
 
-template <std::size_t Capacity>
-constexpr void AppendChar(LongText<Capacity>& text, std::uint8_t ch) {
-    if (text.length < Capacity) text.chars[text.length++] = ch;
-}
-
-template <std::size_t Capacity>
-constexpr LongText<Capacity> SubText(const LongText<Capacity>& text, std::size_t start,
-                                     std::size_t count) {
-    LongText<Capacity> part;
+// The count characters from position start (0-based), or fewer at the end.
+template <HeldText Text>
+constexpr Text SubText(const Text& text, std::size_t start, std::size_t count) {
+    Text part;
     for (std::size_t i = start; i < text.length && part.length < count; ++i) {
         part.chars[part.length++] = text.chars[i];
     }
     return part;
 }
 
-template <std::size_t Capacity>
-constexpr void CutTo(LongText<Capacity>& text, std::size_t count) {
-    if (text.length > count) text.length = static_cast<std::uint16_t>(count);
+// Cuts the text to at most count characters.
+template <HeldText Text>
+constexpr void CutTo(Text& text, std::size_t count) {
+    if (text.length > count) text.length = static_cast<decltype(text.length)>(count);
 }
 
-template <std::size_t A, std::size_t B>
-constexpr bool SameText(const LongText<A>& a, const LongText<B>& b) {
+// The same characters, whatever kind or capacity of text holds them.
+template <HeldText A, HeldText B>
+constexpr bool SameText(const A& a, const B& b) {
     if (a.length != b.length) return false;
     for (std::size_t i = 0; i < a.length; ++i) {
         if (a.chars[i] != b.chars[i]) return false;
     }
     return true;
-}
-
-template <std::size_t A, std::size_t B>
-constexpr bool SameText(const LongText<A>& a, const ShortText<B>& b) {
-    return SameText(a, LongText<A>(b));
 }
