@@ -21,13 +21,12 @@ struct ConsoleState {
     bool input_ended = false;           // a key read found that no key can come any more
     // Where the program's messages are copied as well, or none.
     void (*copy)(const std::uint8_t* bytes, std::size_t count) = nullptr;
+    // Set by NoteBreak, possibly inside a signal handler; acted on at the
+    // next console output, key read or delay.
+    volatile std::sig_atomic_t break_noted = 0;
 };
 
-ConsoleState console;  // written only here
-
-// Set by NoteBreak, possibly inside a signal handler; acted on at the next
-// console output, key read or delay.
-volatile std::sig_atomic_t break_noted = 0;
+ConsoleState console;  // written only here (the break flag also from a signal handler)
 
 struct CursorPlace {
     std::uint8_t column;  // 1 to 80
@@ -82,7 +81,7 @@ CursorPlace NextLine(CursorPlace place) {
 [[noreturn]] void BreakExit();
 
 void CheckBreak() {
-    if (break_noted != 0) BreakExit();
+    if (console.break_noted != 0) BreakExit();
 }
 
 void WriteBytes(const std::uint8_t* bytes, std::size_t count) {
@@ -118,7 +117,7 @@ void WriteLineEnd() {
 // Ctrl-Break: the keys typed ahead are dropped, "^C" and a line end are
 // written at the cursor, and the program ends with exit code 255.
 void BreakExit() {
-    break_noted = 0;
+    console.break_noted = 0;
     console.scan_code_pending = false;
     const Keyboard& keyboard = ConnectedKeyboard();
     KeyPress dropped;
@@ -232,13 +231,12 @@ void Delay(std::uint16_t delay_ms) {
 
 bool KeyInputEnded() { return console.input_ended; }
 
-void NoteBreak() { break_noted = 1; }
+void NoteBreak() { console.break_noted = 1; }
 
-bool BreakPending() { return break_noted != 0; }
+bool BreakPending() { return console.break_noted != 0; }
 
 void ResetConsole() {
     console = ConsoleState{};
-    break_noted = 0;
 }
 
 void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count)) {
