@@ -124,10 +124,9 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
     char* added = builder.path.text + builder.path.length - length;
     bool changed = false;
     for (std::size_t i = 0; i < length; ++i) {
-        if (added[i] >= 'A' && added[i] <= 'Z') {
-            added[i] = static_cast<char>(added[i] - 'A' + 'a');
-            changed = true;
-        }
+        const auto lower = static_cast<char>(LowerAscii(static_cast<std::uint8_t>(added[i])));
+        changed = changed || lower != added[i];
+        added[i] = lower;
     }
     if (changed && source.exists(source.context, builder.path.text)) return;
     std::memcpy(added, written, length);  // neither: the open reports it as written

@@ -311,7 +311,7 @@ bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t cou
     std::memcpy(text, name, count);
     text[count] = '\0';
     for (std::size_t i = 0; i < count; ++i) {
-        if (text[i] >= 'a' && text[i] <= 'z') return false;
+        if (UpperAscii(text[i]) != text[i]) return false;  // a lower-case letter
     }
     if (!DosNameOf(text, short_name)) return false;
     HostPath path = folder;

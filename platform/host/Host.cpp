@@ -7,9 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
@@ -30,22 +28,16 @@ inline constexpr int kOutputFd = 1;
 
 // ---- The keyboard that has no keys --------------------------------------
 // For a terminal nobody sees the prompts on (standard input a terminal,
-// standard output not): every key read answers at once that no key will come.
+// standard output not): every key read answers at once that no key will
+// come; a delay waits as the other keyboards' do (InputSleep).
 
 KeyResult NoKeyRead(KeyPress&) { return KeyResult::End; }
 
 bool NoKeyWaiting() { return false; }
 
-void HostSleep(std::uint16_t delay_ms) {
-    timespec left{delay_ms / 1000, static_cast<long>(delay_ms % 1000) * 1000000L};
-    while (!BreakPending()) {
-        if (nanosleep(&left, &left) == 0 || errno != EINTR) return;
-    }
-}
-
 // ---- Signals -----------------------------------------------------------------
 // The terminal monitor installs its own handlers (the break among them); the
-// plain monitor's run has the break here. Either way a reader gone away is a
+// plain monitor's run has the same break installed here (InstallBreak). Either way a reader gone away is a
 // failed write, not an end. Nothing puts them back: the process ends with
 // the run.
 
@@ -74,7 +66,7 @@ bool ChooseMonitorAndKeyboard() {
         return true;
     }
     if (isatty(kInputFd) == 1) {
-        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, HostSleep};
+        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, InputSleep};
     } else {
         keyboard = ByteStreamKeyboard(kInputFd);
     }
