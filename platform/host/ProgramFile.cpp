@@ -27,16 +27,12 @@ inline constexpr char kCopySuffix[] = ".new";        // the copy's name: ".<name
 inline constexpr int kLockTries = 1000;              // a try every 10 ms: 10 s for another save
 inline constexpr long kLockPauseNs = 10'000'000;
 
-// The file a test names instead of the running program's.
-struct ProgramFileSetting {
-    bool use_test_path = false;
+// The file a test names instead of the running program's, and the work
+// space, set aside once: the chunk with room for the overlap in front, the
+// program file's path, its folder, its name and the name of the copy.
+struct ProgramFileState {
+    bool use_test_path = false;      // written only by SetProgramFilePath
     char test_path[kPathBytes] = {};
-};
-ProgramFileSetting setting;  // written only by SetProgramFilePath
-
-// Work space, set aside once: the chunk with room for the overlap in front,
-// the program file's path, its folder, its name and the name of the copy.
-struct ProgramFileWork {
     std::uint8_t chunk[kMaxMarker + kChunkBytes] = {};
     char program_path[kPathBytes] = {};
     char folder_path[kPathBytes] = {};
@@ -44,7 +40,7 @@ struct ProgramFileWork {
     char copy_name[kPathBytes] = {};
     char fd_link[64] = {};  // /proc/self/fd/N of an open descriptor
 };
-constinit ProgramFileWork work;  // written only here
+constinit ProgramFileState program_file;  // written only here
 
 bool IsNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 bool IsTooManyFiles(int error) { return error == EMFILE || error == ENFILE; }
@@ -70,45 +66,45 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // been renamed over or removed since reads back with " (deleted)" behind
 // it: the path is the one without it (what is there now is checked later).
 bool FindProgramPath() {
-    if (setting.use_test_path) {
-        std::memcpy(work.program_path, setting.test_path, kPathBytes);
-        return work.program_path[0] != '\0';
+    if (program_file.use_test_path) {
+        std::memcpy(program_file.program_path, program_file.test_path, kPathBytes);
+        return program_file.program_path[0] != '\0';
     }
-    const ssize_t length = readlink(kSelfExe, work.program_path, kPathBytes - 1);
+    const ssize_t length = readlink(kSelfExe, program_file.program_path, kPathBytes - 1);
     if (length <= 0) return false;
-    work.program_path[length] = '\0';
+    program_file.program_path[length] = '\0';
     const std::size_t tag = sizeof kDeletedTag - 1;
     const std::size_t n = static_cast<std::size_t>(length);
-    if (n > tag && std::strcmp(work.program_path + n - tag, kDeletedTag) == 0) {
+    if (n > tag && std::strcmp(program_file.program_path + n - tag, kDeletedTag) == 0) {
         struct stat at_path {};
         struct stat running {};
         // A file really named so, and still the one running, keeps its name.
-        const bool really_named = stat(work.program_path, &at_path) == 0 && stat(kSelfExe, &running) == 0 &&
+        const bool really_named = stat(program_file.program_path, &at_path) == 0 && stat(kSelfExe, &running) == 0 &&
                                   SameFile(at_path, running);
-        if (!really_named) work.program_path[n - tag] = '\0';
+        if (!really_named) program_file.program_path[n - tag] = '\0';
     }
     return true;
 }
 
 // The folder, the name and the copy's name ".<name>.new" from the path.
 bool SplitProgramPath() {
-    const char* slash = std::strrchr(work.program_path, '/');
-    const char* name = slash == nullptr ? work.program_path : slash + 1;
-    const std::size_t folder_length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - work.program_path);
+    const char* slash = std::strrchr(program_file.program_path, '/');
+    const char* name = slash == nullptr ? program_file.program_path : slash + 1;
+    const std::size_t folder_length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - program_file.program_path);
     const std::size_t name_length = std::strlen(name);
     if (name_length == 0 || 1 + name_length + sizeof kCopySuffix > kPathBytes) return false;
     if (slash == nullptr) {
-        std::strcpy(work.folder_path, ".");
+        std::strcpy(program_file.folder_path, ".");
     } else if (folder_length == 0) {
-        std::strcpy(work.folder_path, "/");
+        std::strcpy(program_file.folder_path, "/");
     } else {
-        std::memcpy(work.folder_path, work.program_path, folder_length);
-        work.folder_path[folder_length] = '\0';
+        std::memcpy(program_file.folder_path, program_file.program_path, folder_length);
+        program_file.folder_path[folder_length] = '\0';
     }
-    std::memcpy(work.program_name, name, name_length + 1);
-    work.copy_name[0] = '.';
-    std::memcpy(work.copy_name + 1, name, name_length);
-    std::memcpy(work.copy_name + 1 + name_length, kCopySuffix, sizeof kCopySuffix);
+    std::memcpy(program_file.program_name, name, name_length + 1);
+    program_file.copy_name[0] = '.';
+    std::memcpy(program_file.copy_name + 1, name, name_length);
+    std::memcpy(program_file.copy_name + 1 + name_length, kCopySuffix, sizeof kCopySuffix);
     return true;
 }
 
@@ -148,19 +144,19 @@ ProgramFileStatus FindMarker(int fd, const std::uint8_t* marker, std::size_t mar
     off_t kept_at = 0;     // the file position of chunk[0]
     int found = 0;
     for (;;) {
-        const ssize_t got = ReadSome(fd, work.chunk + kept, kChunkBytes);
+        const ssize_t got = ReadSome(fd, program_file.chunk + kept, kChunkBytes);
         if (got < 0) return ProgramFileStatus::WriteFailed;
         if (got == 0) break;
         const std::size_t held = kept + static_cast<std::size_t>(got);
         for (std::size_t at = 0; at + marker_count <= held; ++at) {
-            if (work.chunk[at] == marker[0] && std::memcmp(work.chunk + at, marker, marker_count) == 0) {
+            if (program_file.chunk[at] == marker[0] && std::memcmp(program_file.chunk + at, marker, marker_count) == 0) {
                 if (++found > 1) return ProgramFileStatus::MarkerNotUnique;
                 marker_at = kept_at + static_cast<off_t>(at);
             }
         }
         // Fewer than marker_count bytes are kept, so no marker is counted twice.
         const std::size_t keep = held < marker_count - 1 ? held : marker_count - 1;
-        std::memmove(work.chunk, work.chunk + held - keep, keep);
+        std::memmove(program_file.chunk, program_file.chunk + held - keep, keep);
         kept_at += static_cast<off_t>(held - keep);
         kept = keep;
     }
@@ -173,15 +169,15 @@ ProgramFileStatus CopyWithChange(int from_fd, int to_fd, off_t file_size, off_t 
     if (lseek(from_fd, 0, SEEK_SET) != 0) return ProgramFileStatus::WriteFailed;
     off_t position = 0;
     for (;;) {
-        const ssize_t got = ReadSome(from_fd, work.chunk, kChunkBytes);
+        const ssize_t got = ReadSome(from_fd, program_file.chunk, kChunkBytes);
         if (got < 0) return ProgramFileStatus::WriteFailed;
         if (got == 0) break;
         const off_t chunk_end = position + got;
         for (std::size_t i = 0; i < count; ++i) {
             const off_t at = change_at + static_cast<off_t>(i);
-            if (at >= position && at < chunk_end) work.chunk[at - position] = new_bytes[i];
+            if (at >= position && at < chunk_end) program_file.chunk[at - position] = new_bytes[i];
         }
-        const ProgramFileStatus put = WriteAll(to_fd, work.chunk, static_cast<std::size_t>(got));
+        const ProgramFileStatus put = WriteAll(to_fd, program_file.chunk, static_cast<std::size_t>(got));
         if (put != ProgramFileStatus::Saved) return put;
         position = chunk_end;
     }
@@ -211,7 +207,7 @@ ProgramFileStatus LockProgram(int fd) {
 // Is the file at the program's path still the running program?
 ProgramFileStatus CheckStillThere(const struct stat& running) {
     struct stat at_path {};
-    if (stat(work.program_path, &at_path) != 0) {
+    if (stat(program_file.program_path, &at_path) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return ProgramFileStatus::NotFound;
         return IsTooManyFiles(errno) ? ProgramFileStatus::TooManyFiles : ProgramFileStatus::Replaced;
     }
@@ -225,15 +221,15 @@ int CreateCopy(int folder_fd, bool& named) {
     const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     named = true;
-    return openat(folder_fd, work.copy_name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    return openat(folder_fd, program_file.copy_name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
 }
 
 // The unnamed copy given the copy's name in the folder.
 bool NameCopy(int copy_fd, int folder_fd) {
-    std::snprintf(work.fd_link, sizeof work.fd_link, "/proc/self/fd/%d", copy_fd);
-    if (linkat(AT_FDCWD, work.fd_link, folder_fd, work.copy_name, AT_SYMLINK_FOLLOW) == 0) return true;
+    std::snprintf(program_file.fd_link, sizeof program_file.fd_link, "/proc/self/fd/%d", copy_fd);
+    if (linkat(AT_FDCWD, program_file.fd_link, folder_fd, program_file.copy_name, AT_SYMLINK_FOLLOW) == 0) return true;
     // Without /proc, a user with the right to it may link the descriptor itself.
-    return linkat(copy_fd, "", folder_fd, work.copy_name, AT_EMPTY_PATH) == 0;
+    return linkat(copy_fd, "", folder_fd, program_file.copy_name, AT_EMPTY_PATH) == 0;
 }
 
 // A copy under the copy's name can only be one that a save killed between
@@ -241,8 +237,8 @@ bool NameCopy(int copy_fd, int folder_fd) {
 // is under way. Only a regular file of that one name is removed.
 void RemoveDeadCopy(int folder_fd) {
     struct stat info {};
-    if (fstatat(folder_fd, work.copy_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-        unlinkat(folder_fd, work.copy_name, 0);
+    if (fstatat(folder_fd, program_file.copy_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        unlinkat(folder_fd, program_file.copy_name, 0);
     }
 }
 
@@ -273,11 +269,11 @@ ProgramFileStatus ReplaceProgramFile(int original_fd, const struct stat& origina
         else named = true;
     }
     if (close(copy_fd) != 0 && status == ProgramFileStatus::Saved) status = StatusOfFlush(errno);
-    if (status == ProgramFileStatus::Saved && renameat(folder_fd, work.copy_name, folder_fd, work.program_name) != 0) {
+    if (status == ProgramFileStatus::Saved && renameat(folder_fd, program_file.copy_name, folder_fd, program_file.program_name) != 0) {
         status = ProgramFileStatus::ReplaceFailed;
     }
     if (status != ProgramFileStatus::Saved) {
-        if (named) unlinkat(folder_fd, work.copy_name, 0);
+        if (named) unlinkat(folder_fd, program_file.copy_name, 0);
         return status;
     }
     // The rename is made lasting by flushing the folder as well; a folder
@@ -311,14 +307,14 @@ ProgramFileStatus SaveFrom(int fd, const std::uint8_t* marker, std::size_t marke
 
     // Replacing a file is the folder's business, but a program file made
     // read-only is taken as meant to stay as it is.
-    if (!MayWrite(work.program_path, original)) return ProgramFileStatus::FileNotWritable;
+    if (!MayWrite(program_file.program_path, original)) return ProgramFileStatus::FileNotWritable;
 
-    const int folder_fd = open(work.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder_fd = open(program_file.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) {
         return IsTooManyFiles(errno) ? ProgramFileStatus::TooManyFiles : ProgramFileStatus::FolderNotWritable;
     }
     struct stat folder {};
-    if (fstat(folder_fd, &folder) != 0 || !MayWrite(work.folder_path, folder)) {
+    if (fstat(folder_fd, &folder) != 0 || !MayWrite(program_file.folder_path, folder)) {
         close(folder_fd);
         return ProgramFileStatus::FolderNotWritable;
     }
@@ -356,7 +352,7 @@ ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t mark
     if (!FindProgramPath()) return ProgramFileStatus::NotFound;
     // The running program itself, wherever its path now leads; a test's
     // file is taken as found.
-    const int fd = open(setting.use_test_path ? work.program_path : kSelfExe, O_RDONLY | O_CLOEXEC);
+    const int fd = open(program_file.use_test_path ? program_file.program_path : kSelfExe, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return StatusOfProgramOpen(errno);
     const ProgramFileStatus status = SaveFrom(fd, marker, marker_count, offset, new_bytes, count);
     close(fd);  // and with it the lock
@@ -364,9 +360,9 @@ ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t mark
 }
 
 void SetProgramFilePath(const char* host_path) {
-    setting.use_test_path = host_path != nullptr;
-    setting.test_path[0] = '\0';
+    program_file.use_test_path = host_path != nullptr;
+    program_file.test_path[0] = '\0';
     if (host_path == nullptr) return;
-    std::strncpy(setting.test_path, host_path, kPathBytes - 1);
-    setting.test_path[kPathBytes - 1] = '\0';
+    std::strncpy(program_file.test_path, host_path, kPathBytes - 1);
+    program_file.test_path[kPathBytes - 1] = '\0';
 }
