@@ -113,14 +113,19 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           is each standard stream open: a closed one gets
 #                           /dev/null, so that no file the program opens
 #                           takes its number.
-#   getcwd                  the working directory, C:'s current directory.
-#   openat/getdents64/close of each folder from / down
+#   getcwd                  the working directory, C:'s current directory
+#                           (asked once: the command line takes it too).
+#   openat, getdents64 x2, close of each folder from / down
 #                           the DOS form of the working directory and of the
 #                           argument: each folder's names, for the 8.3
-#                           aliases. The second getcwd and the second walk
-#                           (the same folders listed again to resolve the
-#                           table's DOS path at its open) are the folder
-#                           layer's, which is to list each folder once.
+#                           aliases, each folder once (/, /work, /work/wt
+#                           for the working directory, then its own folder
+#                           and samples/ for the argument). The second
+#                           getdents64 finds the end: a file system may
+#                           hand a folder over in parts, and a listing seen
+#                           in part would give other aliases. The open of
+#                           the table's DOS path reads no folder again and
+#                           looks up no entry: the listings answer.
 #   ioctl(1, TCGETS)        is standard output a terminal (the monitor).
 #   ioctl(0, TCGETS)        is standard input a terminal (the keyboard).
 #   newfstatat(1), newfstatat(2)
@@ -129,7 +134,7 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #   rt_sigaction SIGINT, SIGPIPE
 #                           the break outside key reads; a reader gone away
 #                           is a failed write, not an end.
-#   newfstatat, openat, newfstatat (the table)
+#   newfstatat, openat, newfstatat (the table, by its host path)
 #                           only a regular file is opened (a FIFO or a
 #                           device never is, so that nothing blocks or acts
 #                           on the open), and the one opened is checked to

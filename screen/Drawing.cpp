@@ -106,12 +106,12 @@ void DrawVLine(std::uint8_t column, std::uint8_t y1, std::uint8_t y2, std::uint8
 }
 
 void WriteAt(std::uint16_t column, std::uint16_t row, std::uint16_t fg, std::uint16_t bg,
-             ShortText<> text) {
+             const ShortText<>& text) {
     PutText(Low(column), Low(row), MakeAttr(Low(fg), Low(bg)), text);
 }
 
 void WriteCentred(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t fg,
-                  std::uint8_t bg, ShortText<> text) {
+                  std::uint8_t bg, const ShortText<>& text) {
     const auto width = static_cast<std::int16_t>(right - left + 1);
     std::int32_t start = left;
     if (text.length < width) start = left + (width - text.length) / 2;

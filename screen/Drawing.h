@@ -19,6 +19,6 @@ void DrawHLine(std::uint8_t x1, std::uint8_t x2, std::uint8_t row, std::uint8_t 
 void DrawVLine(std::uint8_t column, std::uint8_t y1, std::uint8_t y2, std::uint8_t fg,
                std::uint8_t bg, std::uint8_t style);
 void WriteAt(std::uint16_t column, std::uint16_t row, std::uint16_t fg, std::uint16_t bg,
-             ShortText<> text);
+             const ShortText<>& text);
 void WriteCentred(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t fg,
-                  std::uint8_t bg, ShortText<> text);
+                  std::uint8_t bg, const ShortText<>& text);

@@ -48,14 +48,14 @@ ShortText<> RepeatChar(std::uint8_t count, std::uint8_t ch) {
     return run;
 }
 
-ShortText<> RightJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+ShortText<> RightJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
     return Justify(text, width, fill, Spare(text, width));
 }
 
-ShortText<> LeftJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+ShortText<> LeftJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
     return Justify(text, width, fill, 0);
 }
 
-ShortText<> CentreJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill) {
+ShortText<> CentreJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
     return Justify(text, width, fill, static_cast<std::uint8_t>(Spare(text, width) / 2));
 }

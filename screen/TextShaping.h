@@ -11,6 +11,6 @@ ShortText<> LowerCopy(ShortText<> text);  // A to Z become a to z
 ShortText<> RepeatChar(std::uint8_t count, std::uint8_t ch);
 
 // Exactly width characters: a text that does not fit keeps its first width.
-ShortText<> RightJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill);
-ShortText<> LeftJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill);
-ShortText<> CentreJustify(ShortText<> text, std::uint8_t width, std::uint8_t fill);
+ShortText<> RightJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill);
+ShortText<> LeftJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill);
+ShortText<> CentreJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill);

@@ -57,7 +57,8 @@ struct DosState {
     ArgumentSpan arguments[kMaxArguments];     // the arguments found in the tail, in order
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
     DriveTable drives;                          // the drives that exist
-    std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};  // each handle's buffer
+    // Each handle's buffer, on pages of its own: a read of 4096 bytes fills one page.
+    alignas(4096) std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};
 };
 
 constinit DosState dos;  // written only here

@@ -304,7 +304,8 @@ void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
 // from it only in case it comes first in byte order, and 8.3 names are
 // given their own before any alias is made. Such an entry needs no listing
 // of its folder, when the host has it.
-bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t count,
+// The entry is looked for behind folder itself, which is as it was after.
+bool OwnShortNameThere(HostPath& folder, const char* name, std::size_t count,
                        const HostFolderSource& source, ShortName& short_name) {
     char text[kShortNameSize * 3];
     if (count >= sizeof text || source.exists == nullptr) return false;
@@ -314,14 +315,18 @@ bool OwnShortNameThere(const HostPath& folder, const char* name, std::size_t cou
         if (UpperAscii(text[i]) != text[i]) return false;  // a lower-case letter
     }
     if (!DosNameOf(text, short_name)) return false;
-    HostPath path = folder;
-    return AppendComponent(path, name, count) && source.exists(source.context, path.text);
+    const std::size_t before = folder.length;
+    const bool there = AppendComponent(folder, name, count) && source.exists(source.context, folder.text);
+    folder.length = before;
+    folder.text[before] = '\0';
+    return there;
 }
 
 // The DOS form of an absolute host folder, each component by its short
 // name: "C:\" and the components. False when a component is not found.
 bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, PathText& dos_form) {
-    dos_form = PathText("C:\\");
+    dos_form.length = 0;
+    Append(dos_form, "C:\\");
     HostPath folder;
     std::size_t pos = 0, start = 0, count = 0;
     while (NextComponent(target.text, pos, start, count)) {
@@ -383,7 +388,8 @@ void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t coun
 // HostEntryFor try that the host has is its own short name: the name with
 // ".DBF" (after no "name.dbf"), or the name with its dot. False when that
 // cannot be told without the listing.
-bool OwnEntryFor(const HostPath& folder, const char* name, std::size_t count,
+// The entries are looked for behind folder itself, which is as it was after.
+bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
                  const HostFolderSource& source, PathText& dos_form) {
     if (source.exists == nullptr || count + 5 > kHostPathCapacity) return false;
     char candidate[kHostPathCapacity];
@@ -391,8 +397,12 @@ bool OwnEntryFor(const HostPath& folder, const char* name, std::size_t count,
     std::size_t length = count;
     if (std::memchr(name, '.', count) == nullptr) {
         std::memcpy(candidate + count, ".dbf", 5);
-        HostPath path = folder;
-        if (!AppendComponent(path, candidate, count + 4) || source.exists(source.context, path.text)) return false;
+        const std::size_t before = folder.length;
+        const bool appended = AppendComponent(folder, candidate, count + 4);
+        const bool lower_dbf_there = appended && source.exists(source.context, folder.text);
+        folder.length = before;
+        folder.text[before] = '\0';
+        if (!appended || lower_dbf_there) return false;
         std::memcpy(candidate + count, ".DBF", 5);
         length = count + 4;
     }
@@ -556,7 +566,7 @@ ArgumentKind ClassifyArgument(const char* argument) {
 
 void DosFormOfArgument(const char* argument, const char* working_directory,
                        const HostFolderSource& source, PathText& dos_argument) {
-    dos_argument = PathText{};
+    dos_argument.length = 0;
     if (ClassifyArgument(argument) == ArgumentKind::OptionGroup) {
         ShortText<> typed;
         Cp437FromHost(argument, typed);
@@ -654,9 +664,12 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
 
 bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
                          PathText& directory) {
-    directory = PathText{};
-    PathText absolute;
-    if (!AbsoluteDosForm(Normalised(working_directory), source, absolute)) return false;
-    directory = SubText(absolute, 3, absolute.length);  // without "C:\"
+    // Built in place, then without its "C:\".
+    if (!AbsoluteDosForm(Normalised(working_directory), source, directory)) {
+        directory.length = 0;
+        return false;
+    }
+    std::memmove(directory.chars, directory.chars + 3, directory.length - 3u);
+    directory.length = static_cast<std::uint16_t>(directory.length - 3);
     return true;
 }

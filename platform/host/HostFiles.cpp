@@ -384,28 +384,28 @@ void FindWorkingDirectory() {
 // A host folder path in DOS form without drive or leading backslash: each
 // component that can be found by its short name, the rest as the host names
 // them (a folder on the way that cannot be listed, or one that is gone).
-PathText DosFormOfFolder(const char* folder) {
-    PathText directory;
-    if (DosWorkingDirectory(folder, HostFolders(), directory)) return directory;
+// Built in place in directory, without copies of whole paths on the stack.
+void DosFormOfFolder(const char* folder, PathText& directory) {
+    if (DosWorkingDirectory(folder, HostFolders(), directory)) return;
     // "//" in front: a host path whatever follows (a lone "/x" would be
     // option letters); "/" behind: a folder, not a name to complete.
     host_start.as_argument[0] = '/';
     std::strncpy(host_start.as_argument + 1, folder, kHostPathCapacity - 1);
     host_start.as_argument[kHostPathCapacity] = '\0';
     std::strcat(host_start.as_argument, "/");
-    PathText dos_form;
-    DosFormOfArgument(host_start.as_argument, "/", HostFolders(), dos_form);
+    DosFormOfArgument(host_start.as_argument, "/", HostFolders(), directory);
     // Without the "C:\" in front, and without the trailing backslash.
-    directory = SubText(dos_form, 3, dos_form.length);
+    const std::size_t drop = directory.length < 3 ? directory.length : 3;
+    std::memmove(directory.chars, directory.chars + drop, directory.length - drop);
+    directory.length = static_cast<std::uint16_t>(directory.length - drop);
     if (directory.length > 0 && directory.chars[directory.length - 1] == '\\') --directory.length;
-    return directory;
 }
 
 // A path too long to name, as much of it as is known, each "/" a "\": a
 // text that fills the whole PathText, so that nothing completed against it
 // can be taken for a path the host could open.
-PathText TooLongDirectory(const char* known) {
-    PathText directory;
+void TooLongDirectory(const char* known, PathText& directory) {
+    directory.length = 0;
     for (const char* at = known; *at != '\0' && directory.length < directory.capacity; ++at) {
         if (*at == '/') {
             if (directory.length > 0 || at != known) AppendChar(directory, '\\');
@@ -413,9 +413,11 @@ PathText TooLongDirectory(const char* known) {
         }
         AppendChar(directory, static_cast<std::uint8_t>(*at));
     }
-    if (directory.length > 0 && directory.chars[0] == '\\') directory = SubText(directory, 1, directory.length);
+    if (directory.length > 0 && directory.chars[0] == '\\') {
+        std::memmove(directory.chars, directory.chars + 1, directory.length - 1u);
+        --directory.length;
+    }
     while (directory.length < directory.capacity) AppendChar(directory, '.');
-    return directory;
 }
 
 }  // namespace
@@ -437,9 +439,9 @@ void SetUpHostDrive() {
     host_start.working_directory_found = true;  // for the command tail that follows
     PathText directory;
     if (host_start.working_state == WorkingDirectory::TooLong) {
-        directory = TooLongDirectory(host_start.working_directory);
+        TooLongDirectory(host_start.working_directory, directory);
     } else if (host_start.working_state != WorkingDirectory::Unknown) {
-        directory = DosFormOfFolder(host_start.working_directory);
+        DosFormOfFolder(host_start.working_directory, directory);
     }
     AddDrive('C', "/", directory);
     SetCurrentDrive('C');

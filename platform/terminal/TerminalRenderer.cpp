@@ -337,6 +337,10 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
                 RenderOutput& out) {
     const unsigned columns = ShownColumns(options);
     const Visual erased;  // what a cell shows after an erase: a default blank
+    Visual last_now;       // how the cell of now last worked out looks, and its bytes
+    int last_now_cell = -1;
+    Visual last_shown;     // the same for shown
+    int last_shown_cell = -1;
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         // A row or a cell whose bytes have not changed looks as it did: only
         // the others are looked at.
@@ -346,12 +350,27 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
             const std::size_t at =
                 (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
             if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            const Visual visual = VisualOf(now[at], now[at + 1], options);
-            const Visual before =
-                shown == nullptr ? erased : VisualOf(shown[at], shown[at + 1], options);
-            if (LookAlike(visual, before)) continue;
-            const std::size_t rewrite = RewriteBytes(now, options, pen, row, column);
-            if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
+            // A cell like the one before it (a run of blanks or of a line)
+            // looks as that one did.
+            const int now_cell = now[at] | now[at + 1] << 8;
+            if (now_cell != last_now_cell) {
+                last_now = VisualOf(now[at], now[at + 1], options);
+                last_now_cell = now_cell;
+            }
+            const Visual& visual = last_now;
+            if (shown != nullptr) {
+                const int shown_cell = shown[at] | shown[at + 1] << 8;
+                if (shown_cell != last_shown_cell) {
+                    last_shown = VisualOf(shown[at], shown[at + 1], options);
+                    last_shown_cell = shown_cell;
+                }
+            }
+            if (LookAlike(visual, shown == nullptr ? erased : last_shown)) continue;
+            const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
+            const std::size_t rewrite = pen_here ? 0 : RewriteBytes(now, options, pen, row, column);
+            if (pen_here) {
+                // Nothing to move over.
+            } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
                 for (std::uint8_t c = pen.column; c < column; ++c) {
                     const std::size_t gap_at =
                         (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
@@ -361,7 +380,8 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
             } else {
                 AppendMove(out, pen, row, column);
             }
-            AppendStyle(out, pen, StyleToDraw(visual, pen), options.colours);
+            const CellStyle style = StyleToDraw(visual, pen);
+            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
             AppendGlyph(out, pen, visual, options);
         }
     }

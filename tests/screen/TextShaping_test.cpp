@@ -64,7 +64,7 @@ TEST(RepeatChar, GivesCountCopies) {
 }
 
 TEST(Justify, GivesExactlyWidthCharacters) {
-    using Justifier = ShortText<> (*)(ShortText<>, std::uint8_t, std::uint8_t);
+    using Justifier = ShortText<> (*)(const ShortText<>&, std::uint8_t, std::uint8_t);
     struct Case {
         const char* name;
         Justifier justify;
