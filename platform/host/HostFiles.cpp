@@ -3,18 +3,11 @@
 // command line.
 #include "platform/host/HostFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
+#include "platform/host/HostFileSystem.h"
 
 namespace {
 
@@ -56,12 +49,6 @@ struct FolderStore {
     std::uint64_t reads = 0;                // folders read from the host, since the process began
     StoredFolder folders[kStoreFolders];    // the folders asked for this run
     std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};  // FolderShortNames' work space
-    // Folder entries are read with getdents64 into this buffer rather than
-    // with opendir, which takes its buffer from the heap on every call: the
-    // file layer allocates nothing once the run has started. Opening the
-    // folder follows a symbolic link to a folder; a link to anything else,
-    // or one that leads nowhere, is not a folder to list.
-    alignas(8) char dirent_buffer[32768] = {};
     alignas(8) char arena[kStoreBytes] = {};
 };
 
@@ -69,14 +56,6 @@ struct FolderStore {
 // is touched before a folder is read.
 constinit FolderStore store;  // written only here
 void ForgetListings();
-
-struct HostDirent64 {  // the record getdents64 writes
-    std::uint64_t inode;
-    std::int64_t next_offset;
-    unsigned short record_length;
-    unsigned char type;
-    char name[1];
-};
 
 std::uint32_t PathHash(const char* path, std::size_t length) {
     std::uint32_t hash = 2166136261u;  // FNV-1a
@@ -92,44 +71,44 @@ enum class ReadOutcome { Listed, NotListable, StoreFull };
 // Reads the folder's names into the arena behind what it holds, then their
 // places and short names. StoreFull: they did not fit what is left of the
 // arena (but would fit an empty one).
-ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
-    int fd = -1;
-    do {
-        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ReadOutcome::NotListable;
-    ++store.reads;
-    const std::size_t first_byte = store.arena_used;
+// A folder being read into the arena: where its names begin, how far it
+// has come, and why it stopped.
+struct FolderReading {
+    std::size_t first_byte = 0;  // the arena's use when it began
     std::size_t entries = 0;
-    std::size_t bytes = first_byte;
+    std::size_t bytes = 0;       // the arena's use so far
     ReadOutcome outcome = ReadOutcome::Listed;
-    for (;;) {
-        const long got = syscall(SYS_getdents64, fd, store.dirent_buffer, sizeof store.dirent_buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got < 0) outcome = ReadOutcome::NotListable;
-            break;
-        }
-        for (long at = 0; at < got && outcome == ReadOutcome::Listed;) {
-            const auto* entry = reinterpret_cast<const HostDirent64*>(store.dirent_buffer + at);
-            at += entry->record_length;
-            const char* name = entry->name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            const std::size_t size = std::strlen(name) + 1;
-            if (entries == kFolderEntries || bytes - first_byte + size > kFolderNameBytes) {
-                outcome = ReadOutcome::NotListable;  // more than a listing may hold
-            } else if (bytes + size + 8 + (entries + 1) * kEntryBytes > kStoreBytes) {
-                outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
-            } else {
-                std::memcpy(store.arena + bytes, name, size);
-                ++entries;
-                bytes += size;
-            }
-        }
-        if (outcome != ReadOutcome::Listed) break;
+};
+
+bool TakeName(void* context, const char* name) {
+    FolderReading& reading = *static_cast<FolderReading*>(context);
+    const std::size_t size = std::strlen(name) + 1;
+    if (reading.entries == kFolderEntries || reading.bytes - reading.first_byte + size > kFolderNameBytes) {
+        reading.outcome = ReadOutcome::NotListable;  // more than a listing may hold
+        return false;
     }
-    close(fd);
-    if (outcome != ReadOutcome::Listed) return outcome;
+    if (reading.bytes + size + 8 + (reading.entries + 1) * kEntryBytes > kStoreBytes) {
+        reading.outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
+        return false;
+    }
+    std::memcpy(store.arena + reading.bytes, name, size);
+    ++reading.entries;
+    reading.bytes += size;
+    return true;
+}
+
+ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
+    FolderReading reading{store.arena_used, 0, store.arena_used, ReadOutcome::Listed};
+    const FolderRead read = HostReadFolder(folder, TakeName, &reading);
+    if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
+    ++store.reads;
+    if (read == FolderRead::Stopped && reading.outcome == ReadOutcome::Listed) {
+        reading.outcome = ReadOutcome::NotListable;  // the read failed part way
+    }
+    if (reading.outcome != ReadOutcome::Listed) return reading.outcome;
+    const std::size_t first_byte = reading.first_byte;
+    const std::size_t entries = reading.entries;
+    const std::size_t bytes = reading.bytes;
     // The places of the names behind them, then the short names.
     const std::size_t names_at = (bytes + 7) & ~std::size_t{7};
     auto* names = reinterpret_cast<const char**>(store.arena + names_at);
@@ -205,35 +184,17 @@ bool HostFolderAtHand(void*, const char* folder) {
 }
 
 // An entry, even a link that leads nowhere: the open then says what it is.
-bool HostEntryExists(void*, const char* path) {
-    struct stat info;
-    return lstat(path, &info) == 0;
+bool EntryExists(void*, const char* path) { return HostEntryExists(path); }
+
+bool IsFolder(void*, const char* path) { return HostIsFolder(path); }
+
+// The folder as the host reached it, every link and ".." on the way resolved.
+bool PhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) {
+    return HostPhysicalFolder(folder, out, capacity);
 }
 
-bool HostIsFolder(void*, const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The folder as the kernel reached it: the link its open descriptor has
-// under /proc, every link and ".." on the way resolved.
-bool HostPhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) {
-    int fd = -1;
-    do {
-        fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, out, capacity);
-    close(fd);
-    if (length <= 0 || static_cast<std::size_t>(length) >= capacity || out[0] != '/') return false;
-    out[length] = '\0';
-    return true;
-}
-
-const HostFolderSource kHostSource{nullptr, ListHostFolder, HostEntryExists, HostIsFolder,
-                                   HostPhysicalFolder, RememberHostEntry, HostFolderAtHand};
+const HostFolderSource kHostSource{nullptr, ListHostFolder, EntryExists, IsFolder,
+                                   PhysicalFolder, RememberHostEntry, HostFolderAtHand};
 
 }  // namespace
 
@@ -257,78 +218,8 @@ std::uint64_t HostFolderReads() { return store.reads; }
 
 namespace {
 
-// The device or the file system behind a path is not there to answer: DOS's
-// drive not ready (150 + critical error 2).
-bool IsDriveNotReady(int host_errno) {
-    switch (host_errno) {
-        case ENXIO:
-        case ENODEV:
-#ifdef ENOMEDIUM
-        case ENOMEDIUM:
-#endif
-        case ESTALE:
-        case ETIMEDOUT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
-// Host errors of an open (or of the stat before it) as DOS statuses:
-//   ENOENT        2 file not found; 3 path not found when a folder on the way is missing
-//   ELOOP         the same: a circle of symbolic links leads to no file
-//   ENOTDIR       3 path not found: a component on the way is not a folder
-//   ENAMETOOLONG  3 path not found: no such path can exist
-//   EMFILE ENFILE 4 too many open files
-//   EACCES EPERM EROFS ETXTBSY EISDIR
-//                 5 access denied
-//   EIO           100 disk read error: the disk failed while the file was looked for
-//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT
-//                 152 drive not ready (critical error 2): the device or the
-//                 file system behind the path is not there to answer
-//   anything else 5 access denied: it has no DOS code of its own, and the
-//                 file was not opened (ENOMEM, EINVAL, EOVERFLOW, ...)
-std::uint16_t DosStatusOfOpenError(int host_errno, bool missing_folder) {
-    switch (host_errno) {
-        case ENOENT:
-        case ELOOP:
-            return missing_folder ? 3 : 2;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-        case EISDIR:
-            return 5;
-        case EIO:
-            return 100;
-        default:
-            return IsDriveNotReady(host_errno) ? 152 : 5;
-    }
-}
-
-// Host errors of a read as DOS statuses:
-//   ENXIO ENODEV ENOMEDIUM ESTALE ETIMEDOUT  152 drive not ready
-//   EIO and anything else                    100 disk read error
-std::uint16_t DosStatusOfReadError(int host_errno) {
-    return IsDriveNotReady(host_errno) ? 152 : 100;
-}
-
-// ---- The host's drive and command line ---------------------------------------
-
-namespace {
-
 inline constexpr std::size_t kMaxWords = 1024;          // arguments a tail holds
 inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's characters, and a NUL each
-
-enum class WorkingDirectory { Named, Gone, TooLong, Unknown };
 
 // The real run's start: the working directory, and the room the DOS forms
 // of the command line and of the working directory are built in.
@@ -343,42 +234,9 @@ struct HostStartState {
 
 constinit HostStartState host_start;  // written only here
 
-// The working directory as the host names it. When it has been removed
-// (getcwd fails), the path it last had: the kernel's link for it without
-// its " (deleted)" mark, else the shell's PWD. When it is longer than a
-// host path may be, as much of it as the shell's PWD tells.
 void FindWorkingDirectory() {
-    host_start.working_state = WorkingDirectory::Named;
-    if (getcwd(host_start.working_directory, sizeof host_start.working_directory) != nullptr) return;
-    const char* pwd = std::getenv("PWD");
-    if (errno == ENAMETOOLONG || errno == ERANGE) {
-        host_start.working_state = WorkingDirectory::TooLong;
-        host_start.working_directory[0] = '\0';
-        if (pwd != nullptr && pwd[0] == '/') {
-            std::strncpy(host_start.working_directory, pwd, sizeof host_start.working_directory - 1);
-            host_start.working_directory[sizeof host_start.working_directory - 1] = '\0';
-        }
-        return;
-    }
-    host_start.working_state = WorkingDirectory::Gone;
-    const ssize_t length =
-        readlink("/proc/self/cwd", host_start.working_directory, sizeof host_start.working_directory - 1);
-    if (length > 0 && host_start.working_directory[0] == '/') {
-        host_start.working_directory[length] = '\0';
-        static constexpr char kDeleted[] = " (deleted)";
-        constexpr std::size_t kDeletedLength = sizeof kDeleted - 1;
-        const std::size_t n = static_cast<std::size_t>(length);
-        if (n > kDeletedLength && std::strcmp(host_start.working_directory + n - kDeletedLength, kDeleted) == 0) {
-            host_start.working_directory[n - kDeletedLength] = '\0';
-        }
-        return;
-    }
-    if (pwd != nullptr && pwd[0] == '/' && std::strlen(pwd) < sizeof host_start.working_directory) {
-        std::strcpy(host_start.working_directory, pwd);
-        return;
-    }
-    std::strcpy(host_start.working_directory, "/");
-    host_start.working_state = WorkingDirectory::Unknown;
+    host_start.working_state =
+        HostWorkingDirectory(host_start.working_directory, sizeof host_start.working_directory);
 }
 
 // A host folder path in DOS form without drive or leading backslash: each
@@ -479,69 +337,19 @@ void SetHostCommandTail(int argc, const char* const* argv) {
 namespace {
 
 struct DiskState {
-    std::uint64_t reads = 0;  // read() calls, over the whole process
+    std::uint64_t reads = 0;  // host reads, over the whole process
 };
 
 constinit DiskState disk;  // written only here
 
-// Does the folder that would hold host_path exist? For telling a missing
-// file (2) from a missing folder on the way (3).
-bool ParentFolderExists(const char* host_path) {
-    HostPath parent;
-    std::snprintf(parent.text, sizeof parent.text, "%s", host_path);
-    char* slash = std::strrchr(parent.text, '/');
-    if (slash == nullptr) return true;
-    if (slash == parent.text) return true;  // the host root
-    *slash = '\0';
-    struct stat info;
-    return stat(parent.text, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::uint16_t OpenStatus(int host_errno, const char* host_path) {
-    const bool leads_nowhere = host_errno == ENOENT || host_errno == ELOOP;
-    return DosStatusOfOpenError(host_errno, leads_nowhere && !ParentFolderExists(host_path));
-}
-
-// Only a regular file opens: a folder, a FIFO or a device is refused
-// before it is opened, so that nothing can block or act on the open.
-std::uint16_t CheckRegularFile(const char* host_path) {
-    struct stat info;
-    if (stat(host_path, &info) != 0) return OpenStatus(errno, host_path);
-    return S_ISREG(info.st_mode) ? 0 : 5;
-}
-
-std::uint16_t OpenRegularFile(const char* host_path, std::uint8_t access_code, int& fd) {
-    const int flags = access_code == kAccessWrite ? O_WRONLY : access_code == kAccessReadWrite ? O_RDWR : O_RDONLY;
-    do {
-        fd = open(host_path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);  // a signal came: the open is made again
-    if (fd < 0) return OpenStatus(errno, host_path);
-    // It may have been swapped for something else since the check.
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        fd = -1;
-        return 5;
-    }
-    return 0;
-}
-
-// One host read, counted; an interrupted call is made again.
+// One host read, counted.
 long ReadOpenFile(int fd, void* into, std::size_t count, std::uint16_t& status) {
-    for (;;) {
-        ++disk.reads;
-        const ssize_t got = read(fd, into, count);
-        if (got >= 0) return static_cast<long>(got);
-        if (errno != EINTR) {
-            status = DosStatusOfReadError(errno);
-            return -1;
-        }
-    }
+    ++disk.reads;
+    return HostReadFile(fd, into, count, status);
 }
 
-void CloseOpenFile(int fd) { close(fd); }
-
-const DosDisk kHostDisk{&kHostSource, CheckRegularFile, OpenRegularFile, ReadOpenFile, CloseOpenFile, ClearFolderStore};
+const DosDisk kHostDisk{&kHostSource, HostCheckRegularFile, HostOpenRegularFile, ReadOpenFile, HostCloseFile,
+                        ClearFolderStore};
 
 }  // namespace
 

@@ -1,13 +1,9 @@
-// The host's standard streams: descriptors kept open, messages copied to
-// standard error, failed writes reported, --help and --version.
+// The host's standard streams, the part every host shares: messages copied
+// to standard error, failed writes reported, --help and --version. The
+// streams themselves are each host's (PosixStreams.cpp here, and
+// platform/windows/WindowsStreams.cpp).
 #include "platform/host/HostStreams.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/CodePage.h"
@@ -71,8 +67,6 @@ constexpr char kHelpText[] =
 
 constexpr char kVersionText[] = "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n";
 
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
-
 void SendLine() {
     if (error_copy.used == 0) return;
     (void)WriteWhole(kStandardErrorFd, error_copy.line, error_copy.used);  // nowhere to report a failure
@@ -82,24 +76,6 @@ void SendLine() {
 bool SameWord(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
 
 }  // namespace
-
-void ProvideStandardStreams() {
-    const int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};  // standard output: every write fails
-    for (int fd = kStandardInputFd; fd <= kStandardErrorFd; ++fd) {
-        if (IsOpen(fd)) continue;
-        const int opened = open("/dev/null", modes[fd]);  // the lowest free number: fd itself
-        if (opened != fd && opened >= 0) close(opened);
-    }
-}
-
-bool MessagesWantStandardError() {
-    struct stat out_info;
-    struct stat err_info;
-    if (fstat(kStandardOutputFd, &out_info) != 0 || fstat(kStandardErrorFd, &err_info) != 0) {
-        return true;
-    }
-    return out_info.st_dev != err_info.st_dev || out_info.st_ino != err_info.st_ino;
-}
 
 void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -118,25 +94,6 @@ void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
 
 void FlushStandardError() { SendLine(); }
 
-int WriteWhole(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t sent = write(fd, bytes, count);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor left non-blocking by whoever handed it over:
-                // wait until it takes more.
-                pollfd ready{fd, POLLOUT, 0};
-                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            return errno;
-        }
-        bytes += sent;
-        count -= static_cast<std::size_t>(sent);
-    }
-    return 0;
-}
-
 void ReportOutputFailure(int error) {
     char line[256];
     std::size_t used = 0;
@@ -148,7 +105,7 @@ void ReportOutputFailure(int error) {
         used += n;
     };
     add("struvu: cannot write the output: ");
-    add(std::strerror(error));
+    add(HostErrorText(error));
     line[used++] = '\n';
     (void)WriteWhole(kStandardErrorFd, line, used);
 }

@@ -36,6 +36,10 @@ void FlushStandardError();
 // where the descriptor does not block); 0, or the errno of the failure.
 int WriteWhole(int fd, const char* bytes, std::size_t count);
 
+// The host's text for the error a write gave (an errno on POSIX, a Windows
+// error code on Windows).
+const char* HostErrorText(int error);
+
 // One line on standard error: "struvu: cannot write the output: " and the
 // host's text for error.
 void ReportOutputFailure(int error);

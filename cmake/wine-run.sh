@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs a Windows program of the build under Wine, for ctest and for the
+# tests that start the built program: wine-run.sh PREFIX PROGRAM ARGS...
+# The Wine prefix lives in the build folder and is made on the first run;
+# no display is needed for a console program, and Wine's own messages are
+# kept off the program's standard error.
+prefix=$1
+shift
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+if [ ! -f "$prefix/system.reg" ]; then
+  # Several tests may start at once: one of them makes the prefix.
+  mkdir -p "$prefix"
+  (
+    flock 9
+    [ -f "$prefix/system.reg" ] || wineboot -i >/dev/null 2>&1
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"

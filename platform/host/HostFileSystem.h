@@ -1,0 +1,59 @@
+// The host's file system under the folder store and the disk of HostFiles:
+// the few calls that differ from host to host, each host with its own
+// (PosixFileSystem.cpp here, platform/windows/WindowsFileSystem.cpp). Host
+// paths are UTF-8 with "/" between components and "/" for the root of the
+// host's tree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Folders -------------------------------------------------------------------
+// Hands each entry name of the folder (without "." and "..") to take, until
+// take returns false. Opening the folder follows a link to a folder.
+enum class FolderRead : std::uint8_t {
+    NotOpened,  // no such folder, or it may not be read: nothing was handed over
+    Whole,      // every name was handed over
+    Stopped,    // take returned false, or the read failed part way
+};
+FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const char* name),
+                          void* context);
+
+// Whether a path names an entry at all, even a link that leads nowhere.
+bool HostEntryExists(const char* path);
+
+// Whether a path, its links followed, is a folder.
+bool HostIsFolder(const char* path);
+
+// The folder's path as the host resolves it, every link followed, into out
+// (capacity bytes, NUL included); false when there is none or it does not fit.
+bool HostPhysicalFolder(const char* folder, char* out, std::size_t capacity);
+
+// ---- The working directory -----------------------------------------------------
+enum class WorkingDirectory : std::uint8_t {
+    Named,    // out holds it
+    Gone,     // removed since: out holds the path it last had
+    TooLong,  // longer than a host path: out holds as much as is known, or is empty
+    Unknown,  // no text for it: out is "/"
+};
+WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity);
+
+// ---- Files -----------------------------------------------------------------------
+// Whether path is a regular file, before a handle is taken for it: 0, or the
+// DOS status of the refusal (as HostOpenRegularFile gives it; 5 for a
+// folder, a FIFO or a device).
+std::uint16_t HostCheckRegularFile(const char* path);
+
+// Opens the regular file at path for the DOS access code (0 read, 1 write,
+// 2 both), never blocking and never anything but a regular file (a folder,
+// a FIFO or a device is refused with 5). 0 with the host's handle, or the
+// DOS status: 2 no such file, 3 a folder on the way missing, 4 too many
+// open files, 5 access denied, 100 a disk read error, 152 drive not ready.
+// The handle is an int on every host (Windows' handles keep to 32 bits).
+std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, int& handle);
+
+// One host read of up to count bytes: the count read (0 at the end of the
+// file), or -1 with the DOS status (100 a read error, 152 drive not ready).
+long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& status);
+
+void HostCloseFile(int handle);

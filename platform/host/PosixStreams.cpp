@@ -1,0 +1,57 @@
+// The POSIX host's standard streams: descriptors 0 to 2 kept open, whether
+// standard error is another file than standard output, whole writes and the
+// text of an errno.
+#include "platform/host/HostStreams.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+}  // namespace
+
+void ProvideStandardStreams() {
+    const int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};  // standard output: every write fails
+    for (int fd = kStandardInputFd; fd <= kStandardErrorFd; ++fd) {
+        if (IsOpen(fd)) continue;
+        const int opened = open("/dev/null", modes[fd]);  // the lowest free number: fd itself
+        if (opened != fd && opened >= 0) close(opened);
+    }
+}
+
+bool MessagesWantStandardError() {
+    struct stat out_info;
+    struct stat err_info;
+    if (fstat(kStandardOutputFd, &out_info) != 0 || fstat(kStandardErrorFd, &err_info) != 0) {
+        return true;
+    }
+    return out_info.st_dev != err_info.st_dev || out_info.st_ino != err_info.st_ino;
+}
+
+int WriteWhole(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t sent = write(fd, bytes, count);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor left non-blocking by whoever handed it over:
+                // wait until it takes more.
+                pollfd ready{fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            return errno;
+        }
+        bytes += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return 0;
+}
+
+const char* HostErrorText(int error) { return std::strerror(error); }

@@ -1,0 +1,307 @@
+// The console monitor: the page in the console's buffer, changed cells in
+// one write per update, the BIOS cursor as the console cursor; the console
+// keyboard; the control handler that turns Ctrl-C into the break.
+#include "platform/windows/ConsoleMonitor.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/dos/CodePage.h"
+#include "platform/dos/Console.h"
+#include "platform/pc/Display.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/plain/PlainMonitor.h"
+#include "platform/windows/ByteKeyboard.h"
+#include "platform/windows/ConsoleCells.h"
+#include "platform/windows/ConsoleKeys.h"
+
+namespace {
+
+struct ConsoleHostState {
+    HANDLE out = INVALID_HANDLE_VALUE;  // standard output, a console
+    HANDLE in = INVALID_HANDLE_VALUE;   // standard input
+    bool in_is_console = false;         // keys come as console events
+    DWORD saved_out_mode = 0;           // put back at the end
+    DWORD saved_in_mode = 0;
+    CONSOLE_CURSOR_INFO saved_cursor{};
+    WORD saved_attributes = 0x07;
+    bool as_lines = false;          // too small for the page: it goes out as lines
+    bool region_open = false;       // the 25 rows are reserved in the buffer
+    SHORT region_top = 0;           // the buffer row of the page's row 1
+    bool shown_valid = false;       // shown holds what the console shows
+    ConsoleCell shown[kConsoleCells];  // the page last written
+    ConsoleCell now[kConsoleCells];    // the page being written
+    CHAR_INFO frame[kConsoleCells];    // the cells handed to the console
+    std::uint8_t last_lines_page[kVideoPageBytes] = {};  // as_lines: the page last written
+    bool lines_written = false;
+    COORD cursor_shown{-1, -1};     // where the console cursor was put
+    ConsoleCursorShape shape_shown{0, false};
+    bool shape_valid = false;
+    KeyQueue queue;                 // key presses read and not yet taken
+    bool finished = false;          // the console has been put back
+};
+
+ConsoleHostState host;  // written only here
+
+HANDLE break_event = nullptr;  // set by the control handler: a break came
+HANDLE ctrl_c_event = nullptr; // set by the control handler: Ctrl-C came during a key read
+std::atomic<bool> reading_key{false};  // a key read is waiting for the console
+
+BOOL WINAPI OnBreakOnly(DWORD type) {
+    // Where the console's Ctrl-C arrives as a signal even while processed
+    // input is off (Wine on a terminal), a key read still takes it as the
+    // key 3.
+    if (type == CTRL_C_EVENT && reading_key.load() && ctrl_c_event != nullptr) {
+        SetEvent(ctrl_c_event);
+        return TRUE;
+    }
+    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) {
+        NoteBreak();
+        if (break_event != nullptr) SetEvent(break_event);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void PutConsoleBack();
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    if (OnBreakOnly(type)) return TRUE;
+    // The console closes or the session ends: put it back while it is there.
+    PutConsoleBack();
+    return FALSE;
+}
+
+void WriteWide(const wchar_t* text, DWORD count) {
+    DWORD written = 0;
+    WriteConsoleW(host.out, text, count, &written, nullptr);
+}
+
+// Console text as lines, each byte by its glyph.
+void ConsoleText(const std::uint8_t* bytes, std::size_t count) {
+    wchar_t wide[256];
+    DWORD used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t ch = bytes[i];
+        wide[used++] = (ch == '\r' || ch == '\n') ? static_cast<wchar_t>(ch)
+                                                   : static_cast<wchar_t>(GlyphOf(ch));
+        if (used == 256) {
+            WriteWide(wide, used);
+            used = 0;
+        }
+    }
+    if (used > 0) WriteWide(wide, used);
+}
+
+// Reserves the 25 rows below the current line: line ends move the cursor
+// down (the console scrolls where the buffer ends), and the region is the
+// 25 rows ending at the cursor.
+bool OpenRegion() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(host.out, &info) == 0) return false;
+    if (info.dwCursorPosition.X != 0) WriteWide(L"\r\n", 2);
+    wchar_t line_ends[kConsoleRows - 1];
+    for (wchar_t& ch : line_ends) ch = L'\n';
+    WriteWide(line_ends, kConsoleRows - 1);
+    if (GetConsoleScreenBufferInfo(host.out, &info) == 0) return false;
+    host.region_top = static_cast<SHORT>(info.dwCursorPosition.Y - (kConsoleRows - 1));
+    if (host.region_top < 0) host.region_top = 0;
+    host.region_open = true;
+    host.shown_valid = false;
+    return true;
+}
+
+void PlaceCursor(const MachineState& machine) {
+    const COORD place{static_cast<SHORT>(machine.cursor_column - 1),
+                      static_cast<SHORT>(host.region_top + machine.cursor_row - 1)};
+    if (place.X != host.cursor_shown.X || place.Y != host.cursor_shown.Y) {
+        SetConsoleCursorPosition(host.out, place);
+        host.cursor_shown = place;
+    }
+    const ConsoleCursorShape shape =
+        CursorShapeOf(machine.cursor_start, machine.cursor_end, machine.video_mode == 7);
+    if (!host.shape_valid || shape.percent != host.shape_shown.percent ||
+        shape.visible != host.shape_shown.visible) {
+        const CONSOLE_CURSOR_INFO cursor{shape.percent, shape.visible ? TRUE : FALSE};
+        SetConsoleCursorInfo(host.out, &cursor);
+        host.shape_shown = shape;
+        host.shape_valid = true;
+    }
+}
+
+// A console too small for the page: the page as lines, as the plain
+// monitor writes them, only when it shows something new.
+void UpdateAsLines(const MachineState& machine) {
+    const std::uint8_t* page = PlainPageOf(machine);
+    if (host.lines_written && !PlainPageDue(host.last_lines_page, page, DrawnSinceShown())) return;
+    wchar_t wide[kConsoleRows * (kConsoleColumns + 2)];
+    DWORD used = 0;
+    for (int row = 0; row < kConsoleRows; ++row) {
+        int end = kConsoleColumns;
+        while (end > 0 && page[(row * kConsoleColumns + end - 1) * 2] == ' ') --end;
+        for (int column = 0; column < end; ++column) {
+            wide[used++] = static_cast<wchar_t>(GlyphOf(page[(row * kConsoleColumns + column) * 2]));
+        }
+        wide[used++] = L'\r';
+        wide[used++] = L'\n';
+    }
+    WriteWide(wide, used);
+    for (std::size_t i = 0; i < kVideoPageBytes; ++i) host.last_lines_page[i] = page[i];
+    host.lines_written = true;
+}
+
+void Update(const MachineState& machine, bool page_drawn) {
+    if (!page_drawn || host.finished) return;
+    if (host.as_lines) {
+        UpdateAsLines(machine);
+        return;
+    }
+    if (!host.region_open && !OpenRegion()) return;
+    PageCells(machine, host.now);
+    CellRectangle changed;
+    if (!host.shown_valid) {
+        changed = CellRectangle{0, 0, kConsoleColumns - 1, kConsoleRows - 1};
+    } else if (!ChangedRectangle(host.shown, host.now, changed)) {
+        PlaceCursor(machine);
+        return;
+    }
+    for (std::size_t i = 0; i < kConsoleCells; ++i) {
+        host.frame[i].Char.UnicodeChar = static_cast<WCHAR>(host.now[i].glyph);
+        host.frame[i].Attributes = host.now[i].attributes;
+        host.shown[i] = host.now[i];
+    }
+    host.shown_valid = true;
+    SMALL_RECT target{static_cast<SHORT>(changed.left), static_cast<SHORT>(host.region_top + changed.top),
+                      static_cast<SHORT>(changed.right), static_cast<SHORT>(host.region_top + changed.bottom)};
+    WriteConsoleOutputW(host.out, host.frame, COORD{kConsoleColumns, kConsoleRows},
+                        COORD{static_cast<SHORT>(changed.left), static_cast<SHORT>(changed.top)}, &target);
+    PlaceCursor(machine);
+}
+
+void PutConsoleBack() {
+    if (host.finished) return;
+    host.finished = true;
+    SetConsoleCursorInfo(host.out, &host.saved_cursor);
+    SetConsoleTextAttribute(host.out, host.saved_attributes);
+    SetConsoleMode(host.out, host.saved_out_mode);
+    if (host.in_is_console) SetConsoleMode(host.in, host.saved_in_mode);
+}
+
+void Finish(const MachineState& machine, bool page_drawn) {
+    Update(machine, page_drawn);
+    if (host.region_open && !host.finished) {
+        int lowest = LowestShownRow(host.shown);
+        if (machine.cursor_row - 1 > lowest) lowest = machine.cursor_row - 1;
+        if (lowest < 0) lowest = 0;
+        SetConsoleCursorPosition(host.out, COORD{0, static_cast<SHORT>(host.region_top + lowest)});
+        SetConsoleTextAttribute(host.out, host.saved_attributes);
+        WriteWide(L"\n", 1);
+    }
+    PutConsoleBack();
+    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+}
+
+// ---- The console keyboard ----------------------------------------------------
+
+// The console's waiting events into the queue, as key presses.
+void TakeEvents() {
+    INPUT_RECORD records[32];
+    DWORD count = 0;
+    if (ReadConsoleInputW(host.in, records, 32, &count) == 0) return;
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].EventType != KEY_EVENT) continue;
+        const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
+        const ConsoleKeyEvent event{record.bKeyDown != 0, record.wVirtualKeyCode,
+                                    record.wVirtualScanCode,
+                                    static_cast<char16_t>(record.uChar.UnicodeChar),
+                                    record.dwControlKeyState};
+        KeyPress key;
+        if (!KeyPressOfEvent(event, key)) continue;
+        for (WORD repeat = 0; repeat < (record.wRepeatCount == 0 ? 1 : record.wRepeatCount); ++repeat) {
+            PushKey(host.queue, key);
+        }
+    }
+}
+
+// Outside key reads Ctrl-C is the break (processed input); during one it
+// is a key like any other.
+constexpr DWORD kOutsideReadMode = ENABLE_PROCESSED_INPUT;
+constexpr DWORD kInReadMode = 0;
+
+KeyResult ReadConsoleKey(KeyPress& key) {
+    for (;;) {
+        if (PopKey(host.queue, key)) return KeyResult::Key;
+        if (BreakPending()) return KeyResult::Break;
+        SetConsoleMode(host.in, kInReadMode);
+        reading_key.store(true);
+        HANDLE waits[3] = {host.in, break_event, ctrl_c_event};
+        const DWORD woke = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+        reading_key.store(false);
+        if (woke == WAIT_OBJECT_0) TakeEvents();
+        SetConsoleMode(host.in, kOutsideReadMode);
+        if (woke == WAIT_OBJECT_0 + 1) {
+            ResetEvent(break_event);
+            return KeyResult::Break;
+        }
+        if (woke == WAIT_OBJECT_0 + 2) {
+            ResetEvent(ctrl_c_event);
+            PushKey(host.queue, KeyPress{3, 0x2E});  // Ctrl-C, with the C key's scan code
+            continue;
+        }
+        if (woke != WAIT_OBJECT_0) return KeyResult::End;  // the console is gone
+    }
+}
+
+bool ConsoleKeyWaiting() {
+    DWORD count = 0;
+    while (GetNumberOfConsoleInputEvents(host.in, &count) != 0 && count > 0) TakeEvents();
+    return host.queue.count > 0;
+}
+
+void SleepUnlessBreak(std::uint16_t delay_ms) {
+    if (!BreakPending()) WaitForSingleObject(break_event, delay_ms);
+}
+
+void EnsureBreakEvent() {
+    if (break_event == nullptr) break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (ctrl_c_event == nullptr) ctrl_c_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(break_event);
+    ResetEvent(ctrl_c_event);
+}
+
+}  // namespace
+
+bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD out_mode = 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleMode(out, &out_mode) == 0 || GetConsoleScreenBufferInfo(out, &info) == 0) {
+        return false;
+    }
+    host = ConsoleHostState{};
+    host.out = out;
+    host.in = GetStdHandle(STD_INPUT_HANDLE);
+    host.saved_out_mode = out_mode;
+    host.saved_attributes = info.wAttributes;
+    GetConsoleCursorInfo(out, &host.saved_cursor);
+    host.in_is_console = GetConsoleMode(host.in, &host.saved_in_mode) != 0;
+    host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kConsoleRows;
+    EnsureBreakEvent();
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    if (host.in_is_console) {
+        SetConsoleMode(host.in, kOutsideReadMode);
+        keyboard = Keyboard{ReadConsoleKey, ConsoleKeyWaiting, SleepUnlessBreak};
+    } else {
+        keyboard = WindowsByteKeyboard();
+    }
+    monitor = Monitor{ConsoleText, Update, Finish, true};
+    return true;
+}
+
+void InstallBreakHandler() {
+    EnsureBreakEvent();
+    SetConsoleCtrlHandler(OnBreakOnly, TRUE);
+}
+
+void RemoveBreakHandler() { SetConsoleCtrlHandler(OnBreakOnly, FALSE); }

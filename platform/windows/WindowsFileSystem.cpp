@@ -1,0 +1,202 @@
+// The host's file system on Windows: folders read with FindFirstFileExW,
+// the working directory, and regular files opened, read and closed through
+// handles; Windows error codes as DOS statuses (most are the same numbers).
+// Tree paths (WindowsPaths.h) are made Windows paths on the current drive.
+#include "platform/host/files/HostFileSystem.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "platform/windows/files/WideText.h"
+#include "platform/windows/files/WindowsErrors.h"
+#include "platform/windows/files/WindowsPaths.h"
+
+namespace {
+
+inline constexpr std::size_t kPathBytes = 4096;
+
+struct WindowsFileSystemState {
+    char drive = 0;                     // the current drive's letter, found once
+    wchar_t wide[kWidePathUnits] = {};  // the Windows path of the call in hand
+    char utf8[kPathBytes] = {};         // a name or path on its way back
+};
+
+WindowsFileSystemState fs;  // written only here
+
+char CurrentDriveLetter() {
+    if (fs.drive == 0) {
+        wchar_t full[MAX_PATH];
+        const DWORD length = GetCurrentDirectoryW(MAX_PATH, full);
+        if (length >= 2 && full[1] == L':') {
+            fs.drive = static_cast<char>(full[0] >= L'a' ? full[0] - L'a' + L'A' : full[0]);
+        } else {
+            fs.drive = 'C';  // a network folder: the tree's root is C:'s
+        }
+    }
+    return fs.drive;
+}
+
+// The tree path as a wide Windows path in fs.wide; false when it cannot be one.
+bool WideOf(const char* tree_path) {
+    char windows_path[kPathBytes + 3];
+    return WindowsPathOf(tree_path, CurrentDriveLetter(), windows_path, sizeof windows_path) &&
+           WideFromUtf8(windows_path, fs.wide, kWidePathUnits);
+}
+
+DWORD AttributesOf(const char* tree_path) {
+    if (!WideOf(tree_path)) return INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(fs.wide);
+}
+
+}  // namespace
+
+std::uint16_t DosStatusOfWindowsError(unsigned long error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return 2;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return 3;
+        case ERROR_TOO_MANY_OPEN_FILES: return 4;
+        case ERROR_NOT_READY:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_NETNAME_DELETED:
+        case ERROR_SEM_TIMEOUT:
+            return 152;  // drive not ready (critical error 2)
+        case ERROR_CRC:
+        case ERROR_READ_FAULT:
+        case ERROR_SECTOR_NOT_FOUND:
+        case ERROR_IO_DEVICE:
+            return 100;
+        default:
+            return 5;  // access denied: it has no DOS code of its own, and the file was not opened
+    }
+}
+
+std::uint16_t DosStatusOfWindowsReadError(unsigned long error) {
+    switch (error) {
+        case ERROR_NOT_READY:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_NETNAME_DELETED:
+        case ERROR_SEM_TIMEOUT:
+            return 152;
+        default:
+            return 100;
+    }
+}
+
+FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const char* name),
+                          void* context) {
+    char pattern[kPathBytes + 8];
+    if (!WindowsPathOf(folder, CurrentDriveLetter(), pattern, kPathBytes)) return FolderRead::NotOpened;
+    const std::size_t length = std::strlen(pattern);
+    if (length > 0 && pattern[length - 1] != '\\') pattern[length] = '\\', pattern[length + 1] = '\0';
+    std::strcat(pattern, "*");
+    if (!WideFromUtf8(pattern, fs.wide, kWidePathUnits)) return FolderRead::NotOpened;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(fs.wide, FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        // A root with nothing in it has no entry at all, not even ".".
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? FolderRead::Whole : FolderRead::NotOpened;
+    }
+    bool whole = true;
+    do {
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
+        if (!Utf8FromWide(found.cFileName, fs.utf8, sizeof fs.utf8) || !take(context, fs.utf8)) {
+            whole = false;
+            break;
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;
+    FindClose(search);
+    return whole ? FolderRead::Whole : FolderRead::Stopped;
+}
+
+bool HostEntryExists(const char* path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool HostIsFolder(const char* path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool HostPhysicalFolder(const char* folder, char* out, std::size_t capacity) {
+    if (!WideOf(folder)) return false;
+    const HANDLE handle = CreateFileW(fs.wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    static wchar_t final_path[kWidePathUnits];
+    const DWORD length = GetFinalPathNameByHandleW(handle, final_path, kWidePathUnits, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    if (length == 0 || length >= kWidePathUnits) return false;
+    return Utf8FromWide(final_path, fs.utf8, sizeof fs.utf8) &&
+           TreePathOf(fs.utf8, CurrentDriveLetter(), out, capacity);
+}
+
+WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
+    static wchar_t current[kWidePathUnits];
+    const DWORD length = GetCurrentDirectoryW(kWidePathUnits, current);
+    if (length == 0 || length >= kWidePathUnits || !Utf8FromWide(current, fs.utf8, sizeof fs.utf8)) {
+        std::strcpy(out, "/");
+        return WorkingDirectory::Unknown;
+    }
+    if (!TreePathOf(fs.utf8, CurrentDriveLetter(), out, capacity)) {
+        out[0] = '\0';
+        return WorkingDirectory::TooLong;
+    }
+    return (GetFileAttributesW(current) == INVALID_FILE_ATTRIBUTES) ? WorkingDirectory::Gone
+                                                                     : WorkingDirectory::Named;
+}
+
+// A folder is refused before it is opened; a device name (CON, NUL) is
+// found out by the open.
+std::uint16_t HostCheckRegularFile(const char* path) {
+    if (!WideOf(path)) return 3;
+    const DWORD attributes = GetFileAttributesW(fs.wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return DosStatusOfWindowsError(GetLastError());
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 5 : 0;
+}
+
+std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, std::intptr_t& handle) {
+    handle = -1;
+    DWORD access = GENERIC_READ;
+    if (access_code == 1) access = GENERIC_WRITE;
+    if (access_code == 2) access = GENERIC_READ | GENERIC_WRITE;
+    const std::uint16_t checked = HostCheckRegularFile(path);
+    if (checked != 0) return checked;
+    // A read-only file is not opened for writing, by an administrator either.
+    if (access_code != 0 && (GetFileAttributesW(fs.wide) & FILE_ATTRIBUTE_READONLY) != 0) return 5;
+    const HANDLE file = CreateFileW(fs.wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return DosStatusOfWindowsError(GetLastError());
+    // Only a file on a disk: a device name (CON, NUL, COM1) or a pipe is not one.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || GetFileInformationByHandle(file, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(file);
+        return 5;
+    }
+    handle = reinterpret_cast<std::intptr_t>(file);
+    return 0;
+}
+
+long HostReadFile(std::intptr_t handle, void* into, std::size_t count, std::uint16_t& status) {
+    const DWORD wanted = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(handle), into, wanted, &got, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        status = DosStatusOfWindowsReadError(error);
+        return -1;
+    }
+    return static_cast<long>(got);
+}
+
+void HostCloseFile(std::intptr_t handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }

@@ -1,0 +1,61 @@
+// Tree paths and Windows paths, one to the other.
+#include "platform/windows/files/WindowsPaths.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+constexpr bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+}  // namespace
+
+bool WindowsPathOf(const char* tree_path, char drive, char* out, std::size_t capacity) {
+    const std::size_t length = std::strlen(tree_path);
+    if (capacity < 4 || length + 3 > capacity) return false;
+    const char* from = tree_path;
+    std::size_t used = 0;
+    if (IsLetter(from[0]) && from[1] == ':') {
+        // Already a Windows path (a drive the caller named so): as it is.
+        out[used++] = UpperAscii(*from++);
+        out[used++] = *from++;
+    } else {
+        out[used++] = UpperAscii(drive);
+        out[used++] = ':';
+    }
+    if (*from != '/' && *from != '\\') out[used++] = '\\';
+    for (; *from != '\0'; ++from) out[used++] = *from == '/' ? '\\' : *from;
+    out[used] = '\0';
+    return true;
+}
+
+bool TreePathOf(const char* windows_path, char drive, char* out, std::size_t capacity) {
+    const char* at = windows_path;
+    if (std::strncmp(at, "\\\\?\\", 4) == 0) at += 4;
+    if (!IsLetter(at[0]) || at[1] != ':' || UpperAscii(at[0]) != UpperAscii(drive) || !IsSeparator(at[2])) {
+        return false;
+    }
+    at += 2;
+    std::size_t used = 0;
+    for (; *at != '\0'; ++at) {
+        if (IsSeparator(*at)) {
+            if (used > 0 && out[used - 1] == '/') continue;
+            if (used + 1 >= capacity) return false;
+            out[used++] = '/';
+            continue;
+        }
+        if (used + 1 >= capacity) return false;
+        out[used++] = *at;
+    }
+    if (used > 1 && out[used - 1] == '/') --used;  // "C:\work\" is the folder "/work"
+    out[used] = '\0';
+    return used > 0;
+}
+
+bool IsWindowsPathArgument(const char* argument) {
+    if (IsLetter(argument[0]) && argument[1] == ':') return true;
+    return std::strchr(argument, '\\') != nullptr;
+}

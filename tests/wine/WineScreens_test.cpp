@@ -1,0 +1,251 @@
+// The Windows program (struvu.exe of the windows preset's build) under Wine,
+// started from a tmux pane, against the POSIX program on the same terminal:
+// every sample table's screens the same cell for cell, characters and
+// colours, at each prompt and at the end; the same exit statuses; the
+// information and colour screens, the monochrome display and an error
+// report too. Skipped where there is no Windows build or no Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/BuiltProgram.h"
+#include "tests/support/TmuxTerminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Windows program and the Wine prefix its build made, or empty.
+std::string WindowsProgram() {
+    const fs::path program = fs::path(STRUVU_WINDOWS_BUILD) / "struvu.exe";
+    const fs::path prefix = fs::path(STRUVU_WINDOWS_BUILD) / "wineprefix";
+    if (!fs::exists(program) || !fs::exists(prefix / "system.reg")) return "";
+    if (std::system("command -v wine >/dev/null 2>&1") != 0) return "";
+    return program.string();
+}
+
+// A script that runs the Windows program under Wine with the build's prefix,
+// for the terminal to start as it starts the POSIX program.
+std::string WineLauncher(const std::string& folder) {
+    const std::string script = folder + "/struvu-under-wine";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "WINEPREFIX='" << STRUVU_WINDOWS_BUILD << "/wineprefix' WINEDEBUG=-all exec wine '"
+        << WindowsProgram() << "' \"$@\"\n";
+    out.close();
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+// The screen as characters and colours, one string per cell:
+// "glyph|foreground|background|attributes". Light grey on black, the PC's
+// own text colours, is sent either as those colours (our terminal monitor)
+// or as the terminal's own (Wine's console): both are light grey on black
+// here. Intensity is sent as bold (ours, in mode 7) or as the bright colour
+// (Wine's): both are the bright colour here. A blank's foreground does not
+// show and is left out.
+std::vector<std::string> Cells(const std::string& capture) {
+    std::vector<std::string> cells;
+    for (const std::vector<StyledCell>& row : CellStyles(capture)) {
+        for (const StyledCell& cell : row) {
+            const std::size_t bar = cell.style.find('|');
+            const std::size_t attributes_at = cell.style.rfind('|');
+            std::string foreground = cell.style.substr(0, bar);
+            std::string attributes = attributes_at == std::string::npos ? "" : cell.style.substr(attributes_at + 1);
+            std::string background = cell.background.empty() || cell.background == "49" ? "40" : cell.background;
+            const bool blank = cell.text.empty() || cell.text == " ";
+            if (foreground.empty() || foreground == "39") foreground = "37";
+            const std::size_t bold = attributes.find("1,");
+            if (bold != std::string::npos && foreground == "37") {
+                foreground = "97";
+                attributes.erase(bold, 2);
+            }
+            if (blank) foreground.clear();
+            cells.push_back((blank ? std::string(" ") : cell.text) + "|" + foreground + "|" + background + "|" +
+                            attributes);
+        }
+        cells.push_back("\n");
+    }
+    while (!cells.empty() && (cells.back() == "\n" || cells.back() == " ||40|")) cells.pop_back();
+    return cells;
+}
+
+// Wine's console, drawing on a terminal, sends a change of the foreground
+// to light grey as the terminal's own colours for both foreground and
+// background, so that a light grey character on a coloured background, and
+// the cells after it until the background changes, show on black (its
+// buffer holds the right attributes: a fault of Wine's drawing, not of the
+// program). Such cells are taken as shown right; every other cell must be
+// the same.
+std::string WithBackground(const std::string& cell, const std::string& background) {
+    const std::size_t first = cell.find('|');
+    const std::size_t second = cell.find('|', first + 1);
+    const std::size_t third = cell.find('|', second + 1);
+    return cell.substr(0, second + 1) + background + cell.substr(third);
+}
+
+std::string BackgroundOf(const std::string& cell) {
+    const std::size_t first = cell.find('|');
+    const std::size_t second = cell.find('|', first + 1);
+    const std::size_t third = cell.find('|', second + 1);
+    return cell.substr(second + 1, third - second - 1);
+}
+
+bool OnlyBackgroundLost(const std::string& posix, const std::string& wine) {
+    return posix != "\n" && BackgroundOf(posix) != "40" && wine == WithBackground(posix, "40");
+}
+
+bool GreyGlyph(const std::string& cell) { return cell.find('|') == cell.find("|37|") && cell[0] != ' '; }
+
+// The first cell that differs otherwise, or -1. A run of cells whose only
+// difference is a background lost to black is Wine's fault when a light
+// grey character on that background stands in it.
+long FirstDifference(const std::vector<std::string>& posix, const std::vector<std::string>& wine) {
+    std::size_t i = 0;
+    while (i < posix.size() && i < wine.size()) {
+        if (posix[i] == wine[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool grey = false;
+        while (end < posix.size() && end < wine.size() && OnlyBackgroundLost(posix[end], wine[end]) &&
+               BackgroundOf(posix[end]) == BackgroundOf(posix[i])) {
+            grey = grey || GreyGlyph(posix[end]);
+            ++end;
+        }
+        if (end == i || !grey) return static_cast<long>(i);
+        i = end;
+    }
+    return posix.size() == wine.size() ? -1 : static_cast<long>(std::min(posix.size(), wine.size()));
+}
+
+struct Pair {
+    TmuxTerminal posix{80, 25};
+    TmuxTerminal wine{80, 25};
+};
+
+::testing::AssertionResult SameScreens(const Pair& pair, const std::string& when) {
+    const std::vector<std::string> posix_rows = pair.posix.Screen();
+    const std::vector<std::string> wine_rows = pair.wine.Screen();
+    if (posix_rows != wine_rows) {
+        std::string shown;
+        for (std::size_t i = 0; i < posix_rows.size() || i < wine_rows.size(); ++i) {
+            const std::string p = i < posix_rows.size() ? posix_rows[i] : "";
+            const std::string w = i < wine_rows.size() ? wine_rows[i] : "";
+            if (p != w) shown += "row " + std::to_string(i + 1) + "\n  posix: " + p + "\n  wine:  " + w + "\n";
+        }
+        return ::testing::AssertionFailure() << when << ": the characters differ\n" << shown;
+    }
+    const std::vector<std::string> posix_cells = Cells(pair.posix.Capture());
+    const std::vector<std::string> wine_cells = Cells(pair.wine.Capture());
+    const long differs = FirstDifference(posix_cells, wine_cells);
+    if (differs >= 0) {
+        const auto at = static_cast<std::size_t>(differs);
+        return ::testing::AssertionFailure()
+               << when << ": cell " << at << " is " << (at < posix_cells.size() ? posix_cells[at] : "none")
+               << " on POSIX and " << (at < wine_cells.size() ? wine_cells[at] : "none") << " under Wine";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class WineScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+        if (WindowsProgram().empty()) GTEST_SKIP() << "no Windows build in " << STRUVU_WINDOWS_BUILD << ", or no Wine";
+    }
+
+    // Both programs started with the same command line.
+    void Start(Pair& pair, const TerminalRun& run) {
+        ASSERT_TRUE(pair.posix.Ready());
+        ASSERT_TRUE(pair.wine.Ready());
+        pair.wine.UseProgram(WineLauncher(pair.wine.Folder()));
+        pair.posix.Start(run);
+        pair.wine.Start(run);
+    }
+};
+
+// Waits until both screens show the text.
+::testing::AssertionResult BothShow(const Pair& pair, const std::string& text) {
+    if (!pair.posix.WaitForText(text)) return ::testing::AssertionFailure() << "POSIX never showed " << text;
+    if (!pair.wine.WaitForText(text)) return ::testing::AssertionFailure() << "Wine never showed " << text;
+    return ::testing::AssertionSuccess();
+}
+
+struct TableCase {
+    const char* file;
+    int prompts;  // pages before the last, each ending at a prompt
+};
+
+TEST_F(WineScreens, EverySampleTableAtEachPromptAndAtItsEnd) {
+    const TableCase cases[] = {
+        {"customer.dbf", 0}, {"memo.dbf", 0},   {"flds1.dbf", 0},   {"flds16.dbf", 0},
+        {"flds17.dbf", 0},   {"flds32.dbf", 0}, {"flds33.dbf", 1},  {"flds64.dbf", 1},
+        {"flds100.dbf", 3},  {"flds128.dbf", 3}, {"flds200.dbf", 6},
+    };
+    std::size_t samples = 0;
+    for (const auto& entry : fs::directory_iterator(SamplesFolder())) samples += entry.path().extension() == ".dbf";
+    ASSERT_EQ(samples, std::size(cases)) << "a sample without its case here";
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        Pair pair;
+        Start(pair, TerminalRun{"'" + SamplePath(c.file) + "'", "", ""});
+        for (int page = 1; page <= c.prompts; ++page) {
+            char first[16];
+            std::snprintf(first, sizeof first, "FIELD%03d", (page - 1) * 32 + 1);
+            ASSERT_TRUE(BothShow(pair, first));
+            ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
+            EXPECT_TRUE(SameScreens(pair, "page " + std::to_string(page) + " at its prompt"));
+            pair.posix.Keys({"Space"});
+            pair.wine.Keys({"Space"});
+        }
+        ASSERT_TRUE(pair.posix.WaitForEnd());
+        ASSERT_TRUE(pair.wine.WaitForEnd());
+        EXPECT_EQ(pair.wine.ExitStatus(), pair.posix.ExitStatus());
+        EXPECT_TRUE(SameScreens(pair, "the end"));
+    }
+}
+
+struct ScreenCase {
+    TerminalRun run;
+    const char* shown;       // on the screen once it is drawn
+    const char* key;         // the key that ends it, or nullptr
+    const char* why;
+};
+
+TEST_F(WineScreens, InformationColourMonochromeAndErrorScreens) {
+    const ScreenCase cases[] = {
+        {{"/I", "", ""}, "The Colorful DBase Structure Listing Program", nullptr, "the information screen"},
+        {{"/C", "", ""}, "Listing Screen Preview", "Escape", "the colour screen, left with Esc"},
+        {{"'" + SamplePath("customer.dbf") + "'", "NO_COLOR=1", ""}, "Record Length", nullptr,
+         "the monochrome display"},
+        {{"'" + SamplesFolder() + "/nosuch'", "", ""}, "Error Reported", nullptr, "an error report"},
+        {{"/X", "", ""}, "The Colorful DBase Structure Listing Program", nullptr,
+         "an incorrect option, then the information screen"},
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pair pair;
+        Start(pair, c.run);
+        ASSERT_TRUE(BothShow(pair, c.shown));
+        if (c.key != nullptr) {
+            EXPECT_TRUE(SameScreens(pair, "before the key"));
+            pair.posix.Keys({c.key});
+            pair.wine.Keys({c.key});
+        }
+        ASSERT_TRUE(pair.posix.WaitForEnd());
+        ASSERT_TRUE(pair.wine.WaitForEnd());
+        EXPECT_EQ(pair.wine.ExitStatus(), pair.posix.ExitStatus());
+        EXPECT_TRUE(SameScreens(pair, "the end"));
+    }
+}
+
+}  // namespace
