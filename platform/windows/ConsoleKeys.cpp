@@ -23,7 +23,7 @@ bool IsModifierOnly(std::uint16_t virtual_key) {
 // any other key.
 std::uint8_t CharacterOfKey(std::uint16_t virtual_key) {
     switch (virtual_key) {
-        case 0x08: return kKeyBackspace;  // VK_BACK
+        case 0x08: return 8;              // VK_BACK: Backspace
         case 0x09: return kKeyTab;        // VK_TAB
         case 0x0D: return kKeyEnter;      // VK_RETURN
         case 0x1B: return kKeyEsc;        // VK_ESCAPE

@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 through the Windows conversions.
-#include "platform/windows/files/WideText.h"
+#include "platform/windows/WideText.h"
 
 #include <windows.h>
 

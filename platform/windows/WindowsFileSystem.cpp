@@ -2,16 +2,16 @@
 // the working directory, and regular files opened, read and closed through
 // handles; Windows error codes as DOS statuses (most are the same numbers).
 // Tree paths (WindowsPaths.h) are made Windows paths on the current drive.
-#include "platform/host/files/HostFileSystem.h"
+#include "platform/host/HostFileSystem.h"
 
 #include <windows.h>
 
 #include <cstring>
 #include <cwchar>
 
-#include "platform/windows/files/WideText.h"
-#include "platform/windows/files/WindowsErrors.h"
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WideText.h"
+#include "platform/windows/WindowsErrors.h"
+#include "platform/windows/WindowsPaths.h"
 
 namespace {
 
@@ -164,7 +164,12 @@ std::uint16_t HostCheckRegularFile(const char* path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 5 : 0;
 }
 
-std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, std::intptr_t& handle) {
+// Windows' handles keep to 32 bits, sign-extended, so that they can pass as
+// an int.
+int IntOfHandle(HANDLE handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
+HANDLE HandleOfInt(int handle) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle)); }
+
+std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, int& handle) {
     handle = -1;
     DWORD access = GENERIC_READ;
     if (access_code == 1) access = GENERIC_WRITE;
@@ -183,14 +188,14 @@ std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, st
         CloseHandle(file);
         return 5;
     }
-    handle = reinterpret_cast<std::intptr_t>(file);
+    handle = IntOfHandle(file);
     return 0;
 }
 
-long HostReadFile(std::intptr_t handle, void* into, std::size_t count, std::uint16_t& status) {
+long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& status) {
     const DWORD wanted = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(count);
     DWORD got = 0;
-    if (ReadFile(reinterpret_cast<HANDLE>(handle), into, wanted, &got, nullptr) == 0) {
+    if (ReadFile(HandleOfInt(handle), into, wanted, &got, nullptr) == 0) {
         const DWORD error = GetLastError();
         if (error == ERROR_HANDLE_EOF) return 0;
         status = DosStatusOfWindowsReadError(error);
@@ -199,4 +204,4 @@ long HostReadFile(std::intptr_t handle, void* into, std::size_t count, std::uint
     return static_cast<long>(got);
 }
 
-void HostCloseFile(std::intptr_t handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+void HostCloseFile(int handle) { CloseHandle(HandleOfInt(handle)); }

@@ -13,15 +13,15 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
-#include "platform/dos/HostFiles.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
 #include "platform/pc/Machine.h"
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/windows/ByteKeyboard.h"
 #include "platform/windows/ConsoleMonitor.h"
-#include "platform/windows/files/WideText.h"
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WideText.h"
+#include "platform/windows/WindowsPaths.h"
 #include "platform/windows/WindowsCommandLine.h"
 #include "platform/windows/WindowsProgramFile.h"
 
@@ -112,7 +112,7 @@ bool ChooseMonitorAndKeyboard() {
     } else {
         keyboard = WindowsByteKeyboard();
     }
-    ConnectHost(PlainMonitor(kStandardOutputFd), keyboard);
+    ConnectHost(PlainMonitor(kStandardOutputFd, WriteWhole), keyboard);
     return false;
 }
 

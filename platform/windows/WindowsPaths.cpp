@@ -1,5 +1,5 @@
 // Tree paths and Windows paths, one to the other.
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WindowsPaths.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/windows/files/WideText.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsProgramFile.h"
 
 namespace {

@@ -42,7 +42,7 @@ TEST(ColourSettings, HoldTheStoredPairsAndTheItemTexts) {
 // The colour screen will find the record by its marker in the program
 // file: the marker must occur there once, with the stored sets behind it.
 TEST(ColourSettings, MarkerOccursOnceInTheProgramFileWithTheSetsBehindIt) {
-    std::ifstream file("/proc/self/exe", std::ios::binary);
+    std::ifstream file(STRUVU_TEST_PROGRAM, std::ios::binary);
     ASSERT_TRUE(file) << "this test reads its own program file";
     file.seekg(0, std::ios::end);
     std::vector<char> image(static_cast<std::size_t>(file.tellg()));

@@ -93,7 +93,7 @@ TEST(Samples, CommittedSamplesAreWhatTheWriterMakes) {
     }
     std::vector<std::string> found_names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".dbf") found_names.push_back(entry.path().filename());
+        if (entry.path().extension() == ".dbf") found_names.push_back(entry.path().filename().string());
     }
     std::sort(expected_names.begin(), expected_names.end());
     std::sort(found_names.begin(), found_names.end());

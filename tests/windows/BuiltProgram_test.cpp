@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/windows/files/WideText.h"
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WideText.h"
+#include "platform/windows/WindowsPaths.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/files/HostFileSystem.h"
-#include "platform/dos/HostFiles.h"
-#include "platform/windows/files/WindowsErrors.h"
+#include "platform/host/HostFileSystem.h"
+#include "platform/dos/DosPaths.h"
+#include "platform/host/HostFiles.h"
+#include "platform/windows/WindowsErrors.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(WindowsFiles, OnlyRegularFilesOpenAndErrorsAreDosStatuses) {
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.why);
-        std::intptr_t handle = -1;
+        int handle = -1;
         const std::string path = tree.Root() + "/" + c.relative;
         EXPECT_EQ(HostOpenRegularFile(path.c_str(), 0, handle), c.status);
         if (c.status != 0) continue;
@@ -83,7 +84,7 @@ TEST(WindowsFiles, ReadOnlyFileOpensForReadingOnly) {
     TempFolderTree tree;
     tree.File("RO.DBF", {1, 2});
     tree.ReadOnly("RO.DBF");
-    std::intptr_t handle = -1;
+    int handle = -1;
     const std::string path = tree.Root() + "/RO.DBF";
     ASSERT_EQ(HostOpenRegularFile(path.c_str(), 0, handle), 0);
     HostCloseFile(handle);

@@ -1,5 +1,5 @@
 // The program's host tree on Windows: tree paths and Windows paths.
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WindowsPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/windows/files/WindowsPaths.h"
+#include "platform/windows/WindowsPaths.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
