@@ -248,4 +248,39 @@ TEST_F(WineScreens, InformationColourMonochromeAndErrorScreens) {
     }
 }
 
+struct PromptKeyCase {
+    const char* key;
+    const char* then_shown;  // on the screen after it, or nullptr when the run ends
+    const char* why;
+};
+
+TEST_F(WineScreens, KeysAtAPromptEndOrTurnTheListingAlike) {
+    const PromptKeyCase cases[] = {
+        {"Escape", nullptr, "Esc ends the listing"},
+        {"C-c", nullptr, "Ctrl-C during a key read ends it as a key, not as a break"},
+        {"Down", "FIELD033", "an extended key turns the page"},
+        {"NPage", "FIELD033", "PgDn too"},
+    };
+    for (const PromptKeyCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pair pair;
+        Start(pair, TerminalRun{"'" + SamplePath("flds100.dbf") + "'", "", ""});
+        ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
+        pair.posix.Keys({c.key});
+        pair.wine.Keys({c.key});
+        if (c.then_shown != nullptr) {
+            ASSERT_TRUE(BothShow(pair, c.then_shown));
+            ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
+            EXPECT_TRUE(SameScreens(pair, "the page turned"));
+            pair.posix.Keys({"Escape"});
+            pair.wine.Keys({"Escape"});
+        }
+        ASSERT_TRUE(pair.posix.WaitForEnd());
+        ASSERT_TRUE(pair.wine.WaitForEnd());
+        EXPECT_EQ(pair.posix.ExitStatus(), 0);
+        EXPECT_EQ(pair.wine.ExitStatus(), 0);
+        EXPECT_TRUE(SameScreens(pair, "the end"));
+    }
+}
+
 }  // namespace
