@@ -5,6 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+// The characters past a text's length are never read, so a text made at run
+// time leaves them as they are: no temporary clears its whole array. Made at
+// compile time (constinit state, constants), every character must have a
+// value, so there the unused ones are zeros; static state is zeroed anyway.
+constexpr void ZeroUnusedAtCompileTime(std::uint8_t* chars, std::size_t from, std::size_t capacity) {
+    if (std::is_constant_evaluated()) {
+        for (std::size_t i = from; i < capacity; ++i) chars[i] = 0;
+    }
+}
 
 // Copies up to capacity characters of a NUL-terminated literal, or of a
 // text of another kind or size, into chars; returns how many. The
@@ -28,20 +39,22 @@ template <std::size_t Capacity = 255>
 struct ShortText {
     static_assert(Capacity >= 1 && Capacity <= 255, "a ShortText holds 1 to 255 characters");
 
-    std::uint8_t length = 0;            // characters in use, 0 to Capacity
-    std::uint8_t chars[Capacity] = {};  // the characters; those past length are unused
+    std::uint8_t length;            // characters in use, 0 to Capacity
+    std::uint8_t chars[Capacity];   // the characters; those past length are unset
 
-    constexpr ShortText() = default;
+    constexpr ShortText() : length(0) { ZeroUnusedAtCompileTime(chars, 0, Capacity); }
 
     // From a NUL-terminated literal, cut to the capacity.
     constexpr ShortText(const char* text) {
         length = static_cast<std::uint8_t>(CopyLiteral(chars, Capacity, text));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
     }
 
     // From a text of another capacity, cut to this one.
     template <std::size_t Other>
     constexpr ShortText(const ShortText<Other>& other) {
         length = static_cast<std::uint8_t>(CopyChars(chars, Capacity, other.chars, other.length));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
     }
 
     static constexpr std::size_t capacity = Capacity;
@@ -63,23 +76,26 @@ template <std::size_t Capacity>
 struct LongText {
     static_assert(Capacity >= 256 && Capacity <= 65535, "a LongText holds 256 to 65535 characters");
 
-    std::uint16_t length = 0;           // characters in use, 0 to Capacity
-    std::uint8_t chars[Capacity] = {};  // the characters; those past length are unused
+    std::uint16_t length;           // characters in use, 0 to Capacity
+    std::uint8_t chars[Capacity];   // the characters; those past length are unset
 
-    constexpr LongText() = default;
+    constexpr LongText() : length(0) { ZeroUnusedAtCompileTime(chars, 0, Capacity); }
 
     constexpr LongText(const char* text) {
         length = static_cast<std::uint16_t>(CopyLiteral(chars, Capacity, text));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
     }
 
     // From a text of either kind, cut to the capacity (a ShortText always fits).
     template <std::size_t Other>
     constexpr LongText(const ShortText<Other>& other) {
         length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
     }
     template <std::size_t Other>
     constexpr LongText(const LongText<Other>& other) {
         length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
     }
 
     static constexpr std::size_t capacity = Capacity;
