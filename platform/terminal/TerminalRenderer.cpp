@@ -330,11 +330,122 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
 
 namespace {
 
+// ---- Drawing by colours -------------------------------------------------------
+// Drawn in reading order, a page whose colours change often along its rows
+// (a frame in one colour round text in others) spends much of its bytes on
+// colour codes. Drawn colour by colour instead, each colour set once and the
+// cursor moved over the cells of the others, such a page takes far fewer.
+// Both are worked out and the shorter is sent.
+
+inline constexpr int kMostPasses = 16;        // styles beyond this: reading order only
+inline constexpr std::uint8_t kNotDrawn = 0xFF;
+inline constexpr std::uint8_t kBlankPending = 0xFE;  // a blank whose pass its row decides
+
+// Which pass draws each cell, and the style of each pass, in the order the
+// styles first come in reading order. A blank shows only its background:
+// it goes with the cell drawn before it on its row when that cell's pass
+// has its background, else with the one after it, so that a run of blanks
+// is drawn with the text next to it.
+struct PassPlan {
+    std::uint8_t pass[kPageRows * kPageColumns];  // kNotDrawn for a cell not to draw
+    CellStyle styles[kMostPasses];
+    int count;
+    bool too_many;
+    // The row being planned: the pass of the last cell drawn on it, and the
+    // background of each blank still pending.
+    std::uint8_t last_pass;
+    std::uint8_t pending_background[kPageColumns];
+};
+
+bool BlankFits(const CellStyle& style, std::uint8_t background) {
+    return style.background == background && (style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+}
+
+std::uint8_t PassOf(PassPlan& plan, const CellStyle& style) {
+    for (int i = 0; i < plan.count; ++i) {
+        if (SameStyle(plan.styles[i], style)) return static_cast<std::uint8_t>(i);
+    }
+    if (plan.count == kMostPasses) {
+        plan.too_many = true;
+        return 0;
+    }
+    plan.styles[plan.count] = style;
+    return static_cast<std::uint8_t>(plan.count++);
+}
+
+void StartPlanRow(PassPlan& plan) { plan.last_pass = kNotDrawn; }
+
+void PlanCell(PassPlan& plan, std::size_t cell, std::uint8_t column, const Visual& visual) {
+    std::uint8_t pass = kBlankPending;
+    if (!visual.blank) {
+        pass = PassOf(plan, visual.style);
+    } else if (plan.last_pass != kNotDrawn && BlankFits(plan.styles[plan.last_pass], visual.style.background)) {
+        pass = plan.last_pass;
+    } else {
+        plan.pending_background[column - 1] = visual.style.background;
+    }
+    plan.pass[cell] = pass;
+    if (pass != kBlankPending) plan.last_pass = pass;
+}
+
+// The row's pending blanks: with the next drawn cell on the row that fits,
+// else any pass that fits, else a pass of their own.
+void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual& blank_look) {
+    std::uint8_t next_pass = kNotDrawn;
+    const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns;
+    for (unsigned column = columns; column >= 1; --column) {
+        std::uint8_t& pass = plan.pass[row_at + column - 1];
+        if (pass == kNotDrawn) continue;
+        if (pass != kBlankPending) {
+            next_pass = pass;
+            continue;
+        }
+        const std::uint8_t background = plan.pending_background[column - 1];
+        if (next_pass != kNotDrawn && BlankFits(plan.styles[next_pass], background)) {
+            pass = next_pass;
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < plan.count && found < 0; ++i) {
+            if (BlankFits(plan.styles[i], background)) found = i;
+        }
+        if (found < 0) {
+            CellStyle style = blank_look.style;
+            style.background = background;
+            found = PassOf(plan, style);
+        }
+        pass = static_cast<std::uint8_t>(found);
+        next_pass = pass;
+    }
+}
+
+// Moves the pen to the cell, or writes the cells between again when that is
+// shorter, and draws the cell in the style given.
+void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const Visual& visual,
+              const CellStyle& style, const RenderOptions& options, TerminalPen& pen,
+              RenderOutput& out) {
+    const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
+    const std::size_t rewrite = pen_here ? 0 : RewriteBytes(now, options, pen, row, column);
+    if (pen_here) {
+        // Nothing to move over.
+    } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
+        for (std::uint8_t c = pen.column; c < column; ++c) {
+            const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
+            AppendGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options), options);
+        }
+    } else {
+        AppendMove(out, pen, row, column);
+    }
+    if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+    AppendGlyph(out, pen, visual, options);
+}
+
 // Draws rows first to last of now over what the terminal shows: shown, or
-// (shown nullptr) erased lines.
-void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
-                std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                RenderOutput& out) {
+// (shown nullptr) erased lines, in reading order. With a plan, notes the
+// pass of each cell drawn.
+void RenderInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                          std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                          RenderOutput& out, PassPlan* plan) {
     const unsigned columns = ShownColumns(options);
     const Visual erased;  // what a cell shows after an erase: a default blank
     Visual last_now;       // how the cell of now last worked out looks, and its bytes
@@ -346,9 +457,10 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
         // the others are looked at.
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
         if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, kPageColumns * 2) == 0) continue;
+        if (plan != nullptr) StartPlanRow(*plan);
         for (std::uint8_t column = 1; column <= columns; ++column) {
-            const std::size_t at =
-                (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
+            const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
+            const std::size_t at = cell * 2;
             if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
             // A cell like the one before it (a run of blanks or of a line)
             // looks as that one did.
@@ -366,24 +478,65 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
                 }
             }
             if (LookAlike(visual, shown == nullptr ? erased : last_shown)) continue;
-            const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
-            const std::size_t rewrite = pen_here ? 0 : RewriteBytes(now, options, pen, row, column);
-            if (pen_here) {
-                // Nothing to move over.
-            } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
-                for (std::uint8_t c = pen.column; c < column; ++c) {
-                    const std::size_t gap_at =
-                        (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-                    AppendGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options),
-                                options);
-                }
-            } else {
-                AppendMove(out, pen, row, column);
-            }
-            const CellStyle style = StyleToDraw(visual, pen);
-            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-            AppendGlyph(out, pen, visual, options);
+            if (plan != nullptr) PlanCell(*plan, cell, column, visual);
+            DrawCell(now, row, column, visual, StyleToDraw(visual, pen), options, pen, out);
         }
+        if (plan != nullptr) EndPlanRow(*plan, row, columns, erased);
+    }
+}
+
+// Draws the cells of the plan pass by pass, each in its pass's style.
+void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t first_row,
+                    std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                    RenderOutput& out) {
+    const unsigned columns = ShownColumns(options);
+    for (int pass = 0; pass < plan.count; ++pass) {
+        Visual visual;
+        int visual_cell = -1;
+        for (std::uint8_t row = first_row; row <= last_row; ++row) {
+            for (std::uint8_t column = 1; column <= columns; ++column) {
+                const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
+                if (plan.pass[cell] != pass) continue;
+                const int now_cell = now[cell * 2] | now[cell * 2 + 1] << 8;
+                if (now_cell != visual_cell) {
+                    visual = VisualOf(now[cell * 2], now[cell * 2 + 1], options);
+                    visual_cell = now_cell;
+                }
+                DrawCell(now, row, column, visual, plan.styles[pass], options, pen, out);
+            }
+        }
+    }
+}
+
+// Draws rows first to last of now over what the terminal shows, in reading
+// order or colour by colour, whichever takes fewer bytes.
+void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                RenderOutput& out) {
+    PassPlan plan;
+    plan.count = 0;
+    plan.too_many = false;
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
+        std::memset(plan.pass + row_cell, kNotDrawn, kPageColumns);
+    }
+    const TerminalPen start_pen = pen;
+    const std::size_t start = out.length;
+    RenderInReadingOrder(shown, now, first_row, last_row, options, pen, out, &plan);
+    if (plan.too_many || plan.count < 2 || out.overflow) return;
+
+    const TerminalPen reading_pen = pen;
+    const std::size_t reading_end = out.length;
+    pen = start_pen;
+    RenderInPasses(now, plan, first_row, last_row, options, pen, out);
+    const std::size_t passes_length = out.length - reading_end;
+    if (!out.overflow && passes_length < reading_end - start) {
+        std::memmove(out.bytes + start, out.bytes + reading_end, passes_length);
+        out.length = start + passes_length;
+    } else {
+        out.length = reading_end;
+        out.overflow = false;
+        pen = reading_pen;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TerminalModel.h"
+#include "platform/dos/CodePage.h"
 
 namespace {
 
@@ -130,6 +131,81 @@ TEST(TerminalRenderer, ReplayOfAnUpdateGivesTheCellsOfAWholeDraw) {
             EXPECT_EQ(updated.FirstDifference(whole), "") << "seed " << seed;
         }
     }
+}
+
+// The model after the region is erased and each shown cell drawn by
+// itself: put at its place, its style from a reset, its glyph. What a whole
+// draw must look like, however its bytes are ordered.
+TerminalModel DrawnCellByCell(const Page& page, const RenderOptions& options) {
+    TerminalModel model(options.rows, options.columns);
+    model.Scribble();
+    const int first = FirstShownRow(options);
+    const int columns = options.columns < 80 ? options.columns : 80;
+    std::string bytes = "\x1b[H\x1b[0m\x1b[J";
+    for (int row = first; row <= LastShownRow(options); ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + (column - 1)) * 2;
+            bool visible = true;
+            const CellStyle style = StyleOf(page[at + 1], options.colours, visible);
+            char codes[128];
+            RenderOutput out{codes, sizeof codes, 0, false};
+            TerminalPen pen;
+            AppendStyle(out, pen, visible ? style : CellStyle{}, options.colours);
+            char glyph[4] = {' ', 0, 0, 0};
+            std::size_t glyph_length = 1;
+            if (visible && options.utf8) {
+                glyph_length = GlyphUtf8(page[at], glyph);
+            } else if (visible) {
+                glyph[0] = AsciiFallback(page[at]);
+            }
+            bytes += "\x1b[" + std::to_string(row - first + 1) + ";" + std::to_string(column) + "H";
+            bytes += std::string(codes, out.length) + std::string(glyph, glyph_length);
+        }
+    }
+    model.Feed(bytes);
+    return model;
+}
+
+// A page in a few colours drawn colour by colour, one of many drawn in
+// reading order: either way every cell looks as the page has it.
+TEST(TerminalRenderer, WholeDrawShowsEveryCellAsThePageHasIt) {
+    Page frame_round_text = ListingLikePage(1);
+    Put(frame_round_text, 40, 6, "\xBA\xBA", 0x1E);  // the frame between two columns
+    Put(frame_round_text, 10, 3, "under", 0x01);     // underlined in monochrome
+    Put(frame_round_text, 20, 3, "   ", 0x70);       // blanks in reverse, on grey
+    Put(frame_round_text, 30, 4, "  ", 0x00);        // blanks on black among blue
+    const Page every_attribute = Changed(BlankPage(), 7, 4000);  // far more than 16 styles
+    struct Case {
+        const char* name;
+        RenderOptions options;
+    };
+    const Case cases[] = {
+        {"16 colours", Options(ColourMode::Ansi16, true, 25, 80)},
+        {"24-bit colour", Options(ColourMode::TrueColour, true, 25, 80)},
+        {"monochrome", Options(ColourMode::Monochrome, true, 25, 80)},
+        {"ASCII fallback", Options(ColourMode::TrueColour, false, 25, 80)},
+        {"80x24: the bottom rows", Options(ColourMode::TrueColour, true, 24, 80)},
+        {"60x30: the left columns", Options(ColourMode::Ansi16, true, 30, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page* pages[] = {&frame_round_text, &every_attribute};
+        for (const Page* page : pages) {
+            const TerminalModel drawn = DrawnWhole(*page, c.options);
+            EXPECT_TRUE(drawn.Faults().empty()) << drawn.Faults().front();
+            EXPECT_EQ(drawn.FirstDifference(DrawnCellByCell(*page, c.options)), "");
+        }
+    }
+}
+
+// A framed page in 24-bit colour fits in one write of a page of memory
+// (4096 bytes), which a terminal takes in one go: drawn in reading order its
+// colour codes alone come to about a third of its bytes.
+TEST(TerminalRenderer, FramedPageInTrueColourFitsInOnePageOfBytes) {
+    const RenderOptions options = Options(ColourMode::TrueColour, true, 25, 80);
+    TerminalPen pen = PenAtRegionTop(options);
+    const Page page = ListingLikePage(1);
+    EXPECT_LT(Render(page, page, true, options, pen).size(), 4096u);
 }
 
 TEST(TerminalRenderer, SendsOnlyWhatChanged) {
