@@ -199,14 +199,32 @@ std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
     return bytes;
 }
 
-void AppendGlyph(RenderOutput& out, TerminalPen& pen, const Visual& visual,
-                 const RenderOptions& options) {
-    for (std::size_t i = 0; i < visual.glyph_length; ++i) AppendChar(out, visual.glyph[i]);
+void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
     if (pen.column >= options.columns) {
         pen.column_known = false;  // the last column: where the cursor stands is the terminal's
     } else {
         ++pen.column;
     }
+}
+
+void AppendGlyph(RenderOutput& out, TerminalPen& pen, const Visual& visual,
+                 const RenderOptions& options) {
+    for (std::size_t i = 0; i < visual.glyph_length; ++i) AppendChar(out, visual.glyph[i]);
+    AdvancePen(pen, options);
+}
+
+// The same for a glyph packed as GlyphUtf8Packed gives it: its bytes stored
+// at once, the length moved on by its count.
+void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
+                       const RenderOptions& options) {
+    const std::size_t count = packed >> 24;
+    if (out.capacity - out.length >= sizeof packed) {
+        std::memcpy(out.bytes + out.length, &packed, sizeof packed);
+        out.length += count;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) AppendChar(out, static_cast<char>((packed >> (8 * i)) & 0xFF));
+    }
+    AdvancePen(pen, options);
 }
 
 unsigned ShownColumns(const RenderOptions& options) {
@@ -335,11 +353,14 @@ namespace {
 // (a frame in one colour round text in others) spends much of its bytes on
 // colour codes. Drawn colour by colour instead, each colour set once and the
 // cursor moved over the cells of the others, such a page takes far fewer.
-// Both are worked out and the shorter is sent.
+// A plan of the passes tells which way takes fewer bytes, and only that one
+// is drawn.
 
-inline constexpr int kMostPasses = 16;        // styles beyond this: reading order only
+inline constexpr int kMostPasses = 16;              // styles beyond this: reading order only
+inline constexpr std::uint8_t kPassBits = 0x1F;     // a cell's pass number
+inline constexpr std::uint8_t kBlankCell = 0x20;    // with the pass: the cell is a blank
+inline constexpr std::uint8_t kBlankPending = 0x80 | kBlankCell;  // a blank whose pass its row decides
 inline constexpr std::uint8_t kNotDrawn = 0xFF;
-inline constexpr std::uint8_t kBlankPending = 0xFE;  // a blank whose pass its row decides
 
 // Which pass draws each cell, and the style of each pass, in the order the
 // styles first come in reading order. A blank shows only its background:
@@ -347,10 +368,11 @@ inline constexpr std::uint8_t kBlankPending = 0xFE;  // a blank whose pass its r
 // has its background, else with the one after it, so that a run of blanks
 // is drawn with the text next to it.
 struct PassPlan {
-    std::uint8_t pass[kPageRows * kPageColumns];  // kNotDrawn for a cell not to draw
+    std::uint8_t pass[kPageRows * kPageColumns];  // pass and kBlankCell, or kNotDrawn
     CellStyle styles[kMostPasses];
     int count;
     bool too_many;
+    std::uint16_t row_passes[kPageRows];  // a bit for each pass with a cell on the row
     // The row being planned: the pass of the last cell drawn on it, and the
     // background of each blank still pending.
     std::uint8_t last_pass;
@@ -373,19 +395,22 @@ std::uint8_t PassOf(PassPlan& plan, const CellStyle& style) {
     return static_cast<std::uint8_t>(plan.count++);
 }
 
-void StartPlanRow(PassPlan& plan) { plan.last_pass = kNotDrawn; }
+void StartPlanRow(PassPlan& plan, std::uint8_t row) {
+    plan.last_pass = kNotDrawn;
+    plan.row_passes[row - 1] = 0;
+}
 
 void PlanCell(PassPlan& plan, std::size_t cell, std::uint8_t column, const Visual& visual) {
-    std::uint8_t pass = kBlankPending;
     if (!visual.blank) {
-        pass = PassOf(plan, visual.style);
+        plan.last_pass = PassOf(plan, visual.style);
+        plan.row_passes[cell / kPageColumns] = static_cast<std::uint16_t>(plan.row_passes[cell / kPageColumns] | 1u << plan.last_pass);
+        plan.pass[cell] = plan.last_pass;
     } else if (plan.last_pass != kNotDrawn && BlankFits(plan.styles[plan.last_pass], visual.style.background)) {
-        pass = plan.last_pass;
+        plan.pass[cell] = static_cast<std::uint8_t>(plan.last_pass | kBlankCell);
     } else {
+        plan.pass[cell] = kBlankPending;
         plan.pending_background[column - 1] = visual.style.background;
     }
-    plan.pass[cell] = pass;
-    if (pass != kBlankPending) plan.last_pass = pass;
 }
 
 // The row's pending blanks: with the next drawn cell on the row that fits,
@@ -397,12 +422,12 @@ void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual
         std::uint8_t& pass = plan.pass[row_at + column - 1];
         if (pass == kNotDrawn) continue;
         if (pass != kBlankPending) {
-            next_pass = pass;
+            next_pass = static_cast<std::uint8_t>(pass & kPassBits);
             continue;
         }
         const std::uint8_t background = plan.pending_background[column - 1];
         if (next_pass != kNotDrawn && BlankFits(plan.styles[next_pass], background)) {
-            pass = next_pass;
+            pass = static_cast<std::uint8_t>(next_pass | kBlankCell);  // the row has that pass already
             continue;
         }
         int found = -1;
@@ -414,8 +439,9 @@ void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual
             style.background = background;
             found = PassOf(plan, style);
         }
-        pass = static_cast<std::uint8_t>(found);
-        next_pass = pass;
+        next_pass = static_cast<std::uint8_t>(found);
+        pass = static_cast<std::uint8_t>(next_pass | kBlankCell);
+        plan.row_passes[row - 1] = static_cast<std::uint16_t>(plan.row_passes[row - 1] | 1u << next_pass);
     }
 }
 
@@ -440,12 +466,12 @@ void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, co
     AppendGlyph(out, pen, visual, options);
 }
 
-// Draws rows first to last of now over what the terminal shows: shown, or
-// (shown nullptr) erased lines, in reading order. With a plan, notes the
-// pass of each cell drawn.
-void RenderInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
-                          std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                          RenderOutput& out, PassPlan* plan) {
+// Goes over rows first to last of now for the cells that differ from what
+// the terminal shows: shown, or (shown nullptr) erased lines. With out,
+// draws them in reading order; with plan, notes the pass of each.
+void WalkCellsToDraw(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                     std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                     RenderOutput* out, PassPlan* plan) {
     const unsigned columns = ShownColumns(options);
     const Visual erased;  // what a cell shows after an erase: a default blank
     Visual last_now;       // how the cell of now last worked out looks, and its bytes
@@ -457,7 +483,7 @@ void RenderInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, st
         // the others are looked at.
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
         if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, kPageColumns * 2) == 0) continue;
-        if (plan != nullptr) StartPlanRow(*plan);
+        if (plan != nullptr) StartPlanRow(*plan, row);
         for (std::uint8_t column = 1; column <= columns; ++column) {
             const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
             const std::size_t at = cell * 2;
@@ -479,64 +505,136 @@ void RenderInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, st
             }
             if (LookAlike(visual, shown == nullptr ? erased : last_shown)) continue;
             if (plan != nullptr) PlanCell(*plan, cell, column, visual);
-            DrawCell(now, row, column, visual, StyleToDraw(visual, pen), options, pen, out);
+            if (out != nullptr) DrawCell(now, row, column, visual, StyleToDraw(visual, pen), options, pen, *out);
         }
         if (plan != nullptr) EndPlanRow(*plan, row, columns, erased);
     }
 }
 
-// Draws the cells of the plan pass by pass, each in its pass's style.
+// Draws the cells of the plan pass by pass, each in its pass's style, the
+// cursor moved over the cells of other passes. Their looks are known from
+// the plan: only the glyphs are looked up.
 void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t first_row,
                     std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                     RenderOutput& out) {
     const unsigned columns = ShownColumns(options);
+    constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';
     for (int pass = 0; pass < plan.count; ++pass) {
-        Visual visual;
-        int visual_cell = -1;
+        const CellStyle& style = plan.styles[pass];
         for (std::uint8_t row = first_row; row <= last_row; ++row) {
+            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
+            const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
             for (std::uint8_t column = 1; column <= columns; ++column) {
-                const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
-                if (plan.pass[cell] != pass) continue;
-                const int now_cell = now[cell * 2] | now[cell * 2 + 1] << 8;
-                if (now_cell != visual_cell) {
-                    visual = VisualOf(now[cell * 2], now[cell * 2 + 1], options);
-                    visual_cell = now_cell;
+                const std::size_t cell = row_cell + column - 1;
+                if (plan.pass[cell] == kNotDrawn || (plan.pass[cell] & kPassBits) != pass) continue;
+                std::uint32_t packed = kPackedBlank;  // a blank, or a cell that shows nothing
+                if ((plan.pass[cell] & kBlankCell) == 0) {
+                    packed = options.utf8 ? GlyphUtf8Packed(now[cell * 2])
+                                          : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(now[cell * 2]));
                 }
-                DrawCell(now, row, column, visual, plan.styles[pass], options, pen, out);
+                if (!pen.column_known || pen.row != row || pen.column != column) AppendMove(out, pen, row, column);
+                if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+                AppendPackedGlyph(out, pen, packed, options);
             }
         }
     }
 }
 
+// About what a cursor move takes: ESC [ n G, or CR LF at a row's start.
+inline constexpr int kMoveBytes = 4;
+
+// The bytes of the SGR that changes the pen from pass from (-1: not known)
+// to pass to, each worked out once.
+struct SwitchCosts {
+    std::uint8_t bytes[kMostPasses + 1][kMostPasses] = {};  // 0: not worked out yet
+};
+
+int SwitchBytes(const PassPlan& plan, SwitchCosts& costs, int from, int to, ColourMode colours) {
+    std::uint8_t& bytes = costs.bytes[from + 1][to];
+    if (bytes == 0) {
+        std::size_t length = FromReset(plan.styles[to], colours).length;
+        if (from >= 0) {
+            const std::size_t change = FromPen(plan.styles[from], plan.styles[to], colours).length;
+            if (change < length) length = change;
+        }
+        bytes = static_cast<std::uint8_t>(length + 3);
+    }
+    return bytes;
+}
+
+// Whether drawing colour by colour takes fewer bytes than reading order, as
+// near as the plan tells: the colour codes each way, and the moves each way
+// (a cell whose neighbour on the left is drawn in another pass needs one).
+bool PassesCheaper(const PassPlan& plan, std::uint8_t first_row, std::uint8_t last_row,
+                   unsigned columns, ColourMode colours) {
+    SwitchCosts costs;
+    int reading = 0;
+    int pen = -1;
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
+        bool left_drawn = false;
+        for (unsigned column = 0; column < columns; ++column) {
+            const std::uint8_t cell = passes[column];
+            if (cell == kNotDrawn) {
+                left_drawn = false;
+                continue;
+            }
+            if (!left_drawn) reading += kMoveBytes;
+            left_drawn = true;
+            const int pass = cell & kPassBits;
+            if (pass == pen) continue;
+            if ((cell & kBlankCell) != 0 && pen >= 0 &&
+                BlankFits(plan.styles[pen], plan.styles[pass].background)) {
+                continue;
+            }
+            reading += SwitchBytes(plan, costs, pen, pass, colours);
+            pen = pass;
+        }
+    }
+    int passes_bytes = 0;
+    pen = -1;
+    for (int pass = 0; pass < plan.count && passes_bytes < reading; ++pass) {
+        passes_bytes += SwitchBytes(plan, costs, pen, pass, colours);
+        pen = pass;
+        for (std::uint8_t row = first_row; row <= last_row; ++row) {
+            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
+            const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
+            bool left_in_pass = false;
+            for (unsigned column = 0; column < columns; ++column) {
+                const bool in_pass = passes[column] != kNotDrawn && (passes[column] & kPassBits) == pass;
+                if (in_pass && !left_in_pass) passes_bytes += kMoveBytes;
+                left_in_pass = in_pass;
+            }
+        }
+    }
+    return passes_bytes < reading;
+}
+
 // Draws rows first to last of now over what the terminal shows, in reading
-// order or colour by colour, whichever takes fewer bytes.
+// order or colour by colour, whichever the plan says takes fewer bytes. An
+// update (shown not nullptr) is drawn in reading order: it seldom has the
+// bytes for the difference to count, and planning would cost it time.
 void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
                 std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                 RenderOutput& out) {
+    if (shown != nullptr) {
+        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
+        return;
+    }
     PassPlan plan;
     plan.count = 0;
     plan.too_many = false;
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
         std::memset(plan.pass + row_cell, kNotDrawn, kPageColumns);
+        plan.row_passes[row - 1] = 0;
     }
-    const TerminalPen start_pen = pen;
-    const std::size_t start = out.length;
-    RenderInReadingOrder(shown, now, first_row, last_row, options, pen, out, &plan);
-    if (plan.too_many || plan.count < 2 || out.overflow) return;
-
-    const TerminalPen reading_pen = pen;
-    const std::size_t reading_end = out.length;
-    pen = start_pen;
-    RenderInPasses(now, plan, first_row, last_row, options, pen, out);
-    const std::size_t passes_length = out.length - reading_end;
-    if (!out.overflow && passes_length < reading_end - start) {
-        std::memmove(out.bytes + start, out.bytes + reading_end, passes_length);
-        out.length = start + passes_length;
+    WalkCellsToDraw(shown, now, first_row, last_row, options, pen, nullptr, &plan);
+    if (!plan.too_many && plan.count >= 2 &&
+        PassesCheaper(plan, first_row, last_row, ShownColumns(options), options.colours)) {
+        RenderInPasses(now, plan, first_row, last_row, options, pen, out);
     } else {
-        out.length = reading_end;
-        out.overflow = false;
-        pen = reading_pen;
+        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
     }
 }
 
