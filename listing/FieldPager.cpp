@@ -1,6 +1,7 @@
-// The field pager: writes the field rows page by page on a fresh listing
-// screen, with the key prompt on row 25 between full pages, and a notice in
-// place of the next row when the table could not be read to its end.
+// The field pager: writes the field rows page by page on the listing screen
+// (its field rows cleared for each page), with the key prompt on row 25
+// between full pages, and a notice in place of the next row when the table
+// could not be read to its end.
 #include "listing/FieldPager.h"
 
 #include <cstdint>
@@ -88,7 +89,7 @@ ShortText<> ReadNotice() {
 }
 
 // The page prompt: waits for one key press. Esc or Ctrl-C ends the run;
-// any other key shows a fresh listing screen for the next page. When no key
+// any other key clears the field rows for the next page. When no key
 // can come (the keys piped in are used up, or nobody sees the prompt) the
 // listing goes on by itself to its last page, as a pager whose output is
 // not a terminal does.
@@ -103,7 +104,7 @@ void PagePrompt() {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }
-    ShowSummary();
+    ClearFieldRows();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The listing screen: the frame with its rules, divider and junctions, the
-// labels and headings, and the file summary over them. Every call repaints
+// labels and headings, and the file summary over them. ShowSummary repaints
 // rows 1 to 24 whole; row 25 belongs to the page prompt.
 #include "listing/ListingScreen.h"
 
@@ -149,6 +149,12 @@ void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t to
 
 namespace {
 
+// The two columns of field rows, inside the frame and the divider.
+constexpr std::uint8_t kFieldRowsTop = 8;
+constexpr std::uint8_t kFieldRowsBottom = 23;
+constexpr std::uint8_t kDividerLeft = 40;
+constexpr std::uint8_t kDividerRight = 41;
+
 // The frame below the summary: the rules round the column headings, the
 // headings, and the divider between the two columns with its junctions.
 void DrawColumnFrame() {
@@ -161,14 +167,14 @@ void DrawColumnFrame() {
     Write(3, 6, label, heading);
     Write(43, 6, label, heading);
 
-    DrawVLine(40, 5, 23, frame.fg, frame.bg, kLineDouble);
-    Write(40, 5, frame, Glyph(kDividerTop));
-    Write(40, 24, frame, Glyph(kDividerFoot));
-    DrawVLine(41, 6, 23, frame.fg, frame.bg, kLineDouble);
-    Write(41, 5, frame, Glyph(kDividerTop));
-    Write(41, 24, frame, Glyph(kDividerFoot));
-    Write(40, 7, frame, Glyph(kDividerCross));
-    Write(41, 7, frame, Glyph(kDividerCross));
+    DrawVLine(kDividerLeft, 5, kFieldRowsBottom, frame.fg, frame.bg, kLineDouble);
+    Write(kDividerLeft, 5, frame, Glyph(kDividerTop));
+    Write(kDividerLeft, 24, frame, Glyph(kDividerFoot));
+    DrawVLine(kDividerRight, 6, kFieldRowsBottom, frame.fg, frame.bg, kLineDouble);
+    Write(kDividerRight, 5, frame, Glyph(kDividerTop));
+    Write(kDividerRight, 24, frame, Glyph(kDividerFoot));
+    Write(kDividerLeft, 7, frame, Glyph(kDividerCross));
+    Write(kDividerRight, 7, frame, Glyph(kDividerCross));
 }
 
 }  // namespace
@@ -182,4 +188,11 @@ void ShowSummary() {
     shown.date = DateShown();
     DrawSummaryBox(ColourSet{ActiveScheme.frame, ActiveScheme.data, ActiveScheme.label}, 1, 1, 80, 24, shown);
     DrawColumnFrame();
+}
+
+void ClearFieldRows() {
+    // The summary box's inside is filled in the frame's colours.
+    const ColourPair frame = ActiveScheme.frame;
+    FillRect(2, kFieldRowsTop, kDividerLeft - 1, kFieldRowsBottom, frame.fg, frame.bg);
+    FillRect(kDividerRight + 1, kFieldRowsTop, 79, kFieldRowsBottom, frame.fg, frame.bg);
 }
