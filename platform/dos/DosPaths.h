@@ -11,7 +11,7 @@
 #include "platform/dos/ShortNames.h"
 #include "platform/dos/ShortText.h"
 
-inline constexpr std::size_t kMaxDrives = 8;
+inline constexpr std::size_t kMaxDrives = 26;  // A: to Z:
 
 // The small fields first: a drive in use touches the pages of its current
 // directory and only the start of its root.

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/ShortText.h"
+
 // ---- Folders -------------------------------------------------------------------
 // Hands each entry name of the folder (without "." and "..") to take, until
 // take returns false. Opening the folder follows a link to a folder.
@@ -37,6 +39,20 @@ enum class WorkingDirectory : std::uint8_t {
     Unknown,  // no text for it: out is "/"
 };
 WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity);
+
+// ---- Drives ----------------------------------------------------------------------
+// The letter of the drive whose root is the tree's "/": C on POSIX (the
+// host's root), the current drive on Windows.
+std::uint8_t HostRootDrive();
+
+// The host's other drives added to the DOS drive table (AddDrive), each with
+// its own root and current directory: none on POSIX.
+void AddOtherHostDrives();
+
+// The DOS form of a command-line word that names a drive other than the
+// root's ("D:cust", "D:\data\cust.dbf"): true with it in dos_form. False
+// for every other word (always on POSIX): DosFormOfArgument takes those.
+bool HostOtherDriveArgument(const char* argument, PathText& dos_form);
 
 // ---- Files -----------------------------------------------------------------------
 // Whether path is a regular file, before a handle is taken for it: 0, or the

@@ -280,7 +280,8 @@ void TooLongDirectory(const char* known, PathText& directory) {
 
 }  // namespace
 
-// The current directory of C: is the DOS form of the working directory. One
+// The current directory of the root's drive (C: on POSIX) is the DOS form of
+// the working directory. One
 // that has been removed keeps the text it had, marked gone: DOS answers the
 // current directory from its own record without looking at the disk, so the
 // program completes a name against it and the open then reports the path it
@@ -301,11 +302,13 @@ void SetUpHostDrive() {
     } else if (host_start.working_state != WorkingDirectory::Unknown) {
         DosFormOfFolder(host_start.working_directory, directory);
     }
-    AddDrive('C', "/", directory);
-    SetCurrentDrive('C');
+    const std::uint8_t root = HostRootDrive();
+    AddDrive(root, "/", directory);
+    SetCurrentDrive(root);
     if (host_start.working_state == WorkingDirectory::Gone || host_start.working_state == WorkingDirectory::Unknown) {
-        MarkDirectoryGone('C');
+        MarkDirectoryGone(root);
     }
+    AddOtherHostDrives();
 }
 
 void SetHostCommandTail(int argc, const char* const* argv) {
@@ -314,12 +317,22 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     // With a working directory that cannot be named, a relative name is not
     // looked up anywhere: it goes as typed, and its completion is reported.
     const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : host_start.working_directory;
+    const std::uint8_t root = HostRootDrive();
     std::size_t used = 0;
     int count = 0;
     bool all_words = argc - 1 <= static_cast<int>(kMaxWords);
     for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
         PathText dos_form;
-        DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
+        if (!HostOtherDriveArgument(argv[i], dos_form)) {
+            DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
+            // An absolute form is on the drive of the tree's root; a word
+            // that named a drive of its own is not (it kept its letter).
+            const bool typed_drive = argv[i][0] != '\0' && argv[i][1] == ':';
+            if (!typed_drive && dos_form.length >= 3 && dos_form.chars[0] == 'C' && dos_form.chars[1] == ':' &&
+                dos_form.chars[2] == '\\') {
+                dos_form.chars[0] = root;
+            }
+        }
         if (used + dos_form.length + 1 > sizeof host_start.word_pool) {
             all_words = false;
             break;

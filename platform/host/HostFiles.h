@@ -38,10 +38,12 @@ const DosDisk& HostDisk();
 std::uint64_t HostReadCalls();
 
 // ---- The host's drive and command line (the real run's start-up) ----------
-// The host's disk connected (ConnectDisk), and drive C: as the host's root,
-// the only drive and the current one; its current directory is the working
-// directory in DOS form, each component by its short name. A working directory that no longer exists keeps the text
-// it last had, marked gone.
+// The host's disk connected (ConnectDisk), and the drive of the tree's root
+// (HostRootDrive: C: on POSIX, the host's root and the only drive) the
+// current one; its current directory is the working directory in DOS form,
+// each component by its short name. A working directory that no longer
+// exists keeps the text it last had, marked gone. The host's other drives
+// follow (AddOtherHostDrives).
 void SetUpHostDrive();
 
 // The command tail from the host's argv words (argv[1] to argv[argc - 1]),

@@ -243,3 +243,10 @@ long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& stat
 }
 
 void HostCloseFile(int handle) { close(handle); }
+
+// One tree, one drive: C: is the host's root.
+std::uint8_t HostRootDrive() { return 'C'; }
+
+void AddOtherHostDrives() {}
+
+bool HostOtherDriveArgument(const char*, PathText&) { return false; }

@@ -16,6 +16,9 @@
 namespace {
 
 inline constexpr std::size_t kPathBytes = 4096;
+// Paths from this many UTF-16 units on take the long form: a folder's path
+// must leave room for an 8.3 name below MAX_PATH.
+inline constexpr std::size_t kShortPathUnits = MAX_PATH - 12;
 
 struct WindowsFileSystemState {
     char drive = 0;                     // the current drive's letter, found once
@@ -38,11 +41,34 @@ char CurrentDriveLetter() {
     return fs.drive;
 }
 
+// A full Windows path in fs.wide, "\\?\" in front when it is too long for
+// the calls without it: Windows would otherwise cut it or refuse it, and a
+// file of another path could answer. The tree's paths have no "." or ".."
+// left in them and "\" between components, as that form takes them.
+bool WideOfWindowsPath(const char* windows_path) {
+    static constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
+    static constexpr std::size_t kPrefixUnits = 4;
+    if (!WideFromUtf8(windows_path, fs.wide + kPrefixUnits, kWidePathUnits - kPrefixUnits)) return false;
+    const std::size_t units = wcslen(fs.wide + kPrefixUnits);
+    if (units < kShortPathUnits) {
+        std::memmove(fs.wide, fs.wide + kPrefixUnits, (units + 1) * sizeof(wchar_t));
+    } else {
+        std::memcpy(fs.wide, kLongPrefix, kPrefixUnits * sizeof(wchar_t));
+    }
+    return true;
+}
+
 // The tree path as a wide Windows path in fs.wide; false when it cannot be one.
 bool WideOf(const char* tree_path) {
     char windows_path[kPathBytes + 3];
     return WindowsPathOf(tree_path, CurrentDriveLetter(), windows_path, sizeof windows_path) &&
-           WideFromUtf8(windows_path, fs.wide, kWidePathUnits);
+           WideOfWindowsPath(windows_path);
+}
+
+constexpr char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool IsDrivePath(const char* path) {
+    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
 }
 
 DWORD AttributesOf(const char* tree_path) {
@@ -99,7 +125,7 @@ FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const 
     const std::size_t length = std::strlen(pattern);
     if (length > 0 && pattern[length - 1] != '\\') pattern[length] = '\\', pattern[length + 1] = '\0';
     std::strcat(pattern, "*");
-    if (!WideFromUtf8(pattern, fs.wide, kWidePathUnits)) return FolderRead::NotOpened;
+    if (!WideOfWindowsPath(pattern)) return FolderRead::NotOpened;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileExW(fs.wide, FindExInfoBasic, &found, FindExSearchNameMatch,
                                            nullptr, 0);
@@ -135,10 +161,22 @@ bool HostPhysicalFolder(const char* folder, char* out, std::size_t capacity) {
     static wchar_t final_path[kWidePathUnits];
     const DWORD length = GetFinalPathNameByHandleW(handle, final_path, kWidePathUnits, FILE_NAME_NORMALIZED);
     CloseHandle(handle);
-    if (length == 0 || length >= kWidePathUnits) return false;
-    return Utf8FromWide(final_path, fs.utf8, sizeof fs.utf8) &&
-           TreePathOf(fs.utf8, CurrentDriveLetter(), out, capacity);
+    if (length == 0 || length >= kWidePathUnits || !Utf8FromWide(final_path, fs.utf8, sizeof fs.utf8)) {
+        return false;
+    }
+    // A folder on another drive is answered on its drive: "D:" its root,
+    // "D:/data" below it.
+    if (IsDrivePath(folder) && UpperAscii(folder[0]) != CurrentDriveLetter()) {
+        if (capacity < 3 || !TreePathOf(fs.utf8, folder[0], out + 2, capacity - 2)) return false;
+        out[0] = UpperAscii(folder[0]);
+        out[1] = ':';
+        if (out[2] == '/' && out[3] == '\0') out[2] = '\0';
+        return true;
+    }
+    return TreePathOf(fs.utf8, CurrentDriveLetter(), out, capacity);
 }
+
+std::uint8_t HostRootDrive() { return static_cast<std::uint8_t>(CurrentDriveLetter()); }
 
 WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
     static wchar_t current[kWidePathUnits];

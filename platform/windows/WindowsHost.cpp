@@ -45,13 +45,18 @@ HostArguments arguments;  // written only here
 void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     static wchar_t full[kWidePathUnits];
     static char full_utf8[kWidePathUnits];
-    const DWORD length = GetFullPathNameW(word, kWidePathUnits, full, nullptr);
+    // One unit short: Wine answers a path relative to another drive's
+    // current directory wrongly into a buffer of 65536 bytes or more.
+    const DWORD length = GetFullPathNameW(word, kWidePathUnits - 1, full, nullptr);
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
     if (GetCurrentDirectoryW(kWidePathUnits, current) >= 2) drive[0] = current[0];
-    if (length > 0 && length < kWidePathUnits && drive[0] != 0 &&
+    if (length > 0 && length < kWidePathUnits - 1 && drive[0] != 0 &&
         Utf8FromWide(full, full_utf8, sizeof full_utf8) &&
-        TreePathOf(full_utf8, static_cast<char>(drive[0]), out, capacity)) {
+        capacity > 1 && TreePathOf(full_utf8, static_cast<char>(drive[0]), out + 1, capacity - 1)) {
+        // "/" in front: "//cust.dbf" is a path where "/cust.dbf" would be
+        // taken for options; runs of "/" count as one.
+        out[0] = '/';
         // A path that ended in a separator names a folder: it keeps it.
         const std::size_t typed = wcslen(word);
         if (typed > 0 && (word[typed - 1] == L'\\' || word[typed - 1] == L'/')) {

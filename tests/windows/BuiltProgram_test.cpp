@@ -33,6 +33,13 @@ std::string WindowsForm(const std::string& path) {
     return WindowsPathOf(path.c_str(), current[0], out, sizeof out) ? std::string(out) : path;
 }
 
+// The current drive's root as the program names it: "Z:\\" under Wine.
+std::string CurrentRoot() {
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    return std::string(1, current[0]) + ":\\";
+}
+
 std::wstring Wide(const std::string& utf8) {
     std::vector<wchar_t> wide(utf8.size() + 1);
     WideFromUtf8(utf8.c_str(), wide.data(), wide.size());
@@ -45,8 +52,19 @@ void ReadAll(HANDLE from, std::string& into) {
     while (ReadFile(from, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) into.append(chunk, got);
 }
 
-// Runs the program with the arguments (each quoted), keys on standard input.
-ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, const std::string& keys) {
+// Runs the program with the arguments (each quoted), keys on standard input,
+// and the entries of extra ("NAME=value") in front of this process's
+// environment.
+ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, const std::string& keys,
+              const std::vector<std::string>& extra = {}) {
+    std::wstring environment;
+    for (const std::string& entry : extra) environment += Wide(entry) + L'\0';
+    if (!extra.empty()) {
+        const wchar_t* own = GetEnvironmentStringsW();
+        for (const wchar_t* at = own; *at != L'\0'; at += wcslen(at) + 1) environment += std::wstring(at) + L'\0';
+        FreeEnvironmentStringsW(const_cast<wchar_t*>(own));
+        environment += L'\0';
+    }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
     EXPECT_TRUE(CreatePipe(&in_read, &in_write, &inherit, 0));
@@ -65,7 +83,8 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                        extra.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -93,8 +112,9 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
     return run;
 }
 
-ExeRun RunStruvuExe(const std::vector<std::string>& args, const std::string& keys = "") {
-    return RunExe(STRUVU_BINARY, args, keys);
+ExeRun RunStruvuExe(const std::vector<std::string>& args, const std::string& keys = "",
+                    const std::vector<std::string>& extra = {}) {
+    return RunExe(STRUVU_BINARY, args, keys, extra);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -139,7 +159,7 @@ TEST(BuiltProgram, ListingPipedAsTwentyFiveLinesWithTreeAndWindowsPaths) {
         ASSERT_EQ(lines.size(), 25u);
         for (std::size_t row = 0; row < std::size(kCustomerPicture); ++row) {
             if (row == 1) {
-                EXPECT_EQ(lines[row].rfind("║ File : C:\\", 0), 0u) << lines[row];
+                EXPECT_EQ(lines[row].rfind("║ File : " + CurrentRoot(), 0), 0u) << lines[row];
                 EXPECT_NE(lines[row].find("\\SAMPLES\\CUSTOMER.DBF "), std::string::npos) << lines[row];
                 continue;
             }
@@ -153,15 +173,15 @@ TEST(BuiltProgram, ListingPipedAsTwentyFiveLinesWithTreeAndWindowsPaths) {
 struct StatusCase {
     std::vector<std::string> args;
     DWORD exit_code;
-    const char* out_has;
+    std::string out_has;
     const char* err_has;
     const char* why;
 };
 
 TEST(BuiltProgram, ExitStatusesAndMessagesOnStandardError) {
     const StatusCase cases[] = {
-        {{"NOSUCH"}, 1, "Error Reported #   2 File Not Found : C:\\", "Error Reported #   2 File Not Found", "a table that is not there"},
-        {{"nofolder\\x.dbf"}, 1, "Error Reported #   3 Path Not Found : C:\\", "NOFOLDER\\X.DBF", "a folder that is not there, written with backslashes"},
+        {{"NOSUCH"}, 1, "Error Reported #   2 File Not Found : " + CurrentRoot(), "Error Reported #   2 File Not Found", "a table that is not there"},
+        {{"nofolder\\x.dbf"}, 1, "Error Reported #   3 Path Not Found : " + CurrentRoot(), "NOFOLDER\\X.DBF", "a folder that is not there, written with backslashes"},
         {{}, 2, "Syntax : STRUVU filename[.DBF]", "Syntax : STRUVU filename[.DBF]", "the usage text"},
         {{"/X"}, 2, "Incorrect Option: X", "Incorrect Option: X", "an incorrect option"},
         {{"/I"}, 0, "The Colorful DBase Structure Listing Program", "", "the information screen"},
@@ -203,6 +223,67 @@ TEST(BuiltProgram, PipedKeysTurnPagesAndEscEnds) {
             EXPECT_EQ(run.out.find(c.never_shown), std::string::npos);
         }
     }
+}
+
+// Another drive than the current one (C: under Wine, whose current drive is
+// Z:): a table on it named in full, with "/", relative to that drive's own
+// current directory ("=C:" in the environment, as Windows keeps it), by its
+// long name; a drive that is not there.
+TEST(BuiltProgram, TablesOnAnotherDriveByItsOwnLetterAndCurrentDirectory) {
+    char other = 0;
+    const DWORD present = GetLogicalDrives();
+    for (char letter = 'C'; letter <= 'Y' && other == 0; ++letter) {
+        if ((present & (1u << (letter - 'A'))) != 0 && letter != CurrentRoot()[0]) other = letter;
+    }
+    char absent = 0;
+    for (char letter = 'Y'; letter >= 'D' && absent == 0; --letter) {
+        if ((present & (1u << (letter - 'A'))) == 0) absent = letter;
+    }
+    if (other == 0 || absent == 0) GTEST_SKIP() << "no drive besides the current one, or none free";
+    const std::string drive(1, other);
+    const std::filesystem::path folder = drive + ":\\drvtest";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    const std::filesystem::path sample = WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf");
+    std::filesystem::copy_file(sample, folder / "customer.dbf");
+    std::filesystem::copy_file(sample, folder / "Customers 2024.dbf");
+    const std::string current = "=" + drive + ":=" + drive + ":\\drvtest";
+    const std::string sub = "=" + drive + ":=" + drive + ":\\drvtest\\sub";
+    struct DriveCase {
+        std::string argument;
+        std::string environment;  // the drive's current directory, or none
+        std::string path_row;     // what row 2 begins with, or an error's text
+        DWORD exit_code;
+        const char* why;
+    };
+    const DriveCase cases[] = {
+        {drive + ":\\drvtest\\customer", "", "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0, "in full"},
+        {drive + ":/drvtest/customer", "", "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0, "with /"},
+        {drive + ":customer", current, "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0,
+         "relative to the drive's current directory"},
+        {drive + ":..\\customer", sub, "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0, "up from it"},
+        {drive + ":\\drvtest\\Customers 2024.dbf", "", "║ File : " + drive + ":\\DRVTEST\\CUSTOM~1.DBF ", 0,
+         "a long name by its alias"},
+        {drive + ":nosuch", current, "Error Reported #   2 File Not Found : " + drive + ":\\DRVTEST\\NOSUCH.DBF", 1,
+         "a name not there, completed against that directory"},
+        {std::string(1, absent) + ":\\x", "", "Error Reported #   3 Path Not Found : " + std::string(1, absent) + ":\\X.DBF",
+         1, "a drive that is not there"},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> extra;
+        if (!c.environment.empty()) extra.push_back(c.environment);
+        const ExeRun run = RunStruvuExe({c.argument}, "", extra);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        if (c.exit_code == 0) {
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[1].rfind(c.path_row, 0), 0u) << lines[1];
+        } else {
+            EXPECT_NE(run.out.find(c.path_row), std::string::npos) << run.out;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 std::vector<char> Bytes(const std::filesystem::path& path) {

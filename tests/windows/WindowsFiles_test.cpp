@@ -1,9 +1,12 @@
 // The host's file system on Windows, on real folders: listings, regular
 // files only, Windows errors as DOS statuses, and DOS paths resolved
 // through the folder store to the file the user named.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +14,9 @@
 #include "platform/host/HostFileSystem.h"
 #include "platform/dos/DosPaths.h"
 #include "platform/host/HostFiles.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsErrors.h"
+#include "platform/windows/WindowsPaths.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
@@ -133,6 +138,76 @@ TEST(WindowsFiles, DosPathsReachTheFileByItsShortNameOrAlias) {
     EXPECT_EQ(Lower(host_path.text), Lower(tree.Root() + "/data/Customers 2024.dbf"));
     EXPECT_EQ(ResolveDosPath(PathText("\\DATA\\cust.dbf"), drives, HostFolders(), host_path), 0);
     EXPECT_EQ(Lower(host_path.text), Lower(tree.Root() + "/data/CUST.DBF"));
+}
+
+// A folder far below the temporary one, its path longer than Windows
+// takes without the long form, made and removed in that form.
+struct DeepFolder {
+    std::vector<std::wstring> levels;  // each folder's long form, the deepest last
+    std::string tree_path;             // the deepest, in the tree's form
+
+    explicit DeepFolder(const std::string& root) : tree_path(root) {
+        char current[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, current);
+        for (int i = 0; i < 6; ++i) {
+            tree_path += "/" + std::string(60, static_cast<char>('a' + i));
+            char windows_path[4096];
+            WindowsPathOf(tree_path.c_str(), current[0], windows_path, sizeof windows_path);
+            wchar_t wide[4096];
+            WideFromUtf8(windows_path, wide, 4096);
+            levels.push_back(std::wstring(L"\\\\?\\") + wide);
+            CreateDirectoryW(levels.back().c_str(), nullptr);
+        }
+    }
+    void File(const char* name, const std::string& bytes) {
+        const std::wstring path = levels.back() + L"\\" + std::wstring(name, name + std::strlen(name));
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        files.push_back(path);
+    }
+    ~DeepFolder() {
+        for (const std::wstring& file : files) DeleteFileW(file.c_str());
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level) RemoveDirectoryW(level->c_str());
+    }
+    std::vector<std::wstring> files;
+};
+
+// Every call on a path longer than 260 characters reaches the entry named,
+// in the long form: the listing, the look at an entry, the open and the
+// read, and a DOS path resolved to it by its alias.
+TEST(WindowsFiles, PathsLongerThanWindowsTakesReachTheirOwnFile) {
+    TempFolderTree tree;
+    DeepFolder deep(tree.Root());
+    ASSERT_GT(deep.tree_path.size(), 300u);
+    deep.File("Customers 2024.dbf", "deep");
+    ASSERT_TRUE(HostIsFolder(deep.tree_path.c_str()));
+    std::vector<std::string> names;
+    ASSERT_EQ(HostReadFolder(deep.tree_path.c_str(), TakeInto, &names), FolderRead::Whole);
+    EXPECT_EQ(names, std::vector<std::string>{"Customers 2024.dbf"});
+    const std::string file = deep.tree_path + "/Customers 2024.dbf";
+    EXPECT_TRUE(HostEntryExists(file.c_str()));
+    EXPECT_FALSE(HostEntryExists((deep.tree_path + "/Customers 2023.dbf").c_str()));
+    int handle = -1;
+    ASSERT_EQ(HostOpenRegularFile(file.c_str(), 0, handle), 0);
+    char bytes[8] = {};
+    std::uint16_t status = 0;
+    EXPECT_EQ(HostReadFile(handle, bytes, sizeof bytes, status), 4);
+    EXPECT_EQ(std::string(bytes), "deep");
+    HostCloseFile(handle);
+    EXPECT_EQ(HostOpenRegularFile((deep.tree_path + "/none.dbf").c_str(), 0, handle), 2);
+
+    DriveTable drives;
+    drives.current = 'C';
+    drives.drives[0].letter = 'C';
+    std::snprintf(drives.drives[0].host_root, kHostPathCapacity, "%s", tree.Root().c_str());
+    ClearFolderStore();
+    std::string dos_path;
+    for (int i = 0; i < 6; ++i) dos_path += "\\" + std::string(6, static_cast<char>('A' + i)) + "~1";
+    HostPath host_path;
+    ASSERT_EQ(ResolveDosPath(PathText((dos_path + "\\CUSTOM~1.DBF").c_str()), drives, HostFolders(), host_path), 0);
+    EXPECT_EQ(Lower(host_path.text), Lower(file));
 }
 
 }  // namespace

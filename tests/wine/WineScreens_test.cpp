@@ -132,9 +132,30 @@ struct Pair {
     TmuxTerminal wine{80, 25};
 };
 
+// The program names a path by the real drive it is on: under Wine the
+// tables here are on Z:, the drive Wine gives the host's root, where the
+// POSIX program calls that root C:. Only the drive letter of a path may
+// differ: Wine's "Z:\" is taken as "C:\", on the screen's rows and in its
+// cells.
+std::vector<std::string> WithDriveC(std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+        for (std::size_t at = row.find("Z:\\"); at != std::string::npos; at = row.find("Z:\\", at + 1)) row[at] = 'C';
+    }
+    return rows;
+}
+
+std::vector<std::string> CellsWithDriveC(std::vector<std::string> cells) {
+    for (std::size_t i = 0; i + 2 < cells.size(); ++i) {
+        if (cells[i].rfind("Z|", 0) == 0 && cells[i + 1].rfind(":|", 0) == 0 && cells[i + 2].rfind("\\|", 0) == 0) {
+            cells[i][0] = 'C';
+        }
+    }
+    return cells;
+}
+
 ::testing::AssertionResult SameScreens(const Pair& pair, const std::string& when) {
     const std::vector<std::string> posix_rows = pair.posix.Screen();
-    const std::vector<std::string> wine_rows = pair.wine.Screen();
+    const std::vector<std::string> wine_rows = WithDriveC(pair.wine.Screen());
     if (posix_rows != wine_rows) {
         std::string shown;
         for (std::size_t i = 0; i < posix_rows.size() || i < wine_rows.size(); ++i) {
@@ -145,7 +166,7 @@ struct Pair {
         return ::testing::AssertionFailure() << when << ": the characters differ\n" << shown;
     }
     const std::vector<std::string> posix_cells = Cells(pair.posix.Capture());
-    const std::vector<std::string> wine_cells = Cells(pair.wine.Capture());
+    const std::vector<std::string> wine_cells = CellsWithDriveC(Cells(pair.wine.Capture()));
     const long differs = FirstDifference(posix_cells, wine_cells);
     if (differs >= 0) {
         const auto at = static_cast<std::size_t>(differs);
