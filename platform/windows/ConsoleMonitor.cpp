@@ -10,6 +10,7 @@
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
+#include "platform/pc/Machine.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/windows/ByteKeyboard.h"
@@ -38,6 +39,7 @@ struct ConsoleHostState {
     COORD cursor_shown{-1, -1};     // where the console cursor was put
     ConsoleCursorShape shape_shown{0, false};
     bool shape_valid = false;
+    bool page_seen = false;         // the program has drawn on the page
     KeyQueue queue;                 // key presses read and not yet taken
     bool finished = false;          // the console has been put back
 };
@@ -153,6 +155,7 @@ void UpdateAsLines(const MachineState& machine) {
 
 void Update(const MachineState& machine, bool page_drawn) {
     if (!page_drawn || host.finished) return;
+    host.page_seen = true;
     if (host.as_lines) {
         UpdateAsLines(machine);
         return;
@@ -204,12 +207,45 @@ void Finish(const MachineState& machine, bool page_drawn) {
 
 // ---- The console keyboard ----------------------------------------------------
 
-// The console's waiting events into the queue, as key presses.
+// The console's buffer has a new size: the page is drawn again whole, as
+// lines when the console is now too small for it, else in the region. Where
+// the console has put the old region (or the lines) is its own affair, as
+// on a terminal: the window is cleared and the region drawn from its top
+// row (kept inside the buffer).
+void RedrawAfterResize() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (host.finished || GetConsoleScreenBufferInfo(host.out, &info) == 0) return;
+    const bool fits = info.dwSize.X >= kConsoleColumns && info.dwSize.Y >= kConsoleRows;
+    if (!fits) {
+        if (!host.as_lines) host.lines_written = false;
+        host.as_lines = true;
+        host.region_open = false;
+    } else if (host.as_lines || host.region_open) {
+        host.as_lines = false;
+        const SHORT top = info.srWindow.Top;
+        const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                            static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1);
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(host.out, L' ', cells, COORD{0, top}, &done);
+        FillConsoleOutputAttribute(host.out, host.saved_attributes, cells, COORD{0, top}, &done);
+        host.region_top = top + kConsoleRows > info.dwSize.Y ? static_cast<SHORT>(info.dwSize.Y - kConsoleRows) : top;
+        host.region_open = true;
+        host.shown_valid = false;
+    }
+    host.cursor_shown = COORD{-1, -1};
+    host.shape_valid = false;
+    if (host.page_seen) Update(MachineView(), true);
+}
+
+// The console's waiting events into the queue, as key presses; a change of
+// the buffer's size draws the page again.
 void TakeEvents() {
     INPUT_RECORD records[32];
     DWORD count = 0;
     if (ReadConsoleInputW(host.in, records, 32, &count) == 0) return;
+    bool resized = false;
     for (DWORD i = 0; i < count; ++i) {
+        resized = resized || records[i].EventType == WINDOW_BUFFER_SIZE_EVENT;
         if (records[i].EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
         const ConsoleKeyEvent event{record.bKeyDown != 0, record.wVirtualKeyCode,
@@ -222,12 +258,13 @@ void TakeEvents() {
             PushKey(host.queue, key);
         }
     }
+    if (resized) RedrawAfterResize();
 }
 
 // Outside key reads Ctrl-C is the break (processed input); during one it
-// is a key like any other.
-constexpr DWORD kOutsideReadMode = ENABLE_PROCESSED_INPUT;
-constexpr DWORD kInReadMode = 0;
+// is a key like any other. Changes of the buffer's size come as events.
+constexpr DWORD kOutsideReadMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+constexpr DWORD kInReadMode = ENABLE_WINDOW_INPUT;
 
 KeyResult ReadConsoleKey(KeyPress& key) {
     for (;;) {

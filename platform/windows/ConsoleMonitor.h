@@ -18,7 +18,9 @@
 // needed) and writes it whole, every later update only the rectangle of
 // the cells that changed, in one WriteConsoleOutputW call, and the cursor
 // where the BIOS cursor is, in its shape. A console narrower than 80
-// columns or lower than 25 rows gets the page as lines instead. The keys
+// columns or lower than 25 rows gets the page as lines instead. When the
+// console's buffer changes size the page is drawn again whole: as lines
+// once it is too small, in a region again once it gives room. The keys
 // come from the console (ReadConsoleInputW; during a key read Ctrl-C is the
 // key 3, outside it the break), or from redirected standard input as
 // bytes. The finish puts everything back, with the cursor at column 1 of

@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/BuiltProgram.h"
@@ -302,6 +304,63 @@ TEST_F(WineScreens, KeysAtAPromptEndOrTurnTheListingAlike) {
         EXPECT_EQ(pair.wine.ExitStatus(), 0);
         EXPECT_TRUE(SameScreens(pair, "the end"));
     }
+}
+
+// A launcher that runs the Windows program under the console resizer (the
+// Windows build's helper), which changes the console buffer's size at the
+// first prompt and reports what the buffer showed into report.
+std::string ResizerLauncher(const std::string& folder, const std::string& report) {
+    const std::string script = folder + "/struvu-resized-under-wine";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "WINEPREFIX='" << STRUVU_WINDOWS_BUILD << "/wineprefix' WINEDEBUG=-all exec wine '"
+        << STRUVU_WINDOWS_BUILD << "/tests/windows/console_resizer.exe' 'Z:" << report << "' 'Z:"
+        << WindowsProgram() << "' \"$@\"\n";
+    out.close();
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+// Waits, at most thirty seconds (the helper waits up to ten for each thing
+// it looks for), until the report is complete; what it holds by then.
+std::string FinishedReport(const std::string& report) {
+    std::string text;
+    for (int tries = 0; tries < 1500; ++tries) {
+        std::ifstream in(report);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (text.find("done\n") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return text;
+}
+
+// The console's buffer made narrower than the page at a prompt, then 80 x
+// 25 again, as a resize of the console window does on Windows (Wine's
+// console on a terminal keeps its size when the terminal's changes, so the
+// helper changes the buffer itself): the page as lines, then drawn whole
+// in its region, the same screen as the POSIX program's at that prompt; and
+// a key still ends the listing alike.
+TEST_F(WineScreens, ConsoleResizedAtAPromptGetsLinesThenItsRegionAgain) {
+    if (!fs::exists(fs::path(STRUVU_WINDOWS_BUILD) / "tests/windows/console_resizer.exe")) {
+        GTEST_SKIP() << "the Windows build has no console resizer";
+    }
+    Pair pair;
+    ASSERT_TRUE(pair.posix.Ready());
+    ASSERT_TRUE(pair.wine.Ready());
+    const std::string report = pair.wine.Folder() + "/resize-report";
+    pair.wine.UseProgram(ResizerLauncher(pair.wine.Folder(), report));
+    const TerminalRun run{"'" + SamplePath("flds100.dbf") + "'", "", ""};
+    pair.posix.Start(run);
+    pair.wine.Start(run);
+    EXPECT_EQ(FinishedReport(report), "lines\nregion\ndone\n");
+    ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
+    EXPECT_TRUE(SameScreens(pair, "the region drawn again"));
+    pair.posix.Keys({"Escape"});
+    pair.wine.Keys({"Escape"});
+    ASSERT_TRUE(pair.posix.WaitForEnd());
+    ASSERT_TRUE(pair.wine.WaitForEnd());
+    EXPECT_EQ(pair.posix.ExitStatus(), 0);
+    EXPECT_EQ(pair.wine.ExitStatus(), 0);
 }
 
 }  // namespace
