@@ -11,15 +11,17 @@
 #include "platform/dos/ShortText.h"
 
 // ---- Folders -------------------------------------------------------------------
-// Hands each entry name of the folder (without "." and "..") to take, until
-// take returns false. Opening the folder follows a link to a folder.
+// Hands each entry name of the folder (without "." and "..") to take, with
+// the 8.3 name the file system keeps for it ("" where it keeps none, as a
+// POSIX file system never does), until take returns false. Opening the
+// folder follows a link to a folder.
 enum class FolderRead : std::uint8_t {
     NotOpened,  // no such folder, or it may not be read: nothing was handed over
     Whole,      // every name was handed over
     Stopped,    // take returned false, or the read failed part way
 };
-FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const char* name),
-                          void* context);
+FolderRead HostReadFolder(const char* folder,
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context);
 
 // Whether a path names an entry at all, even a link that leads nowhere.
 bool HostEntryExists(const char* path);

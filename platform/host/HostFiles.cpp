@@ -48,7 +48,8 @@ struct FolderStore {
     std::size_t arena_used = 0;             // bytes of arena
     std::uint64_t reads = 0;                // folders read from the host, since the process began
     StoredFolder folders[kStoreFolders];    // the folders asked for this run
-    std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};  // FolderShortNames' work space
+    // FolderShortNames' work space, then the places of the file system's 8.3 names
+    alignas(8) std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};
     alignas(8) char arena[kStoreBytes] = {};
 };
 
@@ -73,16 +74,21 @@ enum class ReadOutcome { Listed, NotListable, StoreFull };
 // arena (but would fit an empty one).
 // A folder being read into the arena: where its names begin, how far it
 // has come, and why it stopped.
+// Each entry's name is followed by the 8.3 name the file system keeps for
+// it, empty where it keeps none.
 struct FolderReading {
     std::size_t first_byte = 0;  // the arena's use when it began
     std::size_t entries = 0;
     std::size_t bytes = 0;       // the arena's use so far
+    std::size_t kept_short = 0;  // entries the file system gave an 8.3 name
     ReadOutcome outcome = ReadOutcome::Listed;
 };
 
-bool TakeName(void* context, const char* name) {
+bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
-    const std::size_t size = std::strlen(name) + 1;
+    const std::size_t name_size = std::strlen(name) + 1;
+    const std::size_t short_size = std::strlen(short_name) + 1;
+    const std::size_t size = name_size + short_size;
     if (reading.entries == kFolderEntries || reading.bytes - reading.first_byte + size > kFolderNameBytes) {
         reading.outcome = ReadOutcome::NotListable;  // more than a listing may hold
         return false;
@@ -91,14 +97,32 @@ bool TakeName(void* context, const char* name) {
         reading.outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
         return false;
     }
-    std::memcpy(store.arena + reading.bytes, name, size);
+    std::memcpy(store.arena + reading.bytes, name, name_size);
+    std::memcpy(store.arena + reading.bytes + name_size, short_name, short_size);
     ++reading.entries;
+    if (short_size > 1) ++reading.kept_short;
     reading.bytes += size;
     return true;
 }
 
+// The file system's own 8.3 names, where it keeps one for every entry whose
+// name is not an 8.3 name already: those are then the entries' short names
+// (a DOS program there sees them so). Where it keeps none, or only some,
+// the folder keeps the aliases given here, so that no two entries can
+// share a short name. host_short: each entry's, "" for none.
+void TakeKeptShortNames(const char* const* names, const char* const* host_short, std::size_t count,
+                        ShortName* short_names) {
+    for (std::size_t i = 0; i < count; ++i) {
+        ShortName checked;
+        if (host_short[i][0] == '\0' ? !IsDosName(names[i]) : !DosNameOf(host_short[i], checked)) return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (host_short[i][0] != '\0') DosNameOf(host_short[i], short_names[i]);
+    }
+}
+
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
-    FolderReading reading{store.arena_used, 0, store.arena_used, ReadOutcome::Listed};
+    FolderReading reading{store.arena_used, 0, store.arena_used, 0, ReadOutcome::Listed};
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
@@ -116,11 +140,20 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     for (std::size_t i = 0; i < entries; ++i) {
         names[i] = name;
         name += std::strlen(name) + 1;
+        name += std::strlen(name) + 1;  // its 8.3 name on the file system
     }
     const std::size_t short_names_at = names_at + entries * sizeof(const char*);
     auto* short_names = reinterpret_cast<ShortName*>(store.arena + short_names_at);
     for (std::size_t i = 0; i < entries; ++i) short_names[i] = ShortName{};
     FolderShortNames(names, entries, short_names, store.short_name_scratch);
+    if (reading.kept_short > 0) {
+        // The file system's 8.3 names, each behind its name; their places
+        // go where the short names will be written over them after.
+        auto* host_short = reinterpret_cast<const char**>(store.short_name_scratch);
+        static_assert(sizeof store.short_name_scratch >= kFolderEntries * sizeof(const char*));
+        for (std::size_t i = 0; i < entries; ++i) host_short[i] = names[i] + std::strlen(names[i]) + 1;
+        TakeKeptShortNames(names, host_short, entries, short_names);
+    }
     entry.names_at = static_cast<std::uint32_t>(names_at);
     entry.short_names_at = static_cast<std::uint32_t>(short_names_at);
     entry.count = static_cast<std::uint32_t>(entries);

@@ -120,8 +120,8 @@ std::uint16_t OpenStatus(int host_errno, const char* host_path) {
 
 }  // namespace
 
-FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const char* name),
-                          void* context) {
+FolderRead HostReadFolder(const char* folder,
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context) {
     int fd = -1;
     do {
         fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
@@ -140,7 +140,7 @@ FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const 
             at += entry->record_length;
             const char* name = entry->name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            if (!take(context, name)) read = FolderRead::Stopped;
+            if (!take(context, name, "")) read = FolderRead::Stopped;
         }
         if (read != FolderRead::Whole) break;
     }

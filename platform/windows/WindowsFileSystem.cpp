@@ -118,8 +118,8 @@ std::uint16_t DosStatusOfWindowsReadError(unsigned long error) {
     }
 }
 
-FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const char* name),
-                          void* context) {
+FolderRead HostReadFolder(const char* folder,
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context) {
     char pattern[kPathBytes + 8];
     if (!WindowsPathOf(folder, CurrentDriveLetter(), pattern, kPathBytes)) return FolderRead::NotOpened;
     const std::size_t length = std::strlen(pattern);
@@ -127,7 +127,8 @@ FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const 
     std::strcat(pattern, "*");
     if (!WideOfWindowsPath(pattern)) return FolderRead::NotOpened;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileExW(fs.wide, FindExInfoBasic, &found, FindExSearchNameMatch,
+    // The standard information: the entry's 8.3 name with it.
+    const HANDLE search = FindFirstFileExW(fs.wide, FindExInfoStandard, &found, FindExSearchNameMatch,
                                            nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         // A root with nothing in it has no entry at all, not even ".".
@@ -136,7 +137,9 @@ FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const 
     bool whole = true;
     do {
         if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
-        if (!Utf8FromWide(found.cFileName, fs.utf8, sizeof fs.utf8) || !take(context, fs.utf8)) {
+        char short_name[sizeof found.cAlternateFileName * 3];
+        if (!Utf8FromWide(found.cAlternateFileName, short_name, sizeof short_name)) short_name[0] = '\0';
+        if (!Utf8FromWide(found.cFileName, fs.utf8, sizeof fs.utf8) || !take(context, fs.utf8, short_name)) {
             whole = false;
             break;
         }
@@ -146,7 +149,21 @@ FolderRead HostReadFolder(const char* folder, bool (*take)(void* context, const 
     return whole ? FolderRead::Whole : FolderRead::Stopped;
 }
 
-bool HostEntryExists(const char* path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+// An entry named by its own name: Windows also finds an entry by the 8.3
+// name it keeps for it, which may be the alias given here to another entry
+// of the folder, so a last component that names the entry only so does not
+// count (the folder's listing finds it by its short name).
+bool HostEntryExists(const char* path) {
+    if (AttributesOf(path) == INVALID_FILE_ATTRIBUTES) return false;
+    const wchar_t* last = fs.wide + wcslen(fs.wide);
+    while (last > fs.wide && last[-1] != L'\\') --last;
+    if (*last == L'\0' || wcschr(last, L'*') != nullptr || wcschr(last, L'?') != nullptr) return true;  // a root
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(fs.wide, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return true;  // there, but not to be looked at: the open decides
+    FindClose(search);
+    return CompareStringOrdinal(found.cFileName, -1, last, -1, TRUE) == CSTR_EQUAL;
+}
 
 bool HostIsFolder(const char* path) {
     const DWORD attributes = AttributesOf(path);

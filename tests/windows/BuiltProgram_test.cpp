@@ -46,6 +46,16 @@ std::wstring Wide(const std::string& utf8) {
     return wide.data();
 }
 
+// The 8.3 name the file system keeps for the entry at a Windows path (Wine
+// makes one up for every long name), in UTF-8 upper case.
+std::string KeptShortName(const std::filesystem::path& path) {
+    wchar_t short_path[MAX_PATH * 4];
+    if (GetShortPathNameW(path.wstring().c_str(), short_path, MAX_PATH * 4) == 0) return "";
+    std::string leaf = std::filesystem::path(short_path).filename().string();
+    for (char& ch : leaf) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    return leaf;
+}
+
 void ReadAll(HANDLE from, std::string& into) {
     char chunk[4096];
     DWORD got = 0;
@@ -262,8 +272,9 @@ TEST(BuiltProgram, TablesOnAnotherDriveByItsOwnLetterAndCurrentDirectory) {
         {drive + ":customer", current, "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0,
          "relative to the drive's current directory"},
         {drive + ":..\\customer", sub, "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0, "up from it"},
-        {drive + ":\\drvtest\\Customers 2024.dbf", "", "║ File : " + drive + ":\\DRVTEST\\CUSTOM~1.DBF ", 0,
-         "a long name by its alias"},
+        {drive + ":\\drvtest\\Customers 2024.dbf", "",
+         "║ File : " + drive + ":\\DRVTEST\\" + KeptShortName(folder / "Customers 2024.dbf") + " ", 0,
+         "a long name by the 8.3 name the file system keeps for it"},
         {drive + ":nosuch", current, "Error Reported #   2 File Not Found : " + drive + ":\\DRVTEST\\NOSUCH.DBF", 1,
          "a name not there, completed against that directory"},
         {std::string(1, absent) + ":\\x", "", "Error Reported #   3 Path Not Found : " + std::string(1, absent) + ":\\X.DBF",

@@ -28,7 +28,31 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool TakeInto(void* context, const char* name) {
+// The 8.3 name the file system keeps for the entry at a Windows path (Wine
+// makes one up for every long name), upper case.
+std::string KeptShortName(const std::wstring& path) {
+    wchar_t short_path[32768];
+    const DWORD length = GetShortPathNameW(path.c_str(), short_path, 32768);
+    std::wstring wide(short_path, length);
+    std::string leaf;
+    for (std::size_t at = wide.rfind(L'\\') + 1; at < wide.size(); ++at) {
+        const wchar_t ch = wide[at];
+        leaf += static_cast<char>((ch >= L'a' && ch <= L'z') ? ch - L'a' + L'A' : ch);
+    }
+    return leaf;
+}
+
+std::wstring WindowsFormOf(const std::string& tree_path) {
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    char windows_path[4096];
+    WindowsPathOf(tree_path.c_str(), current[0], windows_path, sizeof windows_path);
+    wchar_t wide[4096];
+    WideFromUtf8(windows_path, wide, 4096);
+    return wide;
+}
+
+bool TakeInto(void* context, const char* name, const char*) {
     static_cast<std::vector<std::string>*>(context)->push_back(name);
     return true;
 }
@@ -50,6 +74,12 @@ TEST(WindowsFiles, FolderListedWithLongAndNonAsciiNames) {
     EXPECT_FALSE(HostIsFolder((tree.Root() + "/CUSTOMER.DBF").c_str()));
     EXPECT_TRUE(HostEntryExists((tree.Root() + "/CUSTOMER.DBF").c_str()));
     EXPECT_FALSE(HostEntryExists((tree.Root() + "/NONE.DBF").c_str()));
+    // By the 8.3 name Windows keeps for it an entry is there, but not by its
+    // own name: that name may be another entry's alias here.
+    const std::string kept = KeptShortName(WindowsFormOf(tree.Root() + "/Customers 2024.dbf"));
+    ASSERT_NE(kept, "CUSTOMERS 2024.DBF");
+    EXPECT_FALSE(HostEntryExists((tree.Root() + "/" + kept).c_str()));
+    EXPECT_TRUE(HostEntryExists((tree.Root() + "/customers 2024.DBF").c_str()));  // its own name, in any case
 }
 
 struct OpenCase {
@@ -133,7 +163,10 @@ TEST(WindowsFiles, DosPathsReachTheFileByItsShortNameOrAlias) {
     std::snprintf(drives.drives[0].host_root, kHostPathCapacity, "%s", tree.Root().c_str());
     ClearFolderStore();
     HostPath host_path;
-    EXPECT_EQ(ResolveDosPath(PathText("\\DATA\\CUSTOM~1.DBF"), drives, HostFolders(), host_path), 0);
+    // By the 8.3 name the file system keeps (the alias given here where it keeps none).
+    const std::string short_name = KeptShortName(WindowsFormOf(tree.Root() + "/data/Customers 2024.dbf"));
+    ASSERT_FALSE(short_name.empty());
+    EXPECT_EQ(ResolveDosPath(PathText(("\\DATA\\" + short_name).c_str()), drives, HostFolders(), host_path), 0);
     // The file system does not tell case apart: a folder named as typed is that folder.
     EXPECT_EQ(Lower(host_path.text), Lower(tree.Root() + "/data/Customers 2024.dbf"));
     EXPECT_EQ(ResolveDosPath(PathText("\\DATA\\cust.dbf"), drives, HostFolders(), host_path), 0);
@@ -147,15 +180,9 @@ struct DeepFolder {
     std::string tree_path;             // the deepest, in the tree's form
 
     explicit DeepFolder(const std::string& root) : tree_path(root) {
-        char current[MAX_PATH];
-        GetCurrentDirectoryA(MAX_PATH, current);
         for (int i = 0; i < 6; ++i) {
             tree_path += "/" + std::string(60, static_cast<char>('a' + i));
-            char windows_path[4096];
-            WindowsPathOf(tree_path.c_str(), current[0], windows_path, sizeof windows_path);
-            wchar_t wide[4096];
-            WideFromUtf8(windows_path, wide, 4096);
-            levels.push_back(std::wstring(L"\\\\?\\") + wide);
+            levels.push_back(L"\\\\?\\" + WindowsFormOf(tree_path));
             CreateDirectoryW(levels.back().c_str(), nullptr);
         }
     }
@@ -176,7 +203,7 @@ struct DeepFolder {
 
 // Every call on a path longer than 260 characters reaches the entry named,
 // in the long form: the listing, the look at an entry, the open and the
-// read, and a DOS path resolved to it by its alias.
+// read, and a DOS path resolved to it by its 8.3 names.
 TEST(WindowsFiles, PathsLongerThanWindowsTakesReachTheirOwnFile) {
     TempFolderTree tree;
     DeepFolder deep(tree.Root());
@@ -204,9 +231,10 @@ TEST(WindowsFiles, PathsLongerThanWindowsTakesReachTheirOwnFile) {
     std::snprintf(drives.drives[0].host_root, kHostPathCapacity, "%s", tree.Root().c_str());
     ClearFolderStore();
     std::string dos_path;
-    for (int i = 0; i < 6; ++i) dos_path += "\\" + std::string(6, static_cast<char>('A' + i)) + "~1";
+    for (const std::wstring& level : deep.levels) dos_path += "\\" + KeptShortName(level);
+    dos_path += "\\" + KeptShortName(deep.files.back());
     HostPath host_path;
-    ASSERT_EQ(ResolveDosPath(PathText((dos_path + "\\CUSTOM~1.DBF").c_str()), drives, HostFolders(), host_path), 0);
+    ASSERT_EQ(ResolveDosPath(PathText(dos_path.c_str()), drives, HostFolders(), host_path), 0) << dos_path;
     EXPECT_EQ(Lower(host_path.text), Lower(file));
 }
 
