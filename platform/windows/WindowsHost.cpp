@@ -1,5 +1,5 @@
-// The real run on Windows: the machine, drive C: and the command line from
-// the process; the console monitor when standard output is a console, else
+// The real run on Windows: the machine, the drives and the command line
+// from the process; the console monitor when standard output is a console, else
 // the plain monitor; the break through the console control handler; the
 // program run to its exit.
 #include "platform/host/Host.h"
@@ -39,9 +39,11 @@ struct HostArguments {
 
 HostArguments arguments;  // written only here
 
-// A Windows path argument ("C:\data\x.dbf", "data\x.dbf") made full and in
-// the tree's form ("/data/x.dbf"); one on another drive, or a network path,
-// stays as typed and is reported as the program reads it.
+// A Windows path argument on the current drive ("C:\data\x.dbf",
+// "data\x.dbf") made full and in the tree's form ("//data/x.dbf"); one on
+// another drive stays as typed for that drive's own DOS form
+// (HostOtherDriveArgument), and a network path is reported as the program
+// reads it.
 void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     static wchar_t full[kWidePathUnits];
     static char full_utf8[kWidePathUnits];
@@ -133,7 +135,7 @@ int RunOnHost(int, char**, void (*program)()) {
     const char* no_color = std::getenv("NO_COLOR");
     ResetMachine(AdapterModel::Vga, (no_color != nullptr && no_color[0] != '\0') ? 7 : 3);
 
-    SetUpHostDrive();  // C: as the current drive's root, the working directory current
+    SetUpHostDrive();  // the current drive, the working directory current, then the other drives
     SetHostCommandTail(arguments.count, arguments.words);
     ResetFiles();
     ResetConsole();
