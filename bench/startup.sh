@@ -72,15 +72,8 @@ while read -r label median min p90 rss faults failed; do
   printf '%-12s %10s %10s %10s %10s %8s %7s\n' "$label" "$median" "$min" "$p90" "$rss" "$faults" "$failed"
 done <<<"$results"
 
-median_of() { awk -v l="$1" '$1 == l { print $2 }' <<<"$results"; }
-rss_of() { awk -v l="$1" '$1 == l { print $5 }' <<<"$results"; }
-# ratio LABEL A B GOAL: A's median over B's, against the goal.
-ratio() {
-  awk -v label="$1" -v a="$(median_of "$2")" -v b="$(median_of "$3")" -v goal="$4" 'BEGIN {
-    r = a / b
-    printf "%-44s %5.2f  (goal <= %.2f) %s\n", label, r, goal, r <= goal ? "met" : "NOT MET"
-  }'
-}
+# median_of, rss_of and ratio
+source bench/medians.sh
 echo
 echo "ratios of medians:"
 if [ "$have_dbview" = 1 ]; then ratio "128 fields to a pipe / dbview" program dbview 0.85; fi

@@ -55,13 +55,8 @@ while read -r label median min p90 _rss _faults failed; do
   printf '%-12s %10s %10s %10s %7s\n' "$label" "$median" "$min" "$p90" "$failed"
 done <<<"$results"
 
-median_of() { awk -v l="$1" '$1 == l { print $2 }' <<<"$results"; }
-ratio() {
-  awk -v label="$1" -v a="$(median_of "$2")" -v b="$(median_of "$3")" -v goal="$4" 'BEGIN {
-    r = a / b
-    printf "%-52s %5.2f  (goal <= %.2f) %s\n", label, r, goal, r <= goal ? "met" : "NOT MET"
-  }'
-}
+# median_of, rss_of and ratio
+source bench/medians.sh
 echo
 echo "ratios of medians:"
 ratio "5 fields to a pipe / the empty program" five empty 1.5
