@@ -132,7 +132,20 @@ long FirstDifference(const std::vector<std::string>& posix, const std::vector<st
 struct Pair {
     TmuxTerminal posix{80, 25};
     TmuxTerminal wine{80, 25};
+
+    // The same key typed to both.
+    void Key(const char* key) const {
+        posix.Keys({key});
+        wine.Keys({key});
+    }
 };
+
+// Waits until both runs have ended.
+::testing::AssertionResult BothEnded(const Pair& pair) {
+    if (!pair.posix.WaitForEnd()) return ::testing::AssertionFailure() << "the POSIX run never ended";
+    if (!pair.wine.WaitForEnd()) return ::testing::AssertionFailure() << "the Wine run never ended";
+    return ::testing::AssertionSuccess();
+}
 
 // The program names a path by the real drive it is on: under Wine the
 // tables here are on Z:, the drive Wine gives the host's root, where the
@@ -227,11 +240,9 @@ TEST_F(WineScreens, EverySampleTableAtEachPromptAndAtItsEnd) {
             ASSERT_TRUE(BothShow(pair, first));
             ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
             EXPECT_TRUE(SameScreens(pair, "page " + std::to_string(page) + " at its prompt"));
-            pair.posix.Keys({"Space"});
-            pair.wine.Keys({"Space"});
+            pair.Key("Space");
         }
-        ASSERT_TRUE(pair.posix.WaitForEnd());
-        ASSERT_TRUE(pair.wine.WaitForEnd());
+        ASSERT_TRUE(BothEnded(pair));
         EXPECT_EQ(pair.wine.ExitStatus(), pair.posix.ExitStatus());
         EXPECT_TRUE(SameScreens(pair, "the end"));
     }
@@ -261,11 +272,9 @@ TEST_F(WineScreens, InformationColourMonochromeAndErrorScreens) {
         ASSERT_TRUE(BothShow(pair, c.shown));
         if (c.key != nullptr) {
             EXPECT_TRUE(SameScreens(pair, "before the key"));
-            pair.posix.Keys({c.key});
-            pair.wine.Keys({c.key});
+            pair.Key(c.key);
         }
-        ASSERT_TRUE(pair.posix.WaitForEnd());
-        ASSERT_TRUE(pair.wine.WaitForEnd());
+        ASSERT_TRUE(BothEnded(pair));
         EXPECT_EQ(pair.wine.ExitStatus(), pair.posix.ExitStatus());
         EXPECT_TRUE(SameScreens(pair, "the end"));
     }
@@ -289,17 +298,14 @@ TEST_F(WineScreens, KeysAtAPromptEndOrTurnTheListingAlike) {
         Pair pair;
         Start(pair, TerminalRun{"'" + SamplePath("flds100.dbf") + "'", "", ""});
         ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
-        pair.posix.Keys({c.key});
-        pair.wine.Keys({c.key});
+        pair.Key(c.key);
         if (c.then_shown != nullptr) {
             ASSERT_TRUE(BothShow(pair, c.then_shown));
             ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
             EXPECT_TRUE(SameScreens(pair, "the page turned"));
-            pair.posix.Keys({"Escape"});
-            pair.wine.Keys({"Escape"});
+            pair.Key("Escape");
         }
-        ASSERT_TRUE(pair.posix.WaitForEnd());
-        ASSERT_TRUE(pair.wine.WaitForEnd());
+        ASSERT_TRUE(BothEnded(pair));
         EXPECT_EQ(pair.posix.ExitStatus(), 0);
         EXPECT_EQ(pair.wine.ExitStatus(), 0);
         EXPECT_TRUE(SameScreens(pair, "the end"));
@@ -355,10 +361,8 @@ TEST_F(WineScreens, ConsoleResizedAtAPromptGetsLinesThenItsRegionAgain) {
     EXPECT_EQ(FinishedReport(report), "lines\nregion\ndone\n");
     ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
     EXPECT_TRUE(SameScreens(pair, "the region drawn again"));
-    pair.posix.Keys({"Escape"});
-    pair.wine.Keys({"Escape"});
-    ASSERT_TRUE(pair.posix.WaitForEnd());
-    ASSERT_TRUE(pair.wine.WaitForEnd());
+    pair.Key("Escape");
+    ASSERT_TRUE(BothEnded(pair));
     EXPECT_EQ(pair.posix.ExitStatus(), 0);
     EXPECT_EQ(pair.wine.ExitStatus(), 0);
 }
