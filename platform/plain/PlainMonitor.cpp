@@ -1,7 +1,9 @@
 // The plain monitor: console text as lines, then the drawn page as 25 lines
-// of glyphs, each sent in one write.
+// of glyphs, each sent in one write. A page is made from the one sent
+// before: only the rows whose cells changed are turned into text again.
 #include "platform/plain/PlainMonitor.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +14,10 @@ namespace {
 
 inline constexpr std::size_t kTextChunkBytes = 1024;  // console text is sent in pieces of this
 
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr std::size_t kRowBytes = kColumns * 2;  // a row of cells in video memory
+
 struct PlainState {
     // Zero until PlainMonitor sets them, like the buffers, so that the state
     // takes no room in the program file.
@@ -19,7 +25,9 @@ struct PlainState {
     WholeWrite write = nullptr;  // how they get there
     bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
     int write_error = 0;       // the errno of the first failed write; 0 while all went out
-    char page[kPlainPageBytes + 1] = {};  // one page, built whole before it is sent
+    char page[kPlainPageBytes + 1] = {};  // the page last sent as lines; the next is made in its place
+    std::uint16_t line_start[kRows + 1] = {};  // where each row's line starts in page, and where
+                                               // the last one ends
     char text[kTextChunkBytes + 4] = {};  // console text being sent
     bool page_sent = false;    // a page has been written in this run
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
@@ -54,21 +62,169 @@ void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
     SendAll(plain.text, used);
 }
 
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// Printable ASCII, 20h to 7Eh: the characters that are their own glyph, in
+// UTF-8 and in ASCII alike.
+bool IsPrintable(std::uint8_t ch) { return ch >= 0x20 && ch < 0x7F; }
+
+// Sixteen bytes as one value of the compiler's vector type, which it turns
+// into the host's vector instructions (SSE2 on x86-64), or into plain ones
+// where the host has none.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using SignedBytes16 = std::int8_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "the first byte of a vector is the low one of its first half");
+
+// How many of the cells from cells on, up to count, are printable, their
+// characters copied into out. Sixteen cells are taken at a time while
+// readable (at least count) cells allow it; a block may leave up to sixteen
+// bytes past the copied ones in out, which the caller writes over next
+// (each cell has room for three).
+std::size_t CopyPrintable(const std::uint8_t* cells, std::size_t count, std::size_t readable, char* out) {
+    std::size_t copied = 0;
+    for (; copied < count && readable - copied >= 16; copied += 16) {
+        Bytes16 first;
+        Bytes16 second;
+        std::memcpy(&first, cells + copied * 2, 16);
+        std::memcpy(&second, cells + copied * 2 + 16, 16);
+        // The character bytes of the sixteen cells, leaving their attributes.
+        const Bytes16 chars = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
+                                                      22, 24, 26, 28, 30);
+        std::memcpy(out + copied, &chars, 16);
+        // As signed bytes 80h and above are below 20h. Each lane is all ones
+        // where its character is printable, so each half read as a number has
+        // as many low one bits as eight times its printable lanes in a row.
+        const auto signed_chars = reinterpret_cast<SignedBytes16>(chars);
+        const SignedBytes16 printable = (signed_chars > 0x1F) & (signed_chars < 0x7F);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &printable, 16);
+        std::size_t run = 16;
+        if (halves[0] != ~0ull) {
+            run = static_cast<std::size_t>(std::countr_one(halves[0])) / 8;
+        } else if (halves[1] != ~0ull) {
+            run = 8 + static_cast<std::size_t>(std::countr_one(halves[1])) / 8;
+        }
+        if (run < 16) return copied + run < count ? copied + run : count;
+    }
+    if (copied >= count) return count;
+    for (; copied < count && IsPrintable(cells[copied * 2]); ++copied) {
+        out[copied] = static_cast<char>(cells[copied * 2]);
+    }
+    return copied;
+}
+
+// One row of cells as a line of glyphs (UTF-8, or their ASCII stand-ins),
+// trailing blanks (and code 0, which shows as one) left out, without its
+// line end. Returns the bytes written into out, at most three a cell.
+// readable counts the cells from the row's first that may be read: this
+// row's and those of the rows below it.
+std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, bool utf8) {
+    std::size_t last = kColumns;
+    while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
+    std::size_t used = 0;
+    std::size_t column = 0;
+    while (column < last) {
+        const std::size_t copied =
+            CopyPrintable(cells + column * 2, last - column, readable - column, out + used);
+        used += copied;
+        column += copied;
+        // Then the glyphs up to the next printable cell, one at a time.
+        for (; column < last && !IsPrintable(cells[column * 2]); ++column) {
+            const std::uint8_t ch = cells[column * 2];
+            if (utf8) {
+                // All three bytes stored at once, then the count kept: what a
+                // shorter glyph leaves over is overwritten by what follows.
+                const std::uint32_t packed = GlyphUtf8Packed(ch);
+                std::memcpy(out + used, &packed, 3);
+                used += packed >> 24;
+            } else {
+                out[used++] = AsciiFallback(ch);
+            }
+        }
+    }
+    return used;
+}
+
+// Where row (0-based) starts in a page, and how many cells may be read from there.
+const std::uint8_t* RowCells(const std::uint8_t* page, int row) {
+    return page + static_cast<std::size_t>(row) * kRowBytes;
+}
+std::size_t CellsFrom(int row) { return static_cast<std::size_t>(kRows - row) * kColumns; }
+
+// The rows (bit 0 for row 1) whose cells, characters or attributes, differ
+// between two pages.
+std::uint32_t ChangedRows(const std::uint8_t* last_page, const std::uint8_t* page) {
+    std::uint32_t changed = 0;
+    for (int row = 0; row < kRows; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * kRowBytes;
+        if (std::memcmp(last_page + at, page + at, kRowBytes) != 0) changed |= 1u << row;
+    }
+    return changed;
+}
+
+// PlainPageDue, looking only at the changed rows: the others are the same.
+bool RowsDue(const std::uint8_t* last_page, const std::uint8_t* page, std::uint32_t changed,
+             bool drawn_since) {
+    for (; changed != 0; changed &= changed - 1) {
+        const std::size_t row_at = static_cast<std::size_t>(std::countr_zero(changed)) * kRowBytes;
+        for (std::size_t at = row_at; at < row_at + kRowBytes; at += 2) {
+            const std::uint8_t before = IsBlank(last_page[at]) ? ' ' : last_page[at];
+            const std::uint8_t now = IsBlank(page[at]) ? ' ' : page[at];
+            if (now != before && (drawn_since || now != ' ')) return true;
+        }
+    }
+    return false;
+}
+
+// Makes the lines of rows first to end - 1 of page anew in plain.page. The
+// lines above them stay where they are; the lines below keep their bytes,
+// which wait at the far end of the buffer while the new lines are made (at
+// most three bytes a cell and the line end, so however long those come out
+// they end before it) and then follow them.
+void MakeLines(const std::uint8_t* page, int first, int end) {
+    const std::size_t kept_from = plain.line_start[end];
+    const std::size_t kept = plain.line_start[kRows] - kept_from;
+    char* const waiting = plain.page + sizeof plain.page - kept;
+    std::memmove(waiting, plain.page + kept_from, kept);
+
+    std::size_t used = plain.line_start[first];
+    for (int row = first; row < end; ++row) {
+        plain.line_start[row] = static_cast<std::uint16_t>(used);
+        used += RowLine(RowCells(page, row), CellsFrom(row), plain.page + used, true);
+        plain.page[used++] = '\n';
+    }
+    std::memmove(plain.page + used, waiting, kept);
+    for (int row = end; row <= kRows; ++row) {
+        plain.line_start[row] = static_cast<std::uint16_t>(plain.line_start[row] - kept_from + used);
+    }
+}
+
 // The page, unless it would show nothing new (no screen twice).
 void SendPage(const MachineState& machine, bool page_drawn) {
     if (!page_drawn) return;
     const std::uint8_t* page = PlainPageOf(machine);
-    if (plain.page_sent && !PlainPageDue(plain.last_page, page, DrawnSinceShown())) return;
-    std::size_t used = 0;
-    if (!plain.at_line_start) plain.page[used++] = '\n';  // the page starts on a line of its own
-    used += PlainPageText(machine, plain.page + used);
-    SendAll(plain.page, used);
+    int first = 0;  // the rows to be made anew, first to end - 1
+    int end = kRows;
+    if (plain.page_sent) {
+        const std::uint32_t changed = ChangedRows(plain.last_page, page);
+        if (!RowsDue(plain.last_page, page, changed, DrawnSinceShown())) return;
+        first = std::countr_zero(changed);
+        end = 32 - std::countl_zero(changed);
+    } else {
+        // The first page starts on a line of its own; later ones follow a
+        // page, which ended its line.
+        std::size_t start = 0;
+        if (!plain.at_line_start) plain.page[start++] = '\n';
+        for (std::uint16_t& line : plain.line_start) line = static_cast<std::uint16_t>(start);
+    }
+    MakeLines(page, first, end);
+    const std::size_t from = plain.page_sent ? plain.line_start[0] : 0;  // with the first one's line end
+    SendAll(plain.page + from, plain.line_start[kRows] - from);
     plain.at_line_start = true;
     plain.page_sent = true;
-    std::memcpy(plain.last_page, page, kVideoPageBytes);
+    const std::size_t rows_from = static_cast<std::size_t>(first) * kRowBytes;
+    std::memcpy(plain.last_page + rows_from, page + rows_from, static_cast<std::size_t>(end - first) * kRowBytes);
 }
-
-bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
@@ -90,42 +246,13 @@ const std::uint8_t* PlainPageOf(const MachineState& machine) {
 std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8, const char* line_end) {
     const std::uint8_t* page = PlainPageOf(machine);
     std::size_t used = 0;
-    for (int row = 0; row < 25; ++row) {
-        const std::uint8_t* cells = page + row * 160;
-        int last = 80;  // trailing blanks (and code 0, which shows as one) are left out
-        while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
-        if (utf8) {
-            // Each glyph stored as three bytes at once, then the count kept:
-            // what a shorter glyph leaves over is overwritten by what follows,
-            // and never passes the room of three bytes a cell.
-            for (int column = 0; column < last; ++column) {
-                const std::uint32_t packed = GlyphUtf8Packed(cells[column * 2]);
-                std::memcpy(out + used, &packed, 3);
-                used += packed >> 24;
-            }
-        } else {
-            for (int column = 0; column < last; ++column) out[used++] = AsciiFallback(cells[column * 2]);
-        }
+    for (int row = 0; row < kRows; ++row) {
+        used += RowLine(RowCells(page, row), CellsFrom(row), out + used, utf8);
         for (const char* end = line_end; *end != '\0'; ++end) out[used++] = *end;
     }
     return used;
 }
 
 bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, bool drawn_since) {
-    // Four cells at a time, their characters alone, while they are the same.
-    constexpr std::uint64_t kCharacters = 0x00FF00FF00FF00FFull;
-    std::size_t same = 0;
-    for (; same + 8 <= kVideoPageBytes; same += 8) {
-        std::uint64_t before = 0;
-        std::uint64_t now = 0;
-        std::memcpy(&before, last_page + same, 8);
-        std::memcpy(&now, page + same, 8);
-        if (((before ^ now) & kCharacters) != 0) break;
-    }
-    for (std::size_t at = same; at < kVideoPageBytes; at += 2) {
-        const std::uint8_t before = IsBlank(last_page[at]) ? ' ' : last_page[at];
-        const std::uint8_t now = IsBlank(page[at]) ? ' ' : page[at];
-        if (now != before && (drawn_since || now != ' ')) return true;
-    }
-    return false;
+    return RowsDue(last_page, page, ChangedRows(last_page, page), drawn_since);
 }
