@@ -4,6 +4,7 @@
 // could not be read to its end.
 #include "listing/FieldPager.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "driver/spine/ColourScheme.h"
@@ -12,6 +13,9 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/KeyCodes.h"
 #include "platform/dos/Dos.h"
+#include "platform/pc/Machine.h"
+#include "screen/Adapter.h"
+#include "screen/CellOutput.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"
@@ -33,23 +37,53 @@ struct Place {
 };
 
 Place PlaceOf(std::int16_t i) {
-    const std::int16_t k = static_cast<std::int16_t>((i - 1) % kFieldsPerPage);
+    const auto k = static_cast<std::uint16_t>(i - 1) % kFieldsPerPage;  // i is 1 or more
     return {k < kFieldsPerColumn ? kLeftColumn : kRightColumn,
             static_cast<std::uint8_t>(kFirstRow + k % kFieldsPerColumn)};
 }
 
-void Write(std::uint16_t column, std::uint16_t row, const ShortText<>& text) {
+template <std::size_t Capacity>
+void Write(std::uint16_t column, std::uint16_t row, const ShortText<Capacity>& text) {
     WriteAt(column, row, ActiveScheme.data.fg, ActiveScheme.data.bg, text);
 }
 
+// A field's cells on its row, from the name's column to the last one the
+// decimals can take (x to x + 36): the four items in the data pair over
+// blanks in the frame pair, as on a field row the listing screen left
+// blank. Made whole in memory and moved to the screen in one block, it
+// replaces whatever field the row showed on the page before.
+constexpr std::uint8_t kFieldCells = 37;
+constexpr std::uint8_t kTypeOffset = 25;
+constexpr std::uint8_t kLengthOffset = 29;
+constexpr std::uint8_t kDecimalsOffset = 34;
+
+// Each cell as the video buffer holds it: the character in the low byte,
+// the attribute in the high one, stored low byte first.
+static_assert(std::endian::native == std::endian::little, "a cell is one little-endian word");
+
+struct FieldCells {
+    std::uint16_t cells[kFieldCells];
+};
+
+template <std::size_t Capacity>
+void PutItem(FieldCells& field, std::uint8_t offset, std::uint16_t attr_high, const ShortText<Capacity>& text) {
+    for (std::size_t i = 0; i < text.length && offset + i < kFieldCells; ++i) {
+        field.cells[offset + i] = static_cast<std::uint16_t>(attr_high | text.chars[i]);
+    }
+}
+
 void WriteFieldRow(std::int16_t i, Place at) {
-    const FieldDescriptor& field = FieldTable.fields[i];
-    ShortText<> type;
-    AppendChar(type, field.type);
-    Write(at.column, at.row, ShownFieldName(i));
-    Write(at.column + 25, at.row, type);
-    Write(at.column + 29, at.row, RightJustify(NumberText(field.length), 3, ' '));
-    Write(at.column + 34, at.row, NumberText(field.decimals));
+    const FieldDescriptor& descriptor = FieldTable.fields[i];
+    const auto blank = static_cast<std::uint16_t>(MakeAttr(ActiveScheme.frame.fg, ActiveScheme.frame.bg) << 8 | ' ');
+    const auto data = static_cast<std::uint16_t>(MakeAttr(ActiveScheme.data.fg, ActiveScheme.data.bg) << 8);
+    FieldCells field;
+    for (std::uint16_t& cell : field.cells) cell = blank;
+    PutItem(field, 0, data, ShownFieldName(i));
+    PutItem(field, kTypeOffset, data, TextFromBytes<1>(&descriptor.type, 1));
+    PutItem(field, kLengthOffset, data, RightJustify(NumberText(descriptor.length), 3, ' '));
+    PutItem(field, kDecimalsOffset, data, NumberText(descriptor.decimals));
+    CopyToScreen(reinterpret_cast<const std::uint8_t*>(field.cells),
+                 VideoBuffer(ScreenAdapter.segment) + CellOffset(at.column, at.row), kFieldCells);
 }
 
 // How many fields are listed: the field count (every count a header length
@@ -89,11 +123,12 @@ ShortText<> ReadNotice() {
 }
 
 // The page prompt: waits for one key press. Esc or Ctrl-C ends the run;
-// any other key clears the field rows for the next page. When no key
-// can come (the keys piped in are used up, or nobody sees the prompt) the
-// listing goes on by itself to its last page, as a pager whose output is
-// not a terminal does.
-void PagePrompt() {
+// any other key readies the field rows for the next page, which holds
+// next_fields fields: those rows are written whole, so only the ones after
+// them are cleared. When no key can come (the keys piped in are used up,
+// or nobody sees the prompt) the listing goes on by itself to its last
+// page, as a pager whose output is not a terminal does.
+void PagePrompt(std::int16_t next_fields) {
     WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg,
                  "Any Key to Continue [ESC to Quit]");
     const std::uint8_t key = ReadKey();
@@ -104,7 +139,12 @@ void PagePrompt() {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }
-    ClearFieldRows();
+    if (next_fields < kFieldsPerPage) {
+        const auto rows_left = static_cast<std::uint8_t>(next_fields < kFieldsPerColumn ? next_fields : kFieldsPerColumn);
+        const auto rows_right = static_cast<std::uint8_t>(next_fields - rows_left);
+        ClearFieldRows(static_cast<std::uint8_t>(kFirstRow + rows_left),
+                       static_cast<std::uint8_t>(kFirstRow + rows_right));
+    }
 }
 
 }  // namespace
@@ -114,7 +154,11 @@ void ListFields() {
     const std::int16_t listed = FieldsListed();
     for (std::int16_t i = 1; i <= listed; ++i) {
         WriteFieldRow(i, PlaceOf(i));
-        if (i % kFieldsPerPage == 0 && i < listed) PagePrompt();
+        if (i % kFieldsPerPage == 0 && i < listed) {
+            const std::int16_t next_fields = listed - i < kFieldsPerPage ? static_cast<std::int16_t>(listed - i)
+                                                                   : kFieldsPerPage;
+            PagePrompt(next_fields);
+        }
     }
     // The notice takes the next row, unless that row would begin a new page.
     if (!ReadStatus.ok && (listed < 1 || listed % kFieldsPerPage != 0)) {

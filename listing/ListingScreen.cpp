@@ -105,7 +105,7 @@ constexpr std::uint8_t kDateRoom = 10;
 ShortText<> DateShown() {
     const DbfHeader& header = FieldTable.header;
     const ShortText<> year = header.year < 100 ? RightJustify(NumberText(header.year), 2, ' ')
-                                               : NumberText(1900 + header.year);
+                                               : ShortText<>(NumberText(1900 + header.year));
     ShortText<> date = FittedValue(NumberText(header.month), 2, 3);
     Append(date, "/");
     Append(date, FittedValue(NumberText(header.day), 2, 3));
@@ -150,7 +150,6 @@ void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t to
 namespace {
 
 // The two columns of field rows, inside the frame and the divider.
-constexpr std::uint8_t kFieldRowsTop = 8;
 constexpr std::uint8_t kFieldRowsBottom = 23;
 constexpr std::uint8_t kDividerLeft = 40;
 constexpr std::uint8_t kDividerRight = 41;
@@ -190,9 +189,9 @@ void ShowSummary() {
     DrawColumnFrame();
 }
 
-void ClearFieldRows() {
+void ClearFieldRows(std::uint8_t left_top, std::uint8_t right_top) {
     // The summary box's inside is filled in the frame's colours.
     const ColourPair frame = ActiveScheme.frame;
-    FillRect(2, kFieldRowsTop, kDividerLeft - 1, kFieldRowsBottom, frame.fg, frame.bg);
-    FillRect(kDividerRight + 1, kFieldRowsTop, 79, kFieldRowsBottom, frame.fg, frame.bg);
+    FillRect(2, left_top, kDividerLeft - 1, kFieldRowsBottom, frame.fg, frame.bg);
+    FillRect(kDividerRight + 1, right_top, 79, kFieldRowsBottom, frame.fg, frame.bg);
 }

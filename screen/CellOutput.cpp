@@ -56,12 +56,13 @@ void WaitForRetrace() {
     }
 }
 
-void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortText<>& text) {
+void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const std::uint8_t* chars,
+             std::uint16_t count) {
     const std::uint16_t start = CellOffset(column, row);
-    std::uint16_t n = CellsToEnd(start, text.length);
+    std::uint16_t n = CellsToEnd(start, count);
     if (n == 0) return;
     std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + start;
-    const std::uint8_t* ch = text.chars;
+    const std::uint8_t* ch = chars;
     const std::uint16_t high = static_cast<std::uint16_t>(attr << 8);
     if (ScreenAdapter.snow_check == 1) {
         for (; n != 0; --n, cell += 2) {

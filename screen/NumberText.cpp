@@ -1,18 +1,19 @@
 // The decimal text of a 32-bit signed number.
 #include "screen/NumberText.h"
 
-#include "platform/dos/AsciiText.h"
-
-ShortText<> NumberText(std::int32_t value) {
+ShortText<11> NumberText(std::int32_t value) {
     // The magnitude as an unsigned number, so that -2147483648 keeps all its digits.
     std::uint32_t magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) magnitude = 0u - magnitude;
 
-    char digits[kMaxDecimalDigits];
-    const std::size_t count = DecimalDigits(magnitude, digits);
-
-    ShortText<> text;
-    if (value < 0) AppendChar(text, '-');
-    for (std::size_t i = 0; i < count; ++i) AppendChar(text, static_cast<std::uint8_t>(digits[i]));
-    return text;
+    // The digits from the last one back, then the sign in front of them.
+    constexpr std::size_t kEnd = ShortText<11>::capacity;
+    std::uint8_t chars[kEnd];
+    std::size_t first = kEnd;
+    do {
+        chars[--first] = static_cast<std::uint8_t>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) chars[--first] = '-';
+    return TextFromBytes<kEnd>(chars + first, kEnd - first);
 }

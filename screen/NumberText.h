@@ -5,4 +5,5 @@
 
 #include "platform/dos/ShortText.h"
 
-ShortText<> NumberText(std::int32_t value);
+// At most 11 characters: a minus sign and ten digits.
+ShortText<11> NumberText(std::int32_t value);

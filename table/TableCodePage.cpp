@@ -708,8 +708,9 @@ ShortText<11> NameIn437(const ShortText<11>& name, std::uint16_t code_page) {
         }
         return shown;
     }
+    if (code_page == kCodePageNone) return name;  // most tables: no search of the tables for it
     const CodePageTable* table = TableOf(code_page);
-    if (table == nullptr) return name;  // none, 437 itself, or unknown
+    if (table == nullptr) return name;  // 437 itself, or unknown
     ShortText<11> shown = name;
     for (std::size_t i = 0; i < shown.length; ++i) {
         const std::uint8_t ch = shown.chars[i];
