@@ -42,8 +42,7 @@ Place PlaceOf(std::int16_t i) {
             static_cast<std::uint8_t>(kFirstRow + k % kFieldsPerColumn)};
 }
 
-template <std::size_t Capacity>
-void Write(std::uint16_t column, std::uint16_t row, const ShortText<Capacity>& text) {
+void Write(std::uint16_t column, std::uint16_t row, const ShortText<>& text) {
     WriteAt(column, row, ActiveScheme.data.fg, ActiveScheme.data.bg, text);
 }
 
@@ -65,23 +64,54 @@ struct FieldCells {
     std::uint16_t cells[kFieldCells];
 };
 
-template <std::size_t Capacity>
-void PutItem(FieldCells& field, std::uint8_t offset, std::uint16_t attr_high, const ShortText<Capacity>& text) {
-    for (std::size_t i = 0; i < text.length && offset + i < kFieldCells; ++i) {
-        field.cells[offset + i] = static_cast<std::uint16_t>(attr_high | text.chars[i]);
-    }
+// A field row's cells before its items are put in, the same for every
+// field: blanks in the frame pair, and the items' attribute in the high
+// byte of a cell.
+struct FieldRowStart {
+    FieldCells blank;
+    std::uint16_t item_attr;
+};
+
+FieldRowStart FieldRowStartOf(const ActiveSchemeState& scheme) {
+    FieldRowStart start;
+    const auto blank = static_cast<std::uint16_t>(MakeAttr(scheme.frame.fg, scheme.frame.bg) << 8 | ' ');
+    for (std::uint16_t& cell : start.blank.cells) cell = blank;
+    start.item_attr = static_cast<std::uint16_t>(MakeAttr(scheme.data.fg, scheme.data.bg) << 8);
+    return start;
 }
 
-void WriteFieldRow(std::int16_t i, Place at) {
+// The name from the row's first cell: eleven characters at most, which
+// leave the type's cell free.
+void PutName(FieldCells& field, std::uint16_t attr, const ShortText<11>& name) {
+    static_assert(ShortText<11>::capacity < kTypeOffset);
+    for (std::size_t k = 0; k < name.length; ++k) field.cells[k] = static_cast<std::uint16_t>(attr | name.chars[k]);
+}
+
+// A byte's decimal digits (its NumberText, 1 to 3 characters) put in
+// straight, the last one before cell end.
+void PutDigits(FieldCells& field, std::uint8_t end, std::uint16_t attr, std::uint8_t value) {
+    std::uint8_t at = end;
+    do {
+        field.cells[--at] = static_cast<std::uint16_t>(attr | ('0' + value % 10));
+        value = static_cast<std::uint8_t>(value / 10);
+    } while (value != 0);
+}
+
+std::uint8_t DigitCount(std::uint8_t value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+// The four items: the name as it is shown, the type letter, the length
+// right-justified in three cells with blanks in front (as RightJustify of
+// its NumberText, in the items' colours), the decimals from their column.
+void WriteFieldRow(std::int16_t i, Place at, const FieldRowStart& start) {
     const FieldDescriptor& descriptor = FieldTable.fields[i];
-    const auto blank = static_cast<std::uint16_t>(MakeAttr(ActiveScheme.frame.fg, ActiveScheme.frame.bg) << 8 | ' ');
-    const auto data = static_cast<std::uint16_t>(MakeAttr(ActiveScheme.data.fg, ActiveScheme.data.bg) << 8);
-    FieldCells field;
-    for (std::uint16_t& cell : field.cells) cell = blank;
-    PutItem(field, 0, data, ShownFieldName(i));
-    PutItem(field, kTypeOffset, data, TextFromBytes<1>(&descriptor.type, 1));
-    PutItem(field, kLengthOffset, data, RightJustify(NumberText(descriptor.length), 3, ' '));
-    PutItem(field, kDecimalsOffset, data, NumberText(descriptor.decimals));
+    const std::uint16_t attr = start.item_attr;
+    FieldCells field = start.blank;
+    PutName(field, attr, ShownFieldName(i));
+    field.cells[kTypeOffset] = static_cast<std::uint16_t>(attr | descriptor.type);
+    for (std::uint8_t k = 0; k < 3; ++k) field.cells[kLengthOffset + k] = static_cast<std::uint16_t>(attr | ' ');
+    PutDigits(field, kLengthOffset + 3, attr, descriptor.length);
+    PutDigits(field, static_cast<std::uint8_t>(kDecimalsOffset + DigitCount(descriptor.decimals)), attr,
+              descriptor.decimals);
     CopyToScreen(reinterpret_cast<const std::uint8_t*>(field.cells),
                  VideoBuffer(ScreenAdapter.segment) + CellOffset(at.column, at.row), kFieldCells);
 }
@@ -152,8 +182,9 @@ void PagePrompt(std::int16_t next_fields) {
 void ListFields() {
     ShowSummary();
     const std::int16_t listed = FieldsListed();
+    const FieldRowStart start = FieldRowStartOf(ActiveScheme);
     for (std::int16_t i = 1; i <= listed; ++i) {
-        WriteFieldRow(i, PlaceOf(i));
+        WriteFieldRow(i, PlaceOf(i), start);
         if (i % kFieldsPerPage == 0 && i < listed) {
             const std::int16_t next_fields = listed - i < kFieldsPerPage ? static_cast<std::int16_t>(listed - i)
                                                                    : kFieldsPerPage;

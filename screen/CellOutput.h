@@ -9,10 +9,7 @@
 // Runs go on in buffer order past column 80; a run that would pass the last
 // cell of the screen stops there.
 void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortText<>& text);
-// The same for a text of another capacity, its characters taken where they
-// are, and for count characters at chars.
-template <std::size_t Capacity>
-void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortText<Capacity>& text);
+// The same for count characters at chars.
 void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const std::uint8_t* chars,
              std::uint16_t count);
 void PutChars(std::uint8_t column, std::uint8_t row, const ShortText<>& text);
@@ -27,10 +24,5 @@ void CopyToScreen(const std::uint8_t* source, std::uint8_t* destination, std::ui
 void WaitForRetrace();
 
 inline void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortText<>& text) {
-    PutText(column, row, attr, text.chars, text.length);
-}
-
-template <std::size_t Capacity>
-void PutText(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortText<Capacity>& text) {
     PutText(column, row, attr, text.chars, text.length);
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/dos/ShortText.h"
-#include "screen/CellOutput.h"
 
 std::uint8_t MakeAttr(std::uint8_t fg, std::uint8_t bg);
 
@@ -21,12 +20,5 @@ void DrawVLine(std::uint8_t column, std::uint8_t y1, std::uint8_t y2, std::uint8
                std::uint8_t bg, std::uint8_t style);
 void WriteAt(std::uint16_t column, std::uint16_t row, std::uint16_t fg, std::uint16_t bg,
              const ShortText<>& text);
-// The same for a text of another capacity, without a copy into a ShortText<>.
-template <std::size_t Capacity>
-void WriteAt(std::uint16_t column, std::uint16_t row, std::uint16_t fg, std::uint16_t bg,
-             const ShortText<Capacity>& text) {
-    PutText(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-            MakeAttr(static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)), text);
-}
 void WriteCentred(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t fg,
                   std::uint8_t bg, const ShortText<>& text);

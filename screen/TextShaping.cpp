@@ -9,24 +9,24 @@ namespace {
 // The shape shared by the three justifications: a text that does not fit
 // keeps its first width characters; otherwise before fill characters, the
 // text, and the rest of the spare room in fill characters.
-ShortText<> Justify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill,
+ShortText<> Justify(const std::uint8_t* chars, std::uint8_t length, std::uint8_t width, std::uint8_t fill,
                     std::uint8_t before) {
     ShortText<> result;
-    if (width <= text.length) {
-        for (std::uint8_t i = 0; i < width; ++i) result.chars[i] = text.chars[i];
+    if (width <= length) {
+        for (std::uint8_t i = 0; i < width; ++i) result.chars[i] = chars[i];
         result.length = width;
         return result;
     }
     std::uint8_t at = 0;
     for (std::uint8_t i = 0; i < before; ++i) result.chars[at++] = fill;
-    for (std::uint8_t i = 0; i < text.length; ++i) result.chars[at++] = text.chars[i];
+    for (std::uint8_t i = 0; i < length; ++i) result.chars[at++] = chars[i];
     while (at < width) result.chars[at++] = fill;
     result.length = width;
     return result;
 }
 
-std::uint8_t Spare(const ShortText<>& text, std::uint8_t width) {
-    return width > text.length ? static_cast<std::uint8_t>(width - text.length) : 0;
+std::uint8_t Spare(std::uint8_t length, std::uint8_t width) {
+    return width > length ? static_cast<std::uint8_t>(width - length) : 0;
 }
 
 }  // namespace
@@ -49,13 +49,17 @@ ShortText<> RepeatChar(std::uint8_t count, std::uint8_t ch) {
 }
 
 ShortText<> RightJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
-    return Justify(text, width, fill, Spare(text, width));
+    return RightJustify(text.chars, text.length, width, fill);
+}
+
+ShortText<> RightJustify(const std::uint8_t* chars, std::uint8_t length, std::uint8_t width, std::uint8_t fill) {
+    return Justify(chars, length, width, fill, Spare(length, width));
 }
 
 ShortText<> LeftJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
-    return Justify(text, width, fill, 0);
+    return Justify(text.chars, text.length, width, fill, 0);
 }
 
 ShortText<> CentreJustify(const ShortText<>& text, std::uint8_t width, std::uint8_t fill) {
-    return Justify(text, width, fill, static_cast<std::uint8_t>(Spare(text, width) / 2));
+    return Justify(text.chars, text.length, width, fill, static_cast<std::uint8_t>(Spare(text.length, width) / 2));
 }

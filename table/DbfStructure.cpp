@@ -2,6 +2,8 @@
 // descriptors into the FieldTable, and gives the listing the field names.
 #include "table/DbfStructure.h"
 
+#include <cstring>
+
 #include "platform/dos/AsciiText.h"
 #include "table/IoErrorReport.h"
 #include "table/TableCodePage.h"
@@ -149,20 +151,36 @@ void ReadStructure() {
 }
 
 ShortText<11> FieldName(std::int16_t field_number) {
-    ShortText<11> name;
-    if (field_number < 1 || field_number > kMaxFields) return name;
+    if (field_number < 1 || field_number > kMaxFields) return ShortText<11>();
     const std::uint8_t* bytes = FieldTable.fields[field_number].name;
-    AppendChar(name, bytes[0]);  // the first byte whatever it is
-    for (std::size_t i = 1; i < sizeof(FieldTable.fields[0].name) && bytes[i] >= kLowestNameByte;
-         ++i) {
-        AppendChar(name, bytes[i]);
-    }
-    return name;
+    std::size_t length = 1;  // the first byte whatever it is
+    while (length < sizeof(FieldTable.fields[0].name) && bytes[length] >= kLowestNameByte) ++length;
+    return TextFromBytes<11>(bytes, length);
 }
+
+namespace {
+
+// Whether all eleven name bytes of a descriptor, the name's and any after
+// it, are below 80h: eight at a time, twice, the two reads overlapping.
+bool NameBytesBelow80h(const FieldDescriptor& field) {
+    static_assert(sizeof field.name == 11);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, field.name, 8);
+    std::memcpy(&last, field.name + 3, 8);
+    return ((first | last) & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
 
 ShortText<11> ShownFieldName(std::int16_t field_number) {
     const ShortText<11> name = FieldName(field_number);
     std::uint16_t code_page = FieldTable.code_page;
-    if (code_page == kCodePageNone && HoldsUtf8(name)) code_page = kCodePageUtf8;
+    if (code_page == kCodePageNone) {
+        // Without a byte of 80h or more a name is no UTF-8 of more than ASCII.
+        if (field_number < 1 || field_number > kMaxFields) return name;
+        if (NameBytesBelow80h(FieldTable.fields[field_number]) || !HoldsUtf8(name)) return name;
+        code_page = kCodePageUtf8;
+    }
     return NameIn437(name, code_page);
 }
