@@ -31,6 +31,7 @@ trap 'rm -rf "$work"' EXIT
 # the memory run it forks starts from its few pages (see runtimes.c).
 cc -O2 -static -o "$work/limit-probe" "$shared/bench/limit.c"
 cc -O2 -static -o "$work/runtimes" bench/runtimes.c -lutil 2>/dev/null
+cc -O2 -static -o "$work/replay" bench/replay.c
 
 # The tables. The size cases sit in one folder, so that the folder walks
 # are the same for each: a 5-field table, the same header over a sparse
@@ -45,6 +46,10 @@ printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((records & 255)) $((records >>
   dd of="$work/sparse.dbf" bs=1 seek=4 conv=notrunc status=none
 cp "$shared/tables/ps_f2046.dbf" "$work/f2046.dbf"
 wide=samples/flds128.dbf
+# The output alone: what the 2046-field and the 5-field runs write, written
+# again in the same writes by a process that does nothing else.
+"$program" "$work/f2046.dbf" </dev/null >"$work/f2046.out"
+"$program" "$work/five.dbf" </dev/null >"$work/five.out"
 
 # Drawn on a terminal: colour, 24-bit, UTF-8, the terminal 80 x 25.
 colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
@@ -55,7 +60,9 @@ cases=(
   program-pty pty "${colour_env[@]}" "$program" "$wide" --
   five pipe "$program" "$work/five.dbf" --
   sparse-2gb pipe "$program" "$work/sparse.dbf" --
-  fields-2046 pipe "$program" "$work/f2046.dbf"
+  fields-2046 pipe "$program" "$work/f2046.dbf" --
+  output-2046 pipe "$work/replay" "$work/f2046.out" --
+  output-five pipe "$work/replay" "$work/five.out"
 )
 have_dbview=0
 if [ -x /usr/bin/dbview ]; then
@@ -81,6 +88,12 @@ ratio "128 fields to a pipe / the probe" program probe 1.25
 ratio "128 fields on a terminal / the probe (pipe)" program-pty probe 1.30
 ratio "2 GB sparse table / 5 fields" sparse-2gb five 1.05
 ratio "2046 fields / 5 fields" fields-2046 five 1.10
+awk -v run="$(median_of fields-2046)" -v out="$(median_of output-2046)" -v five="$(median_of five)" \
+  -v out5="$(median_of output-five)" -v bytes="$(wc -c <"$work/f2046.out")" 'BEGIN {
+  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "2046 fields: the output alone (64 writes, " bytes " bytes)", out, run, 100 * out / run
+  share = run > five ? 100 * (out - out5) / (run - five) : 0
+  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "  of what 2046 fields take beyond 5 (63 writes more)", out - out5, run - five, share
+}'
 peak=0
 for label in program program-pty five sparse-2gb fields-2046; do
   r=$(rss_of "$label")
