@@ -2,6 +2,8 @@
 // a prompt, and the notice when the table could not be read to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,73 @@ TEST(FieldPager, PagesOfThirtyTwo) {
         EXPECT_EQ(ScreenRow(result.screen, 25), "");
         EXPECT_EQ(result.cursor_column, 1);
         EXPECT_EQ(result.cursor_row, 24);
+    }
+}
+
+// Each page's field rows, characters and attributes, are those of a fresh
+// listing of that page's fields alone: nothing is left of a wider item of
+// the page before (an eleven-character name, a three-digit length and
+// decimal count), and the rows a last page leaves without a field, or
+// after its notice, are blank again. In the stored colours and in a scheme
+// whose blanks differ from the items' cells.
+TEST(FieldPager, EveryPageAsAFreshListingOfItsFieldsAlone) {
+    std::vector<FieldLayout> pages[3];
+    for (int k = 0; k < 32; ++k) pages[0].push_back({"ELEVENCHARS", 'N', 255, 255, 0});
+    for (int k = 0; k < 32; ++k) pages[1].push_back({k % 2 ? "A" : "MIDDLE", 'C', static_cast<std::uint8_t>(k), 0, 0});
+    for (int k = 0; k < 7; ++k) pages[2].push_back({"LAST" + std::to_string(k), 'D', 8, 12, 0});
+    ListingCase all = CustomerCase();
+    all.table.fields.clear();
+    for (const auto& page : pages) all.table.fields.insert(all.table.fields.end(), page.begin(), page.end());
+    // The same table read only up to its 68th field: page 3 holds four, then the notice.
+    ListingCase cut = all;
+    cut.table.truncate_at = 32 + 68 * 32;
+    cut.read_status = ReadStatusState{false, 0, true, 68};
+
+    const std::optional<ActiveSchemeState> schemes[] = {std::nullopt, ActiveSchemeState{{14, 1}, {2, 0}, {0, 7}}};
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme ? "frame 14 on 1, data 2 on 0" : "the stored colours");
+        for (int page = 0; page < 3; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page + 1);
+            // The keys turn to the page and end the run at its prompt (the
+            // last page has none: the listing ends there).
+            TestMachineSetup setup;
+            setup.keys.assign(static_cast<std::size_t>(page), ' ');
+            if (page < 2) setup.keys.push_back(27);
+            ListingCase listed = all;
+            listed.scheme = scheme;
+            ListingCase alone = CustomerCase();
+            alone.table.fields = pages[page];
+            alone.scheme = scheme;
+            const TestMachineResult got = RunListing(listed, setup);
+            const TestMachineResult want = RunListing(alone);
+            ASSERT_EQ(got.keys_read, setup.keys.size());
+            for (int row = 8; row <= 23; ++row) {
+                SCOPED_TRACE(row);
+                const auto at = static_cast<std::ptrdiff_t>((row - 1) * 160);
+                EXPECT_TRUE(std::equal(got.screen.begin() + at, got.screen.begin() + at + 160, want.screen.begin() + at));
+                EXPECT_EQ(Rows(got.screen, row, row), Rows(want.screen, row, row));
+            }
+        }
+        ListingCase listed = cut;
+        listed.scheme = scheme;
+        ListingCase alone = CustomerCase();
+        alone.table.fields.assign(pages[2].begin(), pages[2].begin() + 4);
+        alone.scheme = scheme;
+        TestMachineSetup setup;
+        setup.keys = {' ', ' '};
+        const TestMachineResult got = RunListing(listed, setup);
+        const TestMachineResult want = RunListing(alone);
+        EXPECT_EQ(Cells(got.screen, 3, 12, 36), "File ends before field 69");
+        for (int row = 8; row <= 23; ++row) {
+            SCOPED_TRACE(testing::Message() << "cut, row " << row);
+            // The notice's own cells aside (columns 3 to 27 of row 12).
+            for (int column = 1; column <= 80; ++column) {
+                if (row == 12 && column >= 3 && column <= 27) continue;
+                const auto at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+                EXPECT_EQ(got.screen[at], want.screen[at]) << "column " << column;
+                EXPECT_EQ(got.screen[at + 1], want.screen[at + 1]) << "column " << column;
+            }
+        }
     }
 }
 

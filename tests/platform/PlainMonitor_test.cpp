@@ -143,6 +143,78 @@ TEST_F(PlainMonitorTest, MonochromePageComesFromItsOwnBuffer) {
     EXPECT_EQ(Output().substr(0, 5), "mono\n");
 }
 
+// The page as its lines, glyph by glyph: what the monitor is to write.
+std::string LinesOf(const std::uint8_t* page) {
+    std::string lines;
+    for (int row = 0; row < 25; ++row) {
+        const std::uint8_t* cells = page + row * 160;
+        int last = 80;
+        while (last > 0 && (cells[(last - 1) * 2] == ' ' || cells[(last - 1) * 2] == 0)) --last;
+        for (int column = 0; column < last; ++column) {
+            char glyph[4];
+            lines.append(glyph, GlyphUtf8(cells[column * 2], glyph));
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+void PutRow(int row, const std::string& cp437) {
+    std::uint8_t* cells = VideoBuffer(kColourSegment) + (row - 1) * 160;
+    for (int column = 0; column < 80; ++column) {
+        cells[column * 2] = column < static_cast<int>(cp437.size()) ? static_cast<std::uint8_t>(cp437[column]) : ' ';
+    }
+}
+
+// A page made anew from the one sent before: whichever rows changed, and
+// however the length of their lines changed (ASCII turned into three-byte
+// glyphs and back, a line cut short, the last row, the first), each page
+// comes out whole, as its own lines, and the rows it did not change with it.
+TEST_F(PlainMonitorTest, EachPageWholeWhicheverRowsChanged) {
+    const std::string frame = "\xC9" + std::string(78, '\xCD') + "\xBB";  // ╔═...═╗, three bytes a glyph
+    const std::string mixed = "\xBA NAME \x01\x7F\xFE" + std::string(60, 'x') + "\xBA\xBA";
+    const std::string wide_ascii(80, 'W');
+    struct Step {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Step steps[] = {
+        {"the first page",
+         [&] {
+             PutRow(1, frame);
+             PutRow(2, mixed);
+             PutRow(13, "short");
+             PutRow(24, frame);
+             PutRow(25, "Any Key");
+         }},
+        {"a middle row from ASCII to glyphs", [&] { PutRow(13, frame); }},
+        {"the same row short again", [&] { PutRow(13, "x"); }},
+        {"a row blanked, one below it longer", [&] {
+             PutRow(2, "");
+             PutRow(20, wide_ascii);
+         }},
+        {"the first and the last rows", [&] {
+             PutRow(1, wide_ascii);
+             PutRow(25, frame);
+         }},
+        {"the last row alone", [&] { PutRow(25, "Any Key to Continue"); }},
+        {"the first row alone, glyphs again", [&] { PutRow(1, frame); }},
+        {"rows far apart, the ones between kept", [&] {
+             PutRow(3, mixed);
+             PutRow(23, mixed);
+         }},
+        {"every row", [&] {
+             for (int row = 1; row <= 25; ++row) PutRow(row, row % 2 ? mixed : std::string(row, 'a'));
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.draw();
+        DisplayUpdate();
+        EXPECT_EQ(Output(), LinesOf(VideoBuffer(kColourSegment)));
+    }
+}
+
 // As a terminal in raw mode takes them: ASCII stand-ins without UTF-8, and
 // CR LF line ends.
 TEST_F(PlainMonitorTest, PageTextForATerminal) {
