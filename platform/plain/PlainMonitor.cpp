@@ -124,11 +124,7 @@ std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, 
     std::size_t used = 0;
     std::size_t column = 0;
     while (column < last) {
-        const std::size_t copied =
-            CopyPrintable(cells + column * 2, last - column, readable - column, out + used);
-        used += copied;
-        column += copied;
-        // Then the glyphs up to the next printable cell, one at a time.
+        // The glyphs up to the next printable cell, one at a time.
         for (; column < last && !IsPrintable(cells[column * 2]); ++column) {
             const std::uint8_t ch = cells[column * 2];
             if (utf8) {
@@ -141,6 +137,11 @@ std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, 
                 out[used++] = AsciiFallback(ch);
             }
         }
+        // Then the printable ones up to the next glyph.
+        const std::size_t copied =
+            CopyPrintable(cells + column * 2, last - column, readable - column, out + used);
+        used += copied;
+        column += copied;
     }
     return used;
 }
