@@ -70,7 +70,7 @@ bool ChooseMonitorAndKeyboard() {
     } else {
         keyboard = ByteStreamKeyboard(kInputFd);
     }
-    ConnectHost(PlainMonitor(kOutputFd, WriteWhole), keyboard);
+    ConnectHost(PlainMonitor(kOutputFd, WriteOutput), keyboard);
     return false;
 }
 

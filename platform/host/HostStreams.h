@@ -36,6 +36,13 @@ void FlushStandardError();
 // where the descriptor does not block); 0, or the errno of the failure.
 int WriteWhole(int fd, const char* bytes, std::size_t count);
 
+// WriteWhole for the program's output (the plain monitor's writer). A pipe
+// handed a long listing's pages in large writes is first given room for
+// the longest listing, where the host allows it and it has less, so that
+// the writer does not wait for the reader after every 64 KiB of it (the
+// POSIX host; the Windows host hands WriteWhole over).
+int WriteOutput(int fd, const char* bytes, std::size_t count);
+
 // The host's text for the error a write gave (an errno on POSIX, a Windows
 // error code on Windows).
 const char* HostErrorText(int error);

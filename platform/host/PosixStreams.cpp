@@ -54,4 +54,28 @@ int WriteWhole(int fd, const char* bytes, std::size_t count) {
     return 0;
 }
 
+namespace {
+
+// What makes a write large enough to ask for room first (a few pages of a
+// listing at once), and the room asked for: the longest listing, 64 pages
+// of up to about 3 KB each, with room to spare.
+constexpr std::size_t kLargeWriteBytes = 16 * 1024;
+constexpr int kPipeRoomBytes = 256 * 1024;
+
+bool pipe_room_asked = false;  // written only by WriteOutput
+
+}  // namespace
+
+int WriteOutput(int fd, const char* bytes, std::size_t count) {
+    if (count >= kLargeWriteBytes && !pipe_room_asked) {
+        pipe_room_asked = true;
+        // Fails for anything but a pipe, or past the user's limit for pipe
+        // room: the writes then wait for the reader as before. A pipe
+        // already made larger is left as it is.
+        const int room = fcntl(fd, F_GETPIPE_SZ);
+        if (room > 0 && room < kPipeRoomBytes) (void)fcntl(fd, F_SETPIPE_SZ, kPipeRoomBytes);
+    }
+    return WriteWhole(fd, bytes, count);
+}
+
 const char* HostErrorText(int error) { return std::strerror(error); }

@@ -1,6 +1,8 @@
 // The plain monitor: console text as lines, then the drawn page as 25 lines
-// of glyphs, each sent in one write. A page is made from the one sent
-// before: only the rows whose cells changed are turned into text again.
+// of glyphs. A page is made from the one sent before: only the rows whose
+// cells changed are turned into text again. Pages that nobody waits on (no
+// key can come any more) are gathered and sent together, a few writes for
+// a long listing instead of one for every page.
 #include "platform/plain/PlainMonitor.h"
 
 #include <bit>
@@ -8,11 +10,15 @@
 #include <cstring>
 
 #include "platform/dos/CodePage.h"
+#include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 
 namespace {
 
 inline constexpr std::size_t kTextChunkBytes = 1024;  // console text is sent in pieces of this
+// Pages gathered before they are sent: a few writes for the longest listing
+// (64 pages, near 190 KB), and few pages of memory touched for it.
+inline constexpr std::size_t kGatheredBytes = 32 * 1024;
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
@@ -31,6 +37,8 @@ struct PlainState {
     char text[kTextChunkBytes + 4] = {};  // console text being sent
     bool page_sent = false;    // a page has been written in this run
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
+    std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
+    char gathered[kGatheredBytes] = {};
 };
 
 PlainState plain;  // written only here
@@ -38,9 +46,32 @@ PlainState plain;  // written only here
 // The whole buffer, however many writes the host needs. A closed reader
 // (EPIPE), a full disk or any other failure is kept for the end of the run,
 // which reports it, and nothing more is sent.
-void SendAll(const char* bytes, std::size_t count) {
-    if (plain.write_error != 0) return;
+void Write(const char* bytes, std::size_t count) {
+    if (plain.write_error != 0 || count == 0) return;
     plain.write_error = plain.write(plain.out_fd, bytes, count);
+}
+
+// The pages gathered so far, sent.
+void SendGathered() {
+    Write(plain.gathered, plain.gathered_used);
+    plain.gathered_used = 0;
+}
+
+// Bytes sent after whatever was gathered before them.
+void SendAll(const char* bytes, std::size_t count) {
+    SendGathered();
+    Write(bytes, count);
+}
+
+// A page's lines, kept with the pages before it until they fill the room.
+void Gather(const char* bytes, std::size_t count) {
+    if (plain.gathered_used + count > sizeof plain.gathered) SendGathered();
+    if (count > sizeof plain.gathered) {
+        Write(bytes, count);
+        return;
+    }
+    std::memcpy(plain.gathered + plain.gathered_used, bytes, count);
+    plain.gathered_used += count;
 }
 
 void PlainConsoleText(const std::uint8_t* bytes, std::size_t count) {
@@ -200,7 +231,9 @@ void MakeLines(const std::uint8_t* page, int first, int end) {
     }
 }
 
-// The page, unless it would show nothing new (no screen twice).
+// The page, unless it would show nothing new (no screen twice): sent at
+// once while a key may still come, as the reader may be the one to answer
+// it; once none can, gathered with the pages that follow.
 void SendPage(const MachineState& machine, bool page_drawn) {
     if (!page_drawn) return;
     const std::uint8_t* page = PlainPageOf(machine);
@@ -220,11 +253,18 @@ void SendPage(const MachineState& machine, bool page_drawn) {
     }
     MakeLines(page, first, end);
     const std::size_t from = plain.page_sent ? plain.line_start[0] : 0;  // with the first one's line end
-    SendAll(plain.page + from, plain.line_start[kRows] - from);
+    Gather(plain.page + from, plain.line_start[kRows] - from);
+    if (!KeyInputEnded()) SendGathered();
     plain.at_line_start = true;
     plain.page_sent = true;
     const std::size_t rows_from = static_cast<std::size_t>(first) * kRowBytes;
     std::memcpy(plain.last_page + rows_from, page + rows_from, static_cast<std::size_t>(end - first) * kRowBytes);
+}
+
+// The run's end: its last page, and everything still gathered.
+void SendLastPage(const MachineState& machine, bool page_drawn) {
+    SendPage(machine, page_drawn);
+    SendGathered();
 }
 
 }  // namespace
@@ -235,7 +275,8 @@ Monitor PlainMonitor(int out_fd, WholeWrite write) {
     plain.at_line_start = true;
     plain.write_error = 0;
     plain.page_sent = false;
-    return Monitor{PlainConsoleText, SendPage, SendPage, false};
+    plain.gathered_used = 0;
+    return Monitor{PlainConsoleText, SendPage, SendLastPage, false};
 }
 
 int PlainWriteError() { return plain.write_error; }

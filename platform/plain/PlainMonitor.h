@@ -2,7 +2,8 @@
 // text goes out as lines; once the program has drawn on the screen
 // directly, the whole page goes out as 25 lines of UTF-8 text each time the
 // program waits for a key and once at the end, but never a page that shows
-// nothing the one written before did not. Every byte is shown as its glyph,
+// nothing the one written before did not. Once no key can come, the pages
+// are gathered and go out a few at a time, all of them by the end. Every byte is shown as its glyph,
 // so no control byte from a table or an argument ever reaches the host. The
 // page as lines and the rule for writing it again serve the terminal
 // monitor too, for a terminal that cannot place the cursor.

@@ -215,6 +215,45 @@ TEST_F(PlainMonitorTest, EachPageWholeWhicheverRowsChanged) {
     }
 }
 
+// While a key may still come, a page is in the pipe before the key wait
+// (whoever reads the pipe may be the one to answer it). Once no key can
+// come, pages are gathered and sent a room's worth at a time: every one of
+// them arrives whole and in order by the end of the run, and a page sent
+// on its own (console text) still comes after the pages before it.
+TEST_F(PlainMonitorTest, PagesGatheredOnlyOnceNoKeyCanCome) {
+    const std::string glyphs(80, '\xCD');  // 240 bytes a line
+    const auto draw = [&](int page) {
+        for (int row = 1; row <= 24; ++row) PutRow(row, row == 1 ? "page " + std::to_string(page) : glyphs);
+        PutRow(25, "Any Key");
+    };
+    draw(1);
+    DisplayUpdate();
+    EXPECT_EQ(Output(), LinesOf(VideoBuffer(kColourSegment))) << "a key may still come";
+
+    ReadKey();  // answers Esc: the keys have ended
+    ASSERT_TRUE(KeyInputEnded());
+    std::string expected;
+    std::string arrived;
+    for (int page = 2; page <= 30; ++page) {
+        draw(page);
+        DisplayUpdate();
+        expected += LinesOf(VideoBuffer(kColourSegment));
+        const std::string now = Output();
+        if (page == 2) {
+            EXPECT_EQ(now, "") << "the second page waits for the ones after it";
+        }
+        arrived += now;
+    }
+    EXPECT_FALSE(arrived.empty()) << "29 pages of about 6 KB do not wait for the end";
+    EXPECT_LT(arrived.size(), expected.size());
+    ConsoleWrite("^C");
+    DisplayFinish();
+    arrived += Output();
+    ASSERT_GE(arrived.size(), expected.size());
+    EXPECT_EQ(arrived.substr(0, expected.size()), expected);
+    EXPECT_EQ(arrived.substr(expected.size(), 7), "^Cge 30") << "the last page, with the console's text on it";
+}
+
 // As a terminal in raw mode takes them: ASCII stand-ins without UTF-8, and
 // CR LF line ends.
 TEST_F(PlainMonitorTest, PageTextForATerminal) {
