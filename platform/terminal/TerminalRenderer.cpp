@@ -19,31 +19,86 @@ constexpr std::uint32_t kPalette[16] = {
 // PC colour order is blue-green-red; ANSI is red-green-blue.
 constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What one cell looks like: its glyph bytes and style. A blank (a space
-// that is neither underlined nor reversed) shows only its background.
+constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';  // a space, packed as GlyphUtf8Packed packs it
+
+// What one cell looks like: its glyph (packed as GlyphUtf8Packed packs it)
+// and style. A blank (a space that is neither underlined nor reversed)
+// shows only its background.
 struct Visual {
-    char glyph[4] = {' ', 0, 0, 0};
-    std::uint8_t glyph_length = 1;
+    std::uint32_t glyph = kPackedBlank;
     CellStyle style;
     bool blank = true;
 };
 
-Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
-    Visual visual;
+std::size_t GlyphBytes(std::uint32_t packed) { return packed >> 24; }
+
+constexpr CellStyle StyleOfAttr(std::uint8_t attr, ColourMode colours, bool& visible) {
+    CellStyle style;
+    visible = true;
+    if ((attr & 0x80) != 0) style.flags |= kStyleBlink;
+    if (colours == ColourMode::Monochrome) {
+        const std::uint8_t fore = attr & 0x07;
+        const std::uint8_t back = (attr >> 4) & 0x07;
+        if (fore == 0 && back == 0) {
+            visible = false;  // 00h, 08h, 80h, 88h
+            return CellStyle{};
+        }
+        if ((attr & 0x08) != 0) style.flags |= kStyleBold;
+        if (fore == 0 && back == 7) {
+            style.flags |= kStyleReverse;
+        } else if (fore == 1 && back == 0) {
+            style.flags |= kStyleUnderline;
+        }
+        return style;
+    }
+    style.foreground = attr & 0x0F;
+    style.background = (attr >> 4) & 0x07;
+    return style;
+}
+
+// How each attribute looks in each colour mode, worked out when the
+// program is built: a cell's look is then a lookup of its attribute and
+// one of its glyph.
+struct AttrLook {
+    CellStyle style;         // the default style when not visible
     bool visible = true;
-    visual.style = StyleOf(attr, options.colours, visible);
-    if (!visible) {
-        visual.style = CellStyle{};
-        return visual;
+    bool may_blank = false;  // visible, neither underlined nor reversed: a space is a blank
+};
+
+constexpr int kColourModes = 3;
+
+struct AttrLooks {
+    AttrLook looks[kColourModes][256];
+};
+
+constexpr AttrLooks LookAllAttributes() {
+    AttrLooks table;
+    for (int mode = 0; mode < kColourModes; ++mode) {
+        for (int attr = 0; attr < 256; ++attr) {
+            AttrLook& look = table.looks[mode][attr];
+            look.style = StyleOfAttr(static_cast<std::uint8_t>(attr), static_cast<ColourMode>(mode), look.visible);
+            look.may_blank = look.visible && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+        }
     }
-    if (options.utf8) {
-        visual.glyph_length = static_cast<std::uint8_t>(GlyphUtf8(ch, visual.glyph));
-    } else {
-        visual.glyph[0] = AsciiFallback(ch);
-        visual.glyph_length = 1;
-    }
-    visual.blank = visual.glyph_length == 1 && visual.glyph[0] == ' ' &&
-                   (visual.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+    return table;
+}
+
+constexpr AttrLooks kAttrLooks = LookAllAttributes();
+static_assert(static_cast<int>(ColourMode::Ansi16) < kColourModes &&
+              static_cast<int>(ColourMode::TrueColour) < kColourModes &&
+              static_cast<int>(ColourMode::Monochrome) < kColourModes, "a row of looks for each mode");
+
+std::uint32_t PackedGlyphOf(std::uint8_t ch, bool utf8) {
+    return utf8 ? GlyphUtf8Packed(ch) : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(ch));
+}
+
+Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
+    const AttrLook& look = kAttrLooks.looks[static_cast<int>(options.colours)][attr];
+    Visual visual;
+    if (!look.visible) return visual;
+    visual.glyph = PackedGlyphOf(ch, options.utf8);
+    visual.style = look.style;
+    visual.blank = look.may_blank && visual.glyph == kPackedBlank;
     return visual;
 }
 
@@ -53,11 +108,7 @@ bool SameStyle(const CellStyle& a, const CellStyle& b) {
 
 bool LookAlike(const Visual& a, const Visual& b) {
     if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
-    if (a.glyph_length != b.glyph_length) return false;
-    for (std::size_t i = 0; i < a.glyph_length; ++i) {
-        if (a.glyph[i] != b.glyph[i]) return false;
-    }
-    return SameStyle(a.style, b.style);
+    return a.glyph == b.glyph && SameStyle(a.style, b.style);
 }
 
 // The style to draw a cell in: a blank keeps whatever foreground, bold and
@@ -189,12 +240,16 @@ SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours)
 std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
                          const TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
     if (!pen.style_known || !pen.column_known || pen.row != row || column <= pen.column) return 0;
+    // Every cell takes a byte at least: a gap as long as the move cannot be shorter.
+    const std::size_t move_bytes = CsiBytes(static_cast<unsigned>(column - pen.column));
+    if (static_cast<std::size_t>(column - pen.column) >= move_bytes) return 0;
     std::size_t bytes = 0;
     for (std::uint8_t c = pen.column; c < column; ++c) {
         const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
         const Visual visual = VisualOf(now[at], now[at + 1], options);
         if (!SameStyle(StyleToDraw(visual, pen), pen.style)) return 0;
-        bytes += visual.glyph_length;
+        bytes += GlyphBytes(visual.glyph);
+        if (bytes >= move_bytes) return 0;
     }
     return bytes;
 }
@@ -205,12 +260,6 @@ void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
     } else {
         ++pen.column;
     }
-}
-
-void AppendGlyph(RenderOutput& out, TerminalPen& pen, const Visual& visual,
-                 const RenderOptions& options) {
-    for (std::size_t i = 0; i < visual.glyph_length; ++i) AppendChar(out, visual.glyph[i]);
-    AdvancePen(pen, options);
 }
 
 // The same for a glyph packed as GlyphUtf8Packed gives it: its bytes stored
@@ -242,27 +291,7 @@ std::uint8_t AnsiColourOf(std::uint8_t colour) {
 }
 
 CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
-    CellStyle style;
-    visible = true;
-    if ((attr & 0x80) != 0) style.flags |= kStyleBlink;
-    if (colours == ColourMode::Monochrome) {
-        const std::uint8_t fore = attr & 0x07;
-        const std::uint8_t back = (attr >> 4) & 0x07;
-        if (fore == 0 && back == 0) {
-            visible = false;  // 00h, 08h, 80h, 88h
-            return CellStyle{};
-        }
-        if ((attr & 0x08) != 0) style.flags |= kStyleBold;
-        if (fore == 0 && back == 7) {
-            style.flags |= kStyleReverse;
-        } else if (fore == 1 && back == 0) {
-            style.flags |= kStyleUnderline;
-        }
-        return style;
-    }
-    style.foreground = attr & 0x0F;
-    style.background = (attr >> 4) & 0x07;
-    return style;
+    return StyleOfAttr(attr, colours, visible);
 }
 
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
@@ -457,13 +486,13 @@ void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, co
     } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
         for (std::uint8_t c = pen.column; c < column; ++c) {
             const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-            AppendGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options), options);
+            AppendPackedGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options).glyph, options);
         }
     } else {
         AppendMove(out, pen, row, column);
     }
     if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-    AppendGlyph(out, pen, visual, options);
+    AppendPackedGlyph(out, pen, visual.glyph, options);
 }
 
 // Goes over rows first to last of now for the cells that differ from what
@@ -518,7 +547,6 @@ void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t 
                     std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                     RenderOutput& out) {
     const unsigned columns = ShownColumns(options);
-    constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';
     for (int pass = 0; pass < plan.count; ++pass) {
         const CellStyle& style = plan.styles[pass];
         for (std::uint8_t row = first_row; row <= last_row; ++row) {
@@ -528,10 +556,7 @@ void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t 
                 const std::size_t cell = row_cell + column - 1;
                 if (plan.pass[cell] == kNotDrawn || (plan.pass[cell] & kPassBits) != pass) continue;
                 std::uint32_t packed = kPackedBlank;  // a blank, or a cell that shows nothing
-                if ((plan.pass[cell] & kBlankCell) == 0) {
-                    packed = options.utf8 ? GlyphUtf8Packed(now[cell * 2])
-                                          : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(now[cell * 2]));
-                }
+                if ((plan.pass[cell] & kBlankCell) == 0) packed = PackedGlyphOf(now[cell * 2], options.utf8);
                 if (!pen.column_known || pen.row != row || pen.column != column) AppendMove(out, pen, row, column);
                 if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
                 AppendPackedGlyph(out, pen, packed, options);
