@@ -92,7 +92,7 @@ std::uint32_t PackedGlyphOf(std::uint8_t ch, bool utf8) {
     return utf8 ? GlyphUtf8Packed(ch) : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(ch));
 }
 
-Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
+[[gnu::always_inline]] inline Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
     const AttrLook& look = kAttrLooks.looks[static_cast<int>(options.colours)][attr];
     Visual visual;
     if (!look.visible) return visual;
@@ -131,69 +131,121 @@ void AppendChar(RenderOutput& out, char ch) {
     }
 }
 
-void AppendNumber(RenderOutput& out, unsigned number) {
-    char digits[kMaxDecimalDigits];
-    const std::size_t count = DecimalDigits(number, digits);
-    for (std::size_t i = 0; i < count; ++i) AppendChar(out, digits[i]);
+// Appends count bytes, at once when they fit, else as many as fit.
+void AppendText(RenderOutput& out, const char* text, std::size_t count) {
+    if (out.capacity - out.length >= count) {
+        std::memcpy(out.bytes + out.length, text, count);
+        out.length += count;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) AppendChar(out, text[i]);
+}
+
+// The digits of a number at out; returns how many.
+std::size_t PutNumber(char* out, unsigned number) {
+    if (number < 10) {
+        out[0] = static_cast<char>('0' + number);
+        return 1;
+    }
+    if (number < 100) {
+        out[0] = static_cast<char>('0' + number / 10);
+        out[1] = static_cast<char>('0' + number % 10);
+        return 2;
+    }
+    return DecimalDigits(number, out);
 }
 
 unsigned DigitCount(unsigned number) {
-    unsigned count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
+    if (number < 10) return 1;
+    if (number < 100) return 2;
+    unsigned count = 3;
+    for (number /= 1000; number > 0; number /= 10) ++count;
     return count;
 }
 
-// ESC [ n letter, with n left out when it is 1.
+// ESC [ n letter, with n left out when it is 1: written in place when the
+// longest fits, else through AppendText.
 void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    AppendBytes(out, "\x1b[");
-    if (number != 1) AppendNumber(out, number);
-    AppendChar(out, letter);
+    constexpr std::size_t kLongestCsi = 3 + kMaxDecimalDigits;
+    char spare[kLongestCsi];
+    char* text = out.capacity - out.length >= kLongestCsi ? out.bytes + out.length : spare;
+    text[0] = '\x1b';
+    text[1] = '[';
+    std::size_t length = 2;
+    if (number != 1) length += PutNumber(text + length, number);
+    text[length++] = letter;
+    if (text == spare) {
+        AppendText(out, spare, length);
+    } else {
+        out.length += length;
+    }
 }
 
 unsigned CsiBytes(unsigned number) { return 3 + (number != 1 ? DigitCount(number) : 0); }
 
 // A small SGR builder: codes joined by ';'.
 struct SgrCodes {
-    char text[64] = {};
+    char text[64];
     std::size_t length = 0;
 
-    void Add(const char* code) {
-        if (length > 0) Put(';');
-        for (const char* p = code; *p != '\0'; ++p) Put(*p);
-    }
-    void AddNumber(unsigned number) {
-        char digits[kMaxDecimalDigits];
-        const std::size_t count = DecimalDigits(number, digits);
-        if (length > 0) Put(';');
-        for (std::size_t i = 0; i < count; ++i) Put(digits[i]);
-    }
-    void Put(char ch) {
-        if (length < sizeof text) text[length++] = ch;
+    void Add(const char* code, std::size_t count) {
+        if (length + 1 + count > sizeof text) return;  // never: a full SGR is far shorter
+        if (length > 0) text[length++] = ';';
+        std::memcpy(text + length, code, count);
+        length += count;
     }
 };
 
+// The SGR code of each colour, foreground and background, in 16 colours and
+// in 24-bit colour, written out when the program is built.
+struct ColourCode {
+    char text[20] = {};
+    std::uint8_t length = 0;
+};
+
+struct ColourCodes {
+    ColourCode codes[2][2][16];  // [24-bit][background][colour]
+};
+
+constexpr void PutCode(ColourCode& code, std::uint64_t number, bool first) {
+    if (!first) code.text[code.length++] = ';';
+    char digits[kMaxDecimalDigits] = {};
+    const std::size_t count = DecimalDigits(number, digits);
+    for (std::size_t i = 0; i < count; ++i) code.text[code.length++] = digits[i];
+}
+
+constexpr ColourCodes WriteColourCodes() {
+    ColourCodes table;
+    for (int background = 0; background < 2; ++background) {
+        for (int colour = 0; colour < 16; ++colour) {
+            ColourCode& ansi = table.codes[0][background][colour];
+            const int ansi_colour = kAnsiOfPc[colour & 7] + (colour & 8);
+            if (background != 0) {
+                PutCode(ansi, 40u + (ansi_colour & 7u), true);
+            } else {
+                PutCode(ansi, ansi_colour < 8 ? 30u + ansi_colour : 90u + (ansi_colour - 8u), true);
+            }
+            ColourCode& rgb = table.codes[1][background][colour];
+            PutCode(rgb, background != 0 ? 48 : 38, true);
+            PutCode(rgb, 2, false);
+            PutCode(rgb, (kPalette[colour] >> 16) & 0xFF, false);
+            PutCode(rgb, (kPalette[colour] >> 8) & 0xFF, false);
+            PutCode(rgb, kPalette[colour] & 0xFF, false);
+        }
+    }
+    return table;
+}
+
+constexpr ColourCodes kColourCodes = WriteColourCodes();
+
 void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode colours) {
     if (colour == kDefaultColour) {
-        codes.Add(background ? "49" : "39");
+        codes.Add(background ? "49" : "39", 2);
         return;
     }
-    if (colours == ColourMode::TrueColour) {
-        const std::uint32_t rgb = kPalette[colour & 0x0F];
-        codes.Add(background ? "48;2" : "38;2");
-        codes.AddNumber((rgb >> 16) & 0xFF);
-        codes.AddNumber((rgb >> 8) & 0xFF);
-        codes.AddNumber(rgb & 0xFF);
-        return;
-    }
-    const std::uint8_t ansi = AnsiColourOf(colour);
-    if (background) {
-        codes.AddNumber(40u + (ansi & 7u));
-    } else {
-        codes.AddNumber(ansi < 8 ? 30u + ansi : 90u + (ansi - 8u));
-    }
+    const ColourCode& code =
+        kColourCodes.codes[colours == ColourMode::TrueColour ? 1 : 0][background ? 1 : 0][colour & 0x0F];
+    codes.Add(code.text, code.length);
 }
 
 struct FlagCode {
@@ -212,9 +264,9 @@ constexpr FlagCode kFlagCodes[] = {
 // From nothing known: a reset, then whatever is not the default.
 SgrCodes FromReset(const CellStyle& style, ColourMode colours) {
     SgrCodes codes;
-    codes.Add("0");
+    codes.Add("0", 1);
     for (const FlagCode& code : kFlagCodes) {
-        if ((style.flags & code.flag) != 0) codes.Add(code.on);
+        if ((style.flags & code.flag) != 0) codes.Add(code.on, 1);
     }
     if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
     if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
@@ -227,7 +279,7 @@ SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours)
     for (const FlagCode& code : kFlagCodes) {
         const bool was = (from.flags & code.flag) != 0;
         const bool now = (to.flags & code.flag) != 0;
-        if (was != now) codes.Add(now ? code.on : code.off);
+        if (was != now) codes.Add(now ? code.on : code.off, now ? 1 : 2);
     }
     if (from.foreground != to.foreground) AddColour(codes, to.foreground, false, colours);
     if (from.background != to.background) AddColour(codes, to.background, true, colours);
@@ -254,17 +306,23 @@ std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
     return bytes;
 }
 
-void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
+// The pen after count cells written from where it stands: on to the next
+// column, or, from the terminal's last column on, where the terminal
+// chooses.
+[[gnu::always_inline]] inline void AdvancePen(TerminalPen& pen, unsigned count, const RenderOptions& options) {
     if (pen.column >= options.columns) {
-        pen.column_known = false;  // the last column: where the cursor stands is the terminal's
+        pen.column_known = false;
+    } else if (pen.column + count > options.columns) {
+        pen.column = static_cast<std::uint8_t>(options.columns);
+        pen.column_known = false;
     } else {
-        ++pen.column;
+        pen.column = static_cast<std::uint8_t>(pen.column + count);
     }
 }
 
-// The same for a glyph packed as GlyphUtf8Packed gives it: its bytes stored
-// at once, the length moved on by its count.
-void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
+// Appends a glyph packed as GlyphUtf8Packed gives it: its bytes stored at
+// once, the length moved on by its count.
+[[gnu::always_inline]] inline void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
                        const RenderOptions& options) {
     const std::size_t count = packed >> 24;
     if (out.capacity - out.length >= sizeof packed) {
@@ -273,12 +331,25 @@ void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed
     } else {
         for (std::size_t i = 0; i < count; ++i) AppendChar(out, static_cast<char>((packed >> (8 * i)) & 0xFF));
     }
-    AdvancePen(pen, options);
+    AdvancePen(pen, 1, options);
 }
 
 unsigned ShownColumns(const RenderOptions& options) {
     if (options.columns == 0) return 1;
     return options.columns < kPageColumns ? options.columns : kPageColumns;
+}
+
+// A cell's two bytes, and four cells' eight, as one number (for comparing).
+std::uint16_t CellAt(const std::uint8_t* page, std::size_t cell) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, page + cell * 2, sizeof value);
+    return value;
+}
+
+std::uint64_t WordAt(const std::uint8_t* bytes) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
 }
 
 }  // namespace
@@ -324,9 +395,7 @@ std::uint8_t LastShownRow(const RenderOptions& options) {
     return static_cast<std::uint8_t>(last < kPageRows ? last : kPageRows);
 }
 
-void AppendBytes(RenderOutput& out, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) AppendChar(out, *p);
-}
+void AppendBytes(RenderOutput& out, const char* text) { AppendText(out, text, std::strlen(text)); }
 
 void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
     if (pen.row != row) {
@@ -368,14 +437,84 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
         const SgrCodes change = FromPen(pen.style, style, colours);
         if (change.length < codes.length) codes = change;
     }
-    AppendBytes(out, "\x1b[");
-    for (std::size_t i = 0; i < codes.length; ++i) AppendChar(out, codes.text[i]);
-    AppendChar(out, 'm');
+    char text[2 + sizeof codes.text + 1];
+    text[0] = '\x1b';
+    text[1] = '[';
+    std::memcpy(text + 2, codes.text, codes.length);
+    text[2 + codes.length] = 'm';
+    AppendText(out, text, codes.length + 3);
     pen.style = style;
     pen.style_known = true;
 }
 
 namespace {
+
+// ---- Drawing in reading order ---------------------------------------------
+
+// Moves the pen to the cell, or writes the cells between again when that is
+// shorter, and draws the cell in the style it takes there.
+void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const Visual& visual,
+              const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const CellStyle style = StyleToDraw(visual, pen);
+    const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
+    if (!pen_here) {
+        const std::size_t rewrite = RewriteBytes(now, options, pen, row, column);
+        if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
+            for (std::uint8_t c = pen.column; c < column; ++c) {
+                const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
+                AppendPackedGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options).glyph, options);
+            }
+        } else {
+            AppendMove(out, pen, row, column);
+        }
+    }
+    if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+    AppendPackedGlyph(out, pen, visual.glyph, options);
+}
+
+// Draws, in reading order, the cells of rows first to last of now that look
+// different from what the terminal shows: shown, or (shown nullptr) erased
+// lines. Rows, and runs of four cells, whose bytes have not changed are
+// passed over at once; a cell like the one looked at before it (a run of
+// blanks or of a line) looks as that one did.
+void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                        std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                        RenderOutput& out) {
+    const unsigned columns = ShownColumns(options);
+    const Visual erased;  // what a cell shows after an erase: a default blank
+    Visual last_now;
+    int last_now_cell = -1;
+    Visual last_shown;
+    int last_shown_cell = -1;
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
+        if (shown != nullptr && std::memcmp(shown + row_cell * 2, now + row_cell * 2, kPageColumns * 2) == 0) {
+            continue;
+        }
+        for (unsigned column = 0; column < columns; ++column) {
+            const std::size_t cell = row_cell + column;
+            const int now_cell = CellAt(now, cell);
+            if (shown != nullptr) {
+                if (column % 4 == 0 && column + 4 <= columns && WordAt(shown + cell * 2) == WordAt(now + cell * 2)) {
+                    column += 3;
+                    continue;
+                }
+                const int shown_cell = CellAt(shown, cell);
+                if (shown_cell == now_cell) continue;
+                if (shown_cell != last_shown_cell) {
+                    last_shown = VisualOf(shown[cell * 2], shown[cell * 2 + 1], options);
+                    last_shown_cell = shown_cell;
+                }
+            }
+            if (now_cell != last_now_cell) {
+                last_now = VisualOf(now[cell * 2], now[cell * 2 + 1], options);
+                last_now_cell = now_cell;
+            }
+            if (LookAlike(last_now, shown == nullptr ? erased : last_shown)) continue;
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), last_now, options, pen, out);
+        }
+    }
+}
 
 // ---- Drawing by colours -------------------------------------------------------
 // Drawn in reading order, a page whose colours change often along its rows
@@ -386,26 +525,33 @@ namespace {
 // is drawn.
 
 inline constexpr int kMostPasses = 16;              // styles beyond this: reading order only
-inline constexpr std::uint8_t kPassBits = 0x1F;     // a cell's pass number
-inline constexpr std::uint8_t kBlankCell = 0x20;    // with the pass: the cell is a blank
-inline constexpr std::uint8_t kBlankPending = 0x80 | kBlankCell;  // a blank whose pass its row decides
+inline constexpr std::uint8_t kPassBits = 0x1F;     // a run's pass number
+inline constexpr std::uint8_t kBlankCell = 0x20;    // with the pass: the run is of blanks
+inline constexpr std::uint8_t kBlankPending = 0x80 | kBlankCell;  // blanks whose pass their row decides
 inline constexpr std::uint8_t kNotDrawn = 0xFF;
 
-// Which pass draws each cell, and the style of each pass, in the order the
-// styles first come in reading order. A blank shows only its background:
-// it goes with the cell drawn before it on its row when that cell's pass
-// has its background, else with the one after it, so that a run of blanks
-// is drawn with the text next to it.
+// A run of cells on a row that one pass draws: all blanks or none.
+struct PlannedRun {
+    std::uint8_t row;    // page row
+    std::uint8_t start;  // first column, counted from 0
+    std::uint8_t end;    // the column after the last
+    std::uint8_t pass;   // pass and kBlankCell
+};
+
+// Which pass draws each run of cells, and the style of each pass, in the
+// order the styles first come in reading order. A blank shows only its
+// background: it goes with the cell drawn before it on its row when that
+// cell's pass has its background, else with the one after it, so that a
+// run of blanks is drawn with the text next to it. Cells that an erase has
+// left as they should be are in no run.
 struct PassPlan {
-    std::uint8_t pass[kPageRows * kPageColumns];  // pass and kBlankCell, or kNotDrawn
+    PlannedRun runs[kPageRows * kPageColumns];  // in reading order
+    int run_count;
     CellStyle styles[kMostPasses];
     int count;
     bool too_many;
-    std::uint16_t row_passes[kPageRows];  // a bit for each pass with a cell on the row
-    // The row being planned: the pass of the last cell drawn on it, and the
-    // background of each blank still pending.
-    std::uint8_t last_pass;
-    std::uint8_t pending_background[kPageColumns];
+    std::uint8_t pending_background[kPageColumns];  // of each pending run of the row being planned,
+                                                    // by its place among the row's runs
 };
 
 bool BlankFits(const CellStyle& style, std::uint8_t background) {
@@ -424,44 +570,24 @@ std::uint8_t PassOf(PassPlan& plan, const CellStyle& style) {
     return static_cast<std::uint8_t>(plan.count++);
 }
 
-void StartPlanRow(PassPlan& plan, std::uint8_t row) {
-    plan.last_pass = kNotDrawn;
-    plan.row_passes[row - 1] = 0;
-}
-
-void PlanCell(PassPlan& plan, std::size_t cell, std::uint8_t column, const Visual& visual) {
-    if (!visual.blank) {
-        plan.last_pass = PassOf(plan, visual.style);
-        plan.row_passes[cell / kPageColumns] = static_cast<std::uint16_t>(plan.row_passes[cell / kPageColumns] | 1u << plan.last_pass);
-        plan.pass[cell] = plan.last_pass;
-    } else if (plan.last_pass != kNotDrawn && BlankFits(plan.styles[plan.last_pass], visual.style.background)) {
-        plan.pass[cell] = static_cast<std::uint8_t>(plan.last_pass | kBlankCell);
-    } else {
-        plan.pass[cell] = kBlankPending;
-        plan.pending_background[column - 1] = visual.style.background;
-    }
-}
-
-// The row's pending blanks: with the next drawn cell on the row that fits,
-// else any pass that fits, else a pass of their own.
-void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual& blank_look) {
+// The row's pending blanks (its runs from first_run on): with the next run
+// on the row that fits, else any pass that fits, else a pass of their own.
+void SettlePendingBlanks(PassPlan& plan, int first_run, const Visual& blank_look) {
     std::uint8_t next_pass = kNotDrawn;
-    const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns;
-    for (unsigned column = columns; column >= 1; --column) {
-        std::uint8_t& pass = plan.pass[row_at + column - 1];
-        if (pass == kNotDrawn) continue;
+    for (int i = plan.run_count - 1; i >= first_run; --i) {
+        std::uint8_t& pass = plan.runs[i].pass;
         if (pass != kBlankPending) {
             next_pass = static_cast<std::uint8_t>(pass & kPassBits);
             continue;
         }
-        const std::uint8_t background = plan.pending_background[column - 1];
+        const std::uint8_t background = plan.pending_background[i - first_run];
         if (next_pass != kNotDrawn && BlankFits(plan.styles[next_pass], background)) {
             pass = static_cast<std::uint8_t>(next_pass | kBlankCell);  // the row has that pass already
             continue;
         }
         int found = -1;
-        for (int i = 0; i < plan.count && found < 0; ++i) {
-            if (BlankFits(plan.styles[i], background)) found = i;
+        for (int p = 0; p < plan.count && found < 0; ++p) {
+            if (BlankFits(plan.styles[p], background)) found = p;
         }
         if (found < 0) {
             CellStyle style = blank_look.style;
@@ -470,97 +596,99 @@ void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual
         }
         next_pass = static_cast<std::uint8_t>(found);
         pass = static_cast<std::uint8_t>(next_pass | kBlankCell);
-        plan.row_passes[row - 1] = static_cast<std::uint16_t>(plan.row_passes[row - 1] | 1u << next_pass);
     }
 }
 
-// Moves the pen to the cell, or writes the cells between again when that is
-// shorter, and draws the cell in the style given.
-void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const Visual& visual,
-              const CellStyle& style, const RenderOptions& options, TerminalPen& pen,
-              RenderOutput& out) {
-    const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
-    const std::size_t rewrite = pen_here ? 0 : RewriteBytes(now, options, pen, row, column);
-    if (pen_here) {
-        // Nothing to move over.
-    } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
-        for (std::uint8_t c = pen.column; c < column; ++c) {
-            const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-            AppendPackedGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options).glyph, options);
+// The column after the run of cells equal to the one at column, four at a
+// time where they can be.
+unsigned EqualCellsEnd(const std::uint8_t* cells, unsigned column, unsigned columns) {
+    const std::uint16_t cell = CellAt(cells, column);
+    const std::uint64_t four = cell * 0x0001000100010001ull;
+    unsigned end = column + 1;
+    while (end + 4 <= columns && WordAt(cells + end * 2) == four) end += 4;
+    while (end < columns && CellAt(cells, end) == cell) ++end;
+    return end;
+}
+
+// Plans a row of now over an erased line: its cells a run of equal cells
+// at a time, then the row's pending blanks, then runs of one pass joined.
+void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const RenderOptions& options) {
+    const unsigned columns = ShownColumns(options);
+    const Visual erased;
+    const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+    const int first_run = plan.run_count;
+    std::uint8_t last_pass = kNotDrawn;
+    bool pending = false;
+    for (unsigned column = 0, end = 0; column < columns; column = end) {
+        end = EqualCellsEnd(cells, column, columns);
+        const Visual visual = VisualOf(cells[column * 2], cells[column * 2 + 1], options);
+        if (LookAlike(visual, erased)) continue;
+        std::uint8_t pass = kBlankPending;
+        if (!visual.blank) {
+            last_pass = PassOf(plan, visual.style);
+            pass = last_pass;
+        } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], visual.style.background)) {
+            pass = static_cast<std::uint8_t>(last_pass | kBlankCell);
+        } else {
+            plan.pending_background[plan.run_count - first_run] = visual.style.background;
+            pending = true;
+        }
+        plan.runs[plan.run_count++] = PlannedRun{row, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(end), pass};
+    }
+    if (pending) SettlePendingBlanks(plan, first_run, erased);
+    // Runs side by side in one pass byte become one.
+    int joined = first_run;
+    for (int i = first_run + 1; i < plan.run_count; ++i) {
+        PlannedRun& last = plan.runs[joined];
+        if (plan.runs[i].start == last.end && plan.runs[i].pass == last.pass) {
+            last.end = plan.runs[i].end;
+        } else {
+            plan.runs[++joined] = plan.runs[i];
+        }
+    }
+    if (plan.run_count > first_run) plan.run_count = joined + 1;
+}
+
+// Appends the glyphs of a run of cells (blanks, or each cell's own) where
+// the pen stands, in the style in force.
+void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* cells, unsigned count,
+                     bool blanks, const RenderOptions& options) {
+    if (blanks) {
+        static constexpr char kBlanks[kPageColumns + 1] =
+            "                                                                                ";
+        AppendText(out, kBlanks, count);
+    } else if (out.capacity - out.length >= count * sizeof(std::uint32_t)) {
+        // Room for four bytes a glyph: each stored whole, the length moved on by its count.
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], options.utf8);
+            std::memcpy(out.bytes + out.length, &packed, sizeof packed);
+            out.length += packed >> 24;
         }
     } else {
-        AppendMove(out, pen, row, column);
-    }
-    if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-    AppendPackedGlyph(out, pen, visual.glyph, options);
-}
-
-// Goes over rows first to last of now for the cells that differ from what
-// the terminal shows: shown, or (shown nullptr) erased lines. With out,
-// draws them in reading order; with plan, notes the pass of each.
-void WalkCellsToDraw(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
-                     std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                     RenderOutput* out, PassPlan* plan) {
-    const unsigned columns = ShownColumns(options);
-    const Visual erased;  // what a cell shows after an erase: a default blank
-    Visual last_now;       // how the cell of now last worked out looks, and its bytes
-    int last_now_cell = -1;
-    Visual last_shown;     // the same for shown
-    int last_shown_cell = -1;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        // A row or a cell whose bytes have not changed looks as it did: only
-        // the others are looked at.
-        const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
-        if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, kPageColumns * 2) == 0) continue;
-        if (plan != nullptr) StartPlanRow(*plan, row);
-        for (std::uint8_t column = 1; column <= columns; ++column) {
-            const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
-            const std::size_t at = cell * 2;
-            if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            // A cell like the one before it (a run of blanks or of a line)
-            // looks as that one did.
-            const int now_cell = now[at] | now[at + 1] << 8;
-            if (now_cell != last_now_cell) {
-                last_now = VisualOf(now[at], now[at + 1], options);
-                last_now_cell = now_cell;
-            }
-            const Visual& visual = last_now;
-            if (shown != nullptr) {
-                const int shown_cell = shown[at] | shown[at + 1] << 8;
-                if (shown_cell != last_shown_cell) {
-                    last_shown = VisualOf(shown[at], shown[at + 1], options);
-                    last_shown_cell = shown_cell;
-                }
-            }
-            if (LookAlike(visual, shown == nullptr ? erased : last_shown)) continue;
-            if (plan != nullptr) PlanCell(*plan, cell, column, visual);
-            if (out != nullptr) DrawCell(now, row, column, visual, StyleToDraw(visual, pen), options, pen, *out);
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], options.utf8);
+            for (std::uint32_t b = 0; b < (packed >> 24); ++b) AppendChar(out, static_cast<char>(packed >> (8 * b)));
         }
-        if (plan != nullptr) EndPlanRow(*plan, row, columns, erased);
     }
+    AdvancePen(pen, count, options);
 }
 
-// Draws the cells of the plan pass by pass, each in its pass's style, the
+// Draws the runs of the plan pass by pass, each in its pass's style, the
 // cursor moved over the cells of other passes. Their looks are known from
 // the plan: only the glyphs are looked up.
-void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t first_row,
-                    std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                    RenderOutput& out) {
-    const unsigned columns = ShownColumns(options);
+void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, const RenderOptions& options,
+                    TerminalPen& pen, RenderOutput& out) {
     for (int pass = 0; pass < plan.count; ++pass) {
         const CellStyle& style = plan.styles[pass];
-        for (std::uint8_t row = first_row; row <= last_row; ++row) {
-            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
-            const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
-            for (std::uint8_t column = 1; column <= columns; ++column) {
-                const std::size_t cell = row_cell + column - 1;
-                if (plan.pass[cell] == kNotDrawn || (plan.pass[cell] & kPassBits) != pass) continue;
-                std::uint32_t packed = kPackedBlank;  // a blank, or a cell that shows nothing
-                if ((plan.pass[cell] & kBlankCell) == 0) packed = PackedGlyphOf(now[cell * 2], options.utf8);
-                if (!pen.column_known || pen.row != row || pen.column != column) AppendMove(out, pen, row, column);
-                if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-                AppendPackedGlyph(out, pen, packed, options);
-            }
+        for (int i = 0; i < plan.run_count; ++i) {
+            const PlannedRun& run = plan.runs[i];
+            if ((run.pass & kPassBits) != pass) continue;
+            const std::uint8_t column = static_cast<std::uint8_t>(run.start + 1);
+            if (!pen.column_known || pen.row != run.row || pen.column != column) AppendMove(out, pen, run.row, column);
+            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+            const std::uint8_t* cells = now + (static_cast<std::size_t>(run.row - 1) * kPageColumns + run.start) * 2;
+            AppendRunGlyphs(out, pen, cells, static_cast<unsigned>(run.end - run.start),
+                            (run.pass & kBlankCell) != 0, options);
         }
     }
 }
@@ -590,47 +718,30 @@ int SwitchBytes(const PassPlan& plan, SwitchCosts& costs, int from, int to, Colo
 // Whether drawing colour by colour takes fewer bytes than reading order, as
 // near as the plan tells: the colour codes each way, and the moves each way
 // (a cell whose neighbour on the left is drawn in another pass needs one).
-bool PassesCheaper(const PassPlan& plan, std::uint8_t first_row, std::uint8_t last_row,
-                   unsigned columns, ColourMode colours) {
+// Along a run only its first cell can need either.
+bool PassesCheaper(const PassPlan& plan, ColourMode colours) {
     SwitchCosts costs;
     int reading = 0;
+    int pass_moves = 0;
     int pen = -1;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
-        bool left_drawn = false;
-        for (unsigned column = 0; column < columns; ++column) {
-            const std::uint8_t cell = passes[column];
-            if (cell == kNotDrawn) {
-                left_drawn = false;
-                continue;
-            }
-            if (!left_drawn) reading += kMoveBytes;
-            left_drawn = true;
-            const int pass = cell & kPassBits;
-            if (pass == pen) continue;
-            if ((cell & kBlankCell) != 0 && pen >= 0 &&
-                BlankFits(plan.styles[pen], plan.styles[pass].background)) {
-                continue;
-            }
-            reading += SwitchBytes(plan, costs, pen, pass, colours);
-            pen = pass;
+    for (int i = 0; i < plan.run_count; ++i) {
+        const PlannedRun& run = plan.runs[i];
+        const bool left_drawn = i > 0 && plan.runs[i - 1].row == run.row && plan.runs[i - 1].end == run.start;
+        const int pass = run.pass & kPassBits;
+        if (!left_drawn) reading += kMoveBytes;
+        if (!left_drawn || (plan.runs[i - 1].pass & kPassBits) != pass) pass_moves += kMoveBytes;
+        if (pass == pen) continue;
+        if ((run.pass & kBlankCell) != 0 && pen >= 0 && BlankFits(plan.styles[pen], plan.styles[pass].background)) {
+            continue;
         }
+        reading += SwitchBytes(plan, costs, pen, pass, colours);
+        pen = pass;
     }
-    int passes_bytes = 0;
+    int passes_bytes = pass_moves;
     pen = -1;
     for (int pass = 0; pass < plan.count && passes_bytes < reading; ++pass) {
         passes_bytes += SwitchBytes(plan, costs, pen, pass, colours);
         pen = pass;
-        for (std::uint8_t row = first_row; row <= last_row; ++row) {
-            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
-            const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
-            bool left_in_pass = false;
-            for (unsigned column = 0; column < columns; ++column) {
-                const bool in_pass = passes[column] != kNotDrawn && (passes[column] & kPassBits) == pass;
-                if (in_pass && !left_in_pass) passes_bytes += kMoveBytes;
-                left_in_pass = in_pass;
-            }
-        }
     }
     return passes_bytes < reading;
 }
@@ -643,23 +754,18 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
                 std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                 RenderOutput& out) {
     if (shown != nullptr) {
-        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
+        DrawInReadingOrder(shown, now, first_row, last_row, options, pen, out);
         return;
     }
     PassPlan plan;
+    plan.run_count = 0;
     plan.count = 0;
     plan.too_many = false;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
-        std::memset(plan.pass + row_cell, kNotDrawn, kPageColumns);
-        plan.row_passes[row - 1] = 0;
-    }
-    WalkCellsToDraw(shown, now, first_row, last_row, options, pen, nullptr, &plan);
-    if (!plan.too_many && plan.count >= 2 &&
-        PassesCheaper(plan, first_row, last_row, ShownColumns(options), options.colours)) {
-        RenderInPasses(now, plan, first_row, last_row, options, pen, out);
+    for (std::uint8_t row = first_row; row <= last_row; ++row) PlanRow(plan, now, row, options);
+    if (!plan.too_many && plan.count >= 2 && PassesCheaper(plan, options.colours)) {
+        RenderInPasses(now, plan, options, pen, out);
     } else {
-        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
+        DrawInReadingOrder(nullptr, now, first_row, last_row, options, pen, out);
     }
 }
 
