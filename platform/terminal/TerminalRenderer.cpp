@@ -1,6 +1,7 @@
 // The terminal renderer: the video page as CSI codes and glyphs.
 #include "platform/terminal/TerminalRenderer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -20,15 +21,6 @@ constexpr std::uint32_t kPalette[16] = {
 constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';  // a space, packed as GlyphUtf8Packed packs it
-
-// What one cell looks like: its glyph (packed as GlyphUtf8Packed packs it)
-// and style. A blank (a space that is neither underlined nor reversed)
-// shows only its background.
-struct Visual {
-    std::uint32_t glyph = kPackedBlank;
-    CellStyle style;
-    bool blank = true;
-};
 
 std::size_t GlyphBytes(std::uint32_t packed) { return packed >> 24; }
 
@@ -56,28 +48,43 @@ constexpr CellStyle StyleOfAttr(std::uint8_t attr, ColourMode colours, bool& vis
     return style;
 }
 
+// A style packed in three bytes: foreground, background, flags.
+constexpr std::uint32_t PackStyle(const CellStyle& style) {
+    return static_cast<std::uint32_t>(style.foreground) | static_cast<std::uint32_t>(style.background) << 8 |
+           static_cast<std::uint32_t>(style.flags) << 16;
+}
+
+constexpr CellStyle UnpackStyle(std::uint32_t packed) {
+    CellStyle style;
+    style.foreground = static_cast<std::uint8_t>(packed & 0xFF);
+    style.background = static_cast<std::uint8_t>((packed >> 8) & 0xFF);
+    style.flags = static_cast<std::uint8_t>((packed >> 16) & 0xFF);
+    return style;
+}
+
 // How each attribute looks in each colour mode, worked out when the
-// program is built: a cell's look is then a lookup of its attribute and
-// one of its glyph.
-struct AttrLook {
-    CellStyle style;         // the default style when not visible
-    bool visible = true;
-    bool may_blank = false;  // visible, neither underlined nor reversed: a space is a blank
-};
+// program is built: its style packed (the default style when it shows
+// nothing), and two bits above it.
+constexpr std::uint32_t kShows = 1u << 24;         // it is visible: its glyphs show
+constexpr std::uint32_t kSpaceIsBlank = 1u << 25;  // a space in it (any glyph, when it shows
+                                                   // nothing) is a blank: not underlined or reversed
 
 constexpr int kColourModes = 3;
 
 struct AttrLooks {
-    AttrLook looks[kColourModes][256];
+    std::uint32_t looks[kColourModes][256];
 };
 
 constexpr AttrLooks LookAllAttributes() {
-    AttrLooks table;
+    AttrLooks table{};
     for (int mode = 0; mode < kColourModes; ++mode) {
         for (int attr = 0; attr < 256; ++attr) {
-            AttrLook& look = table.looks[mode][attr];
-            look.style = StyleOfAttr(static_cast<std::uint8_t>(attr), static_cast<ColourMode>(mode), look.visible);
-            look.may_blank = look.visible && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+            bool visible = true;
+            const CellStyle style = StyleOfAttr(static_cast<std::uint8_t>(attr), static_cast<ColourMode>(mode), visible);
+            std::uint32_t look = PackStyle(style);
+            if (visible) look |= kShows;
+            if ((style.flags & (kStyleUnderline | kStyleReverse)) == 0) look |= kSpaceIsBlank;
+            table.looks[mode][attr] = look;
         }
     }
     return table;
@@ -92,30 +99,57 @@ std::uint32_t PackedGlyphOf(std::uint8_t ch, bool utf8) {
     return utf8 ? GlyphUtf8Packed(ch) : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(ch));
 }
 
-[[gnu::always_inline]] inline Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
-    const AttrLook& look = kAttrLooks.looks[static_cast<int>(options.colours)][attr];
-    Visual visual;
-    if (!look.visible) return visual;
-    visual.glyph = PackedGlyphOf(ch, options.utf8);
-    visual.style = look.style;
-    visual.blank = look.may_blank && visual.glyph == kPackedBlank;
-    return visual;
+// How cells look under a frame's options: the colour mode's row of
+// kAttrLooks, and the glyphs. Taken once for a frame, so that the loops
+// over its cells need not read the options again.
+struct CellLooks {
+    const std::uint32_t* attrs;
+    bool utf8;
+};
+
+CellLooks LooksFor(const RenderOptions& options) {
+    return CellLooks{kAttrLooks.looks[static_cast<int>(options.colours)], options.utf8};
+}
+
+// What one cell looks like, as one number, so that two compare at once: its
+// glyph, packed as GlyphUtf8Packed packs it, in the low 32 bits, then its
+// style packed, then kBlankLook when it is a blank (a space that is neither
+// underlined nor reversed, or a cell that shows nothing), which shows only
+// its background.
+using Look = std::uint64_t;
+
+constexpr Look kBlankLook = Look{1} << 56;
+constexpr Look kErasedLook = kPackedBlank | Look{PackStyle(CellStyle{})} << 32 | kBlankLook;  // after an erase
+
+std::uint32_t GlyphOf(Look look) { return static_cast<std::uint32_t>(look & 0xFFFFFFFF); }
+CellStyle StyleOf(Look look) { return UnpackStyle(static_cast<std::uint32_t>(look >> 32)); }
+bool IsBlank(Look look) { return (look & kBlankLook) != 0; }
+std::uint8_t BackgroundOf(Look look) { return static_cast<std::uint8_t>((look >> 40) & 0xFF); }
+
+[[gnu::always_inline]] inline Look LookOf(const CellLooks& looks, std::uint8_t ch, std::uint8_t attr) {
+    const std::uint32_t attr_look = looks.attrs[attr];
+    const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, looks.utf8) : kPackedBlank;
+    Look look = glyph | Look{attr_look & 0xFFFFFF} << 32;
+    if ((attr_look & kSpaceIsBlank) != 0 && glyph == kPackedBlank) look |= kBlankLook;
+    return look;
 }
 
 bool SameStyle(const CellStyle& a, const CellStyle& b) {
     return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
 }
 
-bool LookAlike(const Visual& a, const Visual& b) {
-    if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
-    return a.glyph == b.glyph && SameStyle(a.style, b.style);
+// Two blanks look alike when their backgrounds are the same; other cells
+// when glyph and style are.
+bool LookAlike(Look a, Look b) {
+    if (((a | b) & kBlankLook) != 0) return (a & b & kBlankLook) != 0 && BackgroundOf(a) == BackgroundOf(b);
+    return a == b;
 }
 
 // The style to draw a cell in: a blank keeps whatever foreground, bold and
 // blink are in force, since they do not show on it.
-CellStyle StyleToDraw(const Visual& visual, const TerminalPen& pen) {
-    CellStyle style = visual.style;
-    if (visual.blank && pen.style_known) {
+CellStyle StyleToDraw(Look look, const TerminalPen& pen) {
+    CellStyle style = StyleOf(look);
+    if (IsBlank(look) && pen.style_known) {
         style.foreground = pen.style.foreground;
         style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
                                                 (pen.style.flags & (kStyleBold | kStyleBlink)));
@@ -163,22 +197,32 @@ unsigned DigitCount(unsigned number) {
     return count;
 }
 
-// ESC [ n letter, with n left out when it is 1: written in place when the
-// longest fits, else through AppendText.
-void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    constexpr std::size_t kLongestCsi = 3 + kMaxDecimalDigits;
-    char spare[kLongestCsi];
-    char* text = out.capacity - out.length >= kLongestCsi ? out.bytes + out.length : spare;
+constexpr std::size_t kLongestCsi = 3 + kMaxDecimalDigits;
+
+// ESC [ n letter, with n left out when it is 1.
+void AppendCsiThroughCopy(RenderOutput& out, unsigned number, char letter) {
+    char text[kLongestCsi];
     text[0] = '\x1b';
     text[1] = '[';
     std::size_t length = 2;
     if (number != 1) length += PutNumber(text + length, number);
     text[length++] = letter;
-    if (text == spare) {
-        AppendText(out, spare, length);
-    } else {
-        out.length += length;
+    AppendText(out, text, length);
+}
+
+// The same, written straight into the frame when the longest fits.
+void AppendCsi(RenderOutput& out, unsigned number, char letter) {
+    std::size_t length = out.length;
+    if (out.capacity - length < kLongestCsi) {
+        AppendCsiThroughCopy(out, number, letter);
+        return;
     }
+    char* bytes = out.bytes;
+    bytes[length++] = '\x1b';
+    bytes[length++] = '[';
+    if (number != 1) length += PutNumber(bytes + length, number);
+    bytes[length++] = letter;
+    out.length = length;
 }
 
 unsigned CsiBytes(unsigned number) { return 3 + (number != 1 ? DigitCount(number) : 0); }
@@ -289,8 +333,8 @@ SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours)
 // The cells between the pen and a later column of its row, written again as
 // they are, when that is shorter than a cursor move: all must draw in the
 // style in force. Returns the bytes it would take, or 0 when it cannot.
-std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
-                         const TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+std::size_t RewriteBytes(const std::uint8_t* now, const CellLooks& looks, const TerminalPen& pen,
+                         std::uint8_t row, std::uint8_t column) {
     if (!pen.style_known || !pen.column_known || pen.row != row || column <= pen.column) return 0;
     // Every cell takes a byte at least: a gap as long as the move cannot be shorter.
     const std::size_t move_bytes = CsiBytes(static_cast<unsigned>(column - pen.column));
@@ -298,9 +342,9 @@ std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
     std::size_t bytes = 0;
     for (std::uint8_t c = pen.column; c < column; ++c) {
         const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-        const Visual visual = VisualOf(now[at], now[at + 1], options);
-        if (!SameStyle(StyleToDraw(visual, pen), pen.style)) return 0;
-        bytes += GlyphBytes(visual.glyph);
+        const Look look = LookOf(looks, now[at], now[at + 1]);
+        if (!SameStyle(StyleToDraw(look, pen), pen.style)) return 0;
+        bytes += GlyphBytes(GlyphOf(look));
         if (bytes >= move_bytes) return 0;
     }
     return bytes;
@@ -368,9 +412,9 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
     RenderOptions options;
     options.colours = colours;
-    const Visual visual = VisualOf(ch, attr, options);
-    if (!visual.blank) return true;
-    return visual.style.background != 0 && visual.style.background != kDefaultColour;
+    const Look look = LookOf(LooksFor(options), ch, attr);
+    if (!IsBlank(look)) return true;
+    return BackgroundOf(look) != 0 && BackgroundOf(look) != kDefaultColour;
 }
 
 std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
@@ -452,66 +496,70 @@ namespace {
 // ---- Drawing in reading order ---------------------------------------------
 
 // Moves the pen to the cell, or writes the cells between again when that is
-// shorter, and draws the cell in the style it takes there.
-void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const Visual& visual,
-              const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const CellStyle style = StyleToDraw(visual, pen);
-    const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
-    if (!pen_here) {
-        const std::size_t rewrite = RewriteBytes(now, options, pen, row, column);
-        if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
-            for (std::uint8_t c = pen.column; c < column; ++c) {
-                const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-                AppendPackedGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options).glyph, options);
-            }
-        } else {
-            AppendMove(out, pen, row, column);
+// shorter.
+void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const CellLooks& looks,
+                   const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const std::size_t rewrite = RewriteBytes(now, looks, pen, row, column);
+    if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
+        for (std::uint8_t c = pen.column; c < column; ++c) {
+            const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
+            AppendPackedGlyph(out, pen, GlyphOf(LookOf(looks, now[gap_at], now[gap_at + 1])), options);
         }
+    } else {
+        AppendMove(out, pen, row, column);
+    }
+}
+
+// Draws a cell in the style it takes where the pen is, the pen moved to it
+// first.
+void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look,
+              const CellLooks& looks, const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const CellStyle style = StyleToDraw(look, pen);
+    if (!pen.column_known || pen.row != row || pen.column != column) {
+        MoveOrRewrite(now, row, column, looks, options, pen, out);
     }
     if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-    AppendPackedGlyph(out, pen, visual.glyph, options);
+    AppendPackedGlyph(out, pen, GlyphOf(look), options);
+}
+
+// The first column from column on whose cell differs between two rows, or
+// columns: four cells compared at a time.
+unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned column, unsigned columns) {
+    for (; column + 4 <= columns; column += 4) {
+        const std::uint64_t differ = WordAt(a + column * 2) ^ WordAt(b + column * 2);
+        if (differ == 0) continue;
+        // The first differing byte's cell: the lowest bits on a little-endian host.
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        return column + static_cast<unsigned>(bit) / 16;
+    }
+    while (column < columns && CellAt(a, column) == CellAt(b, column)) ++column;
+    return column;
 }
 
 // Draws, in reading order, the cells of rows first to last of now that look
 // different from what the terminal shows: shown, or (shown nullptr) erased
 // lines. Rows, and runs of four cells, whose bytes have not changed are
-// passed over at once; a cell like the one looked at before it (a run of
-// blanks or of a line) looks as that one did.
+// passed over at once.
 void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
                         std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                         RenderOutput& out) {
+    const CellLooks looks = LooksFor(options);
     const unsigned columns = ShownColumns(options);
-    const Visual erased;  // what a cell shows after an erase: a default blank
-    Visual last_now;
-    int last_now_cell = -1;
-    Visual last_shown;
-    int last_shown_cell = -1;
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
-        if (shown != nullptr && std::memcmp(shown + row_cell * 2, now + row_cell * 2, kPageColumns * 2) == 0) {
-            continue;
-        }
+        const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        const std::uint8_t* now_row = now + row_at;
+        const std::uint8_t* shown_row = shown == nullptr ? nullptr : shown + row_at;
+        if (shown_row != nullptr && std::memcmp(shown_row, now_row, kPageColumns * 2) == 0) continue;
         for (unsigned column = 0; column < columns; ++column) {
-            const std::size_t cell = row_cell + column;
-            const int now_cell = CellAt(now, cell);
-            if (shown != nullptr) {
-                if (column % 4 == 0 && column + 4 <= columns && WordAt(shown + cell * 2) == WordAt(now + cell * 2)) {
-                    column += 3;
-                    continue;
-                }
-                const int shown_cell = CellAt(shown, cell);
-                if (shown_cell == now_cell) continue;
-                if (shown_cell != last_shown_cell) {
-                    last_shown = VisualOf(shown[cell * 2], shown[cell * 2 + 1], options);
-                    last_shown_cell = shown_cell;
-                }
+            if (shown_row != nullptr) {
+                column = NextChangedCell(shown_row, now_row, column, columns);
+                if (column == columns) break;
             }
-            if (now_cell != last_now_cell) {
-                last_now = VisualOf(now[cell * 2], now[cell * 2 + 1], options);
-                last_now_cell = now_cell;
-            }
-            if (LookAlike(last_now, shown == nullptr ? erased : last_shown)) continue;
-            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), last_now, options, pen, out);
+            const std::size_t at = column * 2;
+            const Look look = LookOf(looks, now_row[at], now_row[at + 1]);
+            const Look was = shown_row == nullptr ? kErasedLook : LookOf(looks, shown_row[at], shown_row[at + 1]);
+            if (LookAlike(look, was)) continue;
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, out);
         }
     }
 }
@@ -526,16 +574,17 @@ void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std:
 
 inline constexpr int kMostPasses = 16;              // styles beyond this: reading order only
 inline constexpr std::uint8_t kPassBits = 0x1F;     // a run's pass number
-inline constexpr std::uint8_t kBlankCell = 0x20;    // with the pass: the run is of blanks
-inline constexpr std::uint8_t kBlankPending = 0x80 | kBlankCell;  // blanks whose pass their row decides
+inline constexpr std::uint8_t kFirstBlank = 0x20;   // with the pass: the run's first cell is a blank
+inline constexpr std::uint8_t kHasText = 0x40;      // with the pass: the run has a cell that is not one
+inline constexpr std::uint8_t kBlankPending = 0x80 | kFirstBlank;  // blanks whose pass their row decides
 inline constexpr std::uint8_t kNotDrawn = 0xFF;
 
-// A run of cells on a row that one pass draws: all blanks or none.
+// A run of cells on a row that one pass draws.
 struct PlannedRun {
     std::uint8_t row;    // page row
     std::uint8_t start;  // first column, counted from 0
     std::uint8_t end;    // the column after the last
-    std::uint8_t pass;   // pass and kBlankCell
+    std::uint8_t pass;   // pass, kFirstBlank and kHasText
 };
 
 // Which pass draws each run of cells, and the style of each pass, in the
@@ -543,13 +592,16 @@ struct PlannedRun {
 // background: it goes with the cell drawn before it on its row when that
 // cell's pass has its background, else with the one after it, so that a
 // run of blanks is drawn with the text next to it. Cells that an erase has
-// left as they should be are in no run.
+// left as they should be are in no run; runs side by side are in different
+// passes.
 struct PassPlan {
     PlannedRun runs[kPageRows * kPageColumns];  // in reading order
     int run_count;
     CellStyle styles[kMostPasses];
     int count;
     bool too_many;
+    std::uint8_t attr_pass[256];  // the pass of each attribute's cells that are not blanks,
+                                  // kNotDrawn until one comes
     std::uint8_t pending_background[kPageColumns];  // of each pending run of the row being planned,
                                                     // by its place among the row's runs
 };
@@ -570,9 +622,10 @@ std::uint8_t PassOf(PassPlan& plan, const CellStyle& style) {
     return static_cast<std::uint8_t>(plan.count++);
 }
 
-// The row's pending blanks (its runs from first_run on): with the next run
-// on the row that fits, else any pass that fits, else a pass of their own.
-void SettlePendingBlanks(PassPlan& plan, int first_run, const Visual& blank_look) {
+// The row's pending blanks (among its runs from first_run on): with the
+// next run on the row that fits, else any pass that fits, else a pass of
+// their own. Then runs side by side in one pass become one.
+void SettlePendingBlanks(PassPlan& plan, int first_run) {
     std::uint8_t next_pass = kNotDrawn;
     for (int i = plan.run_count - 1; i >= first_run; --i) {
         std::uint8_t& pass = plan.runs[i].pass;
@@ -582,7 +635,7 @@ void SettlePendingBlanks(PassPlan& plan, int first_run, const Visual& blank_look
         }
         const std::uint8_t background = plan.pending_background[i - first_run];
         if (next_pass != kNotDrawn && BlankFits(plan.styles[next_pass], background)) {
-            pass = static_cast<std::uint8_t>(next_pass | kBlankCell);  // the row has that pass already
+            pass = static_cast<std::uint8_t>(next_pass | kFirstBlank);  // the row has that pass already
             continue;
         }
         int found = -1;
@@ -590,80 +643,108 @@ void SettlePendingBlanks(PassPlan& plan, int first_run, const Visual& blank_look
             if (BlankFits(plan.styles[p], background)) found = p;
         }
         if (found < 0) {
-            CellStyle style = blank_look.style;
+            CellStyle style;  // as an erased blank's, on that background
             style.background = background;
             found = PassOf(plan, style);
         }
         next_pass = static_cast<std::uint8_t>(found);
-        pass = static_cast<std::uint8_t>(next_pass | kBlankCell);
+        pass = static_cast<std::uint8_t>(next_pass | kFirstBlank);
     }
-}
-
-// The column after the run of cells equal to the one at column, four at a
-// time where they can be.
-unsigned EqualCellsEnd(const std::uint8_t* cells, unsigned column, unsigned columns) {
-    const std::uint16_t cell = CellAt(cells, column);
-    const std::uint64_t four = cell * 0x0001000100010001ull;
-    unsigned end = column + 1;
-    while (end + 4 <= columns && WordAt(cells + end * 2) == four) end += 4;
-    while (end < columns && CellAt(cells, end) == cell) ++end;
-    return end;
-}
-
-// Plans a row of now over an erased line: its cells a run of equal cells
-// at a time, then the row's pending blanks, then runs of one pass joined.
-void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const RenderOptions& options) {
-    const unsigned columns = ShownColumns(options);
-    const Visual erased;
-    const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
-    const int first_run = plan.run_count;
-    std::uint8_t last_pass = kNotDrawn;
-    bool pending = false;
-    for (unsigned column = 0, end = 0; column < columns; column = end) {
-        end = EqualCellsEnd(cells, column, columns);
-        const Visual visual = VisualOf(cells[column * 2], cells[column * 2 + 1], options);
-        if (LookAlike(visual, erased)) continue;
-        std::uint8_t pass = kBlankPending;
-        if (!visual.blank) {
-            last_pass = PassOf(plan, visual.style);
-            pass = last_pass;
-        } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], visual.style.background)) {
-            pass = static_cast<std::uint8_t>(last_pass | kBlankCell);
-        } else {
-            plan.pending_background[plan.run_count - first_run] = visual.style.background;
-            pending = true;
-        }
-        plan.runs[plan.run_count++] = PlannedRun{row, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(end), pass};
-    }
-    if (pending) SettlePendingBlanks(plan, first_run, erased);
-    // Runs side by side in one pass byte become one.
     int joined = first_run;
     for (int i = first_run + 1; i < plan.run_count; ++i) {
         PlannedRun& last = plan.runs[joined];
-        if (plan.runs[i].start == last.end && plan.runs[i].pass == last.pass) {
-            last.end = plan.runs[i].end;
+        const PlannedRun& run = plan.runs[i];
+        if (run.start == last.end && (run.pass & kPassBits) == (last.pass & kPassBits)) {
+            last.end = run.end;
+            last.pass = static_cast<std::uint8_t>(last.pass | (run.pass & kHasText));
         } else {
-            plan.runs[++joined] = plan.runs[i];
+            plan.runs[++joined] = run;
         }
     }
-    if (plan.run_count > first_run) plan.run_count = joined + 1;
+    plan.run_count = joined + 1;
 }
 
-// Appends the glyphs of a run of cells (blanks, or each cell's own) where
-// the pen stands, in the style in force.
-void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* cells, unsigned count,
-                     bool blanks, const RenderOptions& options) {
-    if (blanks) {
-        static constexpr char kBlanks[kPageColumns + 1] =
-            "                                                                                ";
-        AppendText(out, kBlanks, count);
-    } else if (out.capacity - out.length >= count * sizeof(std::uint32_t)) {
-        // Room for four bytes a glyph: each stored whole, the length moved on by its count.
-        for (unsigned i = 0; i < count; ++i) {
-            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], options.utf8);
-            std::memcpy(out.bytes + out.length, &packed, sizeof packed);
-            out.length += packed >> 24;
+// Plans a row of now over an erased line, cell by cell, a run growing while
+// its cells are in one pass; then the row's pending blanks.
+void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const RenderOptions& options) {
+    const CellLooks looks = LooksFor(options);
+    const unsigned columns = ShownColumns(options);
+    const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+    const int first_run = plan.run_count;
+    std::uint8_t last_pass = kNotDrawn;  // of the last cell on the row that is not a blank
+    bool pending = false;
+    // The run growing: its first column, pass byte (kNotDrawn: none) and,
+    // when its blanks are pending, their background.
+    unsigned start = 0;
+    std::uint8_t run_pass = kNotDrawn;
+    std::uint8_t run_background = 0;
+    for (unsigned column = 0; column <= columns; ++column) {
+        if (column > 0 && column < columns && CellAt(cells, column) == CellAt(cells, column - 1)) {
+            // Cells like the one before are in its run: passed over four at
+            // a time where they can be.
+            const std::uint16_t before = CellAt(cells, column - 1);
+            const std::uint64_t four = before * 0x0001000100010001ull;
+            while (column + 4 <= columns && WordAt(cells + column * 2) == four) column += 4;
+            while (column < columns && CellAt(cells, column) == before) ++column;
         }
+        std::uint8_t pass = kNotDrawn;  // the cell's pass, kBlankPending or kNotDrawn, and kHasText
+        std::uint8_t background = 0;
+        if (column < columns) {
+            const std::uint8_t attr = cells[column * 2 + 1];
+            const std::uint32_t look = looks.attrs[attr];
+            const bool blank = (look & kSpaceIsBlank) != 0 &&
+                               ((look & kShows) == 0 || PackedGlyphOf(cells[column * 2], looks.utf8) == kPackedBlank);
+            background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
+            if (!blank) {
+                if (plan.attr_pass[attr] == kNotDrawn) plan.attr_pass[attr] = PassOf(plan, UnpackStyle(look));
+                last_pass = plan.attr_pass[attr];
+                pass = static_cast<std::uint8_t>(last_pass | kHasText);
+            } else if (background == kDefaultColour) {
+                // As an erase leaves it: not drawn.
+            } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], background)) {
+                pass = last_pass;
+            } else {
+                pass = kBlankPending;
+            }
+        }
+        if (run_pass != kNotDrawn && run_pass != kBlankPending && pass != kNotDrawn && pass != kBlankPending &&
+            (pass & kPassBits) == (run_pass & kPassBits)) {
+            run_pass = static_cast<std::uint8_t>(run_pass | (pass & kHasText));
+            continue;
+        }
+        if (pass == kBlankPending && run_pass == kBlankPending && background == run_background) continue;
+        if (pass == kNotDrawn && run_pass == kNotDrawn) continue;
+        if (run_pass != kNotDrawn) {
+            if (run_pass == kBlankPending) {
+                plan.pending_background[plan.run_count - first_run] = run_background;
+                pending = true;
+            }
+            plan.runs[plan.run_count++] =
+                PlannedRun{row, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(column), run_pass};
+        }
+        start = column;
+        run_pass = pass == kNotDrawn || pass == kBlankPending || (pass & kHasText) != 0
+                       ? pass
+                       : static_cast<std::uint8_t>(pass | kFirstBlank);
+        run_background = background;
+    }
+    if (pending) SettlePendingBlanks(plan, first_run);
+}
+
+// Appends the glyphs of a run of cells where the pen stands, in the style
+// in force.
+void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* cells, unsigned count,
+                     const RenderOptions& options) {
+    if (out.capacity - out.length >= count * sizeof(std::uint32_t)) {
+        // Room for four bytes a glyph: each stored whole, the end moved on by its count.
+        const bool utf8 = options.utf8;
+        char* end = out.bytes + out.length;
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], utf8);
+            std::memcpy(end, &packed, sizeof packed);
+            end += packed >> 24;
+        }
+        out.length = static_cast<std::size_t>(end - out.bytes);
     } else {
         for (unsigned i = 0; i < count; ++i) {
             const std::uint32_t packed = PackedGlyphOf(cells[i * 2], options.utf8);
@@ -675,7 +756,7 @@ void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* ce
 
 // Draws the runs of the plan pass by pass, each in its pass's style, the
 // cursor moved over the cells of other passes. Their looks are known from
-// the plan: only the glyphs are looked up.
+// the plan: only the glyphs are looked up (a blank's is a space).
 void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, const RenderOptions& options,
                     TerminalPen& pen, RenderOutput& out) {
     for (int pass = 0; pass < plan.count; ++pass) {
@@ -687,8 +768,7 @@ void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, const RenderO
             if (!pen.column_known || pen.row != run.row || pen.column != column) AppendMove(out, pen, run.row, column);
             if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
             const std::uint8_t* cells = now + (static_cast<std::size_t>(run.row - 1) * kPageColumns + run.start) * 2;
-            AppendRunGlyphs(out, pen, cells, static_cast<unsigned>(run.end - run.start),
-                            (run.pass & kBlankCell) != 0, options);
+            AppendRunGlyphs(out, pen, cells, static_cast<unsigned>(run.end - run.start), options);
         }
     }
 }
@@ -718,7 +798,8 @@ int SwitchBytes(const PassPlan& plan, SwitchCosts& costs, int from, int to, Colo
 // Whether drawing colour by colour takes fewer bytes than reading order, as
 // near as the plan tells: the colour codes each way, and the moves each way
 // (a cell whose neighbour on the left is drawn in another pass needs one).
-// Along a run only its first cell can need either.
+// Along a run only its first cell can need a move, and only its first
+// cell, or its first that is not a blank, a colour code.
 bool PassesCheaper(const PassPlan& plan, ColourMode colours) {
     SwitchCosts costs;
     int reading = 0;
@@ -729,9 +810,11 @@ bool PassesCheaper(const PassPlan& plan, ColourMode colours) {
         const bool left_drawn = i > 0 && plan.runs[i - 1].row == run.row && plan.runs[i - 1].end == run.start;
         const int pass = run.pass & kPassBits;
         if (!left_drawn) reading += kMoveBytes;
-        if (!left_drawn || (plan.runs[i - 1].pass & kPassBits) != pass) pass_moves += kMoveBytes;
+        pass_moves += kMoveBytes;  // its neighbour on the left is in another pass, or not drawn
         if (pass == pen) continue;
-        if ((run.pass & kBlankCell) != 0 && pen >= 0 && BlankFits(plan.styles[pen], plan.styles[pass].background)) {
+        // Blanks that fit the pen in force keep it: all of a run of them.
+        if ((run.pass & (kFirstBlank | kHasText)) == kFirstBlank && pen >= 0 &&
+            BlankFits(plan.styles[pen], plan.styles[pass].background)) {
             continue;
         }
         reading += SwitchBytes(plan, costs, pen, pass, colours);
@@ -761,6 +844,7 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
     plan.run_count = 0;
     plan.count = 0;
     plan.too_many = false;
+    std::memset(plan.attr_pass, kNotDrawn, sizeof plan.attr_pass);
     for (std::uint8_t row = first_row; row <= last_row; ++row) PlanRow(plan, now, row, options);
     if (!plan.too_many && plan.count >= 2 && PassesCheaper(plan, options.colours)) {
         RenderInPasses(now, plan, options, pen, out);
