@@ -122,7 +122,6 @@ constexpr Look kBlankLook = Look{1} << 56;
 constexpr Look kErasedLook = kPackedBlank | Look{PackStyle(CellStyle{})} << 32 | kBlankLook;  // after an erase
 
 std::uint32_t GlyphOf(Look look) { return static_cast<std::uint32_t>(look & 0xFFFFFFFF); }
-CellStyle StyleOf(Look look) { return UnpackStyle(static_cast<std::uint32_t>(look >> 32)); }
 bool IsBlank(Look look) { return (look & kBlankLook) != 0; }
 std::uint8_t BackgroundOf(Look look) { return static_cast<std::uint8_t>((look >> 40) & 0xFF); }
 
@@ -143,18 +142,6 @@ bool SameStyle(const CellStyle& a, const CellStyle& b) {
 bool LookAlike(Look a, Look b) {
     if (((a | b) & kBlankLook) != 0) return (a & b & kBlankLook) != 0 && BackgroundOf(a) == BackgroundOf(b);
     return a == b;
-}
-
-// The style to draw a cell in: a blank keeps whatever foreground, bold and
-// blink are in force, since they do not show on it.
-CellStyle StyleToDraw(Look look, const TerminalPen& pen) {
-    CellStyle style = StyleOf(look);
-    if (IsBlank(look) && pen.style_known) {
-        style.foreground = pen.style.foreground;
-        style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
-                                                (pen.style.flags & (kStyleBold | kStyleBlink)));
-    }
-    return style;
 }
 
 void AppendChar(RenderOutput& out, char ch) {
@@ -197,35 +184,34 @@ unsigned DigitCount(unsigned number) {
     return count;
 }
 
-constexpr std::size_t kLongestCsi = 3 + kMaxDecimalDigits;
-
-// ESC [ n letter, with n left out when it is 1.
-void AppendCsiThroughCopy(RenderOutput& out, unsigned number, char letter) {
-    char text[kLongestCsi];
-    text[0] = '\x1b';
-    text[1] = '[';
+// Writes ESC [ n letter at out, with n left out when it is 1; returns its
+// length.
+std::size_t PutCsi(char* out, unsigned number, char letter) {
+    out[0] = '\x1b';
+    out[1] = '[';
     std::size_t length = 2;
-    if (number != 1) length += PutNumber(text + length, number);
-    text[length++] = letter;
-    AppendText(out, text, length);
+    if (number != 1) length += PutNumber(out + length, number);
+    out[length++] = letter;
+    return length;
 }
 
-// The same, written straight into the frame when the longest fits.
-void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    std::size_t length = out.length;
-    if (out.capacity - length < kLongestCsi) {
-        AppendCsiThroughCopy(out, number, letter);
-        return;
+// Appends the first count bytes of a short buffer, the whole buffer copied
+// at once when there is room for it.
+inline constexpr std::size_t kShortBytes = 32;
+
+void AppendShort(RenderOutput& out, const char (&text)[kShortBytes], std::size_t count) {
+    if (out.capacity - out.length >= kShortBytes) {
+        std::memcpy(out.bytes + out.length, text, kShortBytes);
+        out.length += count;
+    } else {
+        AppendText(out, text, count);
     }
-    char* bytes = out.bytes;
-    bytes[length++] = '\x1b';
-    bytes[length++] = '[';
-    if (number != 1) length += PutNumber(bytes + length, number);
-    bytes[length++] = letter;
-    out.length = length;
 }
 
-unsigned CsiBytes(unsigned number) { return 3 + (number != 1 ? DigitCount(number) : 0); }
+unsigned CsiBytes(unsigned number) {
+    if (number == 1) return 3;
+    return number < 10 ? 4 : 3 + DigitCount(number);
+}
 
 // A small SGR builder: codes joined by ';'.
 struct SgrCodes {
@@ -330,26 +316,6 @@ SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours)
     return codes;
 }
 
-// The cells between the pen and a later column of its row, written again as
-// they are, when that is shorter than a cursor move: all must draw in the
-// style in force. Returns the bytes it would take, or 0 when it cannot.
-std::size_t RewriteBytes(const std::uint8_t* now, const CellLooks& looks, const TerminalPen& pen,
-                         std::uint8_t row, std::uint8_t column) {
-    if (!pen.style_known || !pen.column_known || pen.row != row || column <= pen.column) return 0;
-    // Every cell takes a byte at least: a gap as long as the move cannot be shorter.
-    const std::size_t move_bytes = CsiBytes(static_cast<unsigned>(column - pen.column));
-    if (static_cast<std::size_t>(column - pen.column) >= move_bytes) return 0;
-    std::size_t bytes = 0;
-    for (std::uint8_t c = pen.column; c < column; ++c) {
-        const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-        const Look look = LookOf(looks, now[at], now[at + 1]);
-        if (!SameStyle(StyleToDraw(look, pen), pen.style)) return 0;
-        bytes += GlyphBytes(GlyphOf(look));
-        if (bytes >= move_bytes) return 0;
-    }
-    return bytes;
-}
-
 // The pen after count cells written from where it stands: on to the next
 // column, or, from the terminal's last column on, where the terminal
 // chooses.
@@ -442,6 +408,8 @@ std::uint8_t LastShownRow(const RenderOptions& options) {
 void AppendBytes(RenderOutput& out, const char* text) { AppendText(out, text, std::strlen(text)); }
 
 void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    char text[kShortBytes] = {};  // two codes of a number below 256 each at most
+    std::size_t length = 0;
     if (pen.row != row) {
         if (row == pen.row + 1 && column == 1) {
             AppendBytes(out, "\r\n");  // never the bottom line, so it never scrolls
@@ -451,24 +419,28 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
             return;
         }
         if (row > pen.row) {
-            AppendCsi(out, static_cast<unsigned>(row - pen.row), 'B');
+            length = PutCsi(text, static_cast<unsigned>(row - pen.row), 'B');
         } else {
-            AppendCsi(out, static_cast<unsigned>(pen.row - row), 'A');
+            length = PutCsi(text, static_cast<unsigned>(pen.row - row), 'A');
         }
         pen.row = row;
     }
-    if (pen.column_known && pen.column == column) return;
+    if (pen.column_known && pen.column == column) {
+        AppendShort(out, text, length);
+        return;
+    }
     if (column == 1) {
-        AppendChar(out, '\r');
+        text[length++] = '\r';
     } else if (pen.column_known && column > pen.column &&
                CsiBytes(column - pen.column) < CsiBytes(column)) {
-        AppendCsi(out, static_cast<unsigned>(column - pen.column), 'C');
+        length += PutCsi(text + length, static_cast<unsigned>(column - pen.column), 'C');
     } else if (pen.column_known && column < pen.column &&
                CsiBytes(pen.column - column) < CsiBytes(column)) {
-        AppendCsi(out, static_cast<unsigned>(pen.column - column), 'D');
+        length += PutCsi(text + length, static_cast<unsigned>(pen.column - column), 'D');
     } else {
-        AppendCsi(out, column, 'G');
+        length += PutCsi(text + length, column, 'G');
     }
+    AppendShort(out, text, length);
     pen.column = column;
     pen.column_known = true;
 }
@@ -495,30 +467,73 @@ namespace {
 
 // ---- Drawing in reading order ---------------------------------------------
 
-// Moves the pen to the cell, or writes the cells between again when that is
-// shorter.
-void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const CellLooks& looks,
-                   const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const std::size_t rewrite = RewriteBytes(now, looks, pen, row, column);
-    if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
-        for (std::uint8_t c = pen.column; c < column; ++c) {
-            const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-            AppendPackedGlyph(out, pen, GlyphOf(LookOf(looks, now[gap_at], now[gap_at + 1])), options);
-        }
-    } else {
-        AppendMove(out, pen, row, column);
-    }
+// A style as the pen has it in force, packed, or a number no style packs to
+// when the pen's is not known.
+std::uint32_t PenStyle(const TerminalPen& pen) { return pen.style_known ? PackStyle(pen.style) : ~0u; }
+
+// The style to draw a cell in, packed: a blank keeps whatever foreground,
+// bold and blink are in force, since they do not show on it.
+std::uint32_t PackedStyleToDraw(Look look, const TerminalPen& pen) {
+    const std::uint32_t style = static_cast<std::uint32_t>(look >> 32) & 0xFFFFFF;
+    if (!IsBlank(look) || !pen.style_known) return style;
+    constexpr std::uint32_t kKept = 0xFF | (kStyleBold | kStyleBlink) << 16;  // foreground, bold, blink
+    return (style & ~kKept) | (PackStyle(pen.style) & kKept);
 }
 
-// Draws a cell in the style it takes where the pen is, the pen moved to it
-// first.
+void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style, ColourMode colours) {
+    AppendStyle(out, pen, UnpackStyle(style), colours);
+}
+
+// Moves the pen to the cell, or writes the cells between again when that is
+// shorter: they must all draw in the style in force. A move along the row
+// is written here, the others by AppendMove.
+void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const CellLooks& looks,
+                   const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    if (!pen.column_known || pen.row != row || column <= pen.column) {
+        AppendMove(out, pen, row, column);
+        return;
+    }
+    const unsigned gap = static_cast<unsigned>(column - pen.column);
+    const unsigned move_bytes = CsiBytes(gap);
+    constexpr unsigned kLongestGap = 8;  // far more than a move can be shorter than
+    if (pen.style_known && gap < move_bytes && gap <= kLongestGap) {
+        // Every cell takes a byte at least: only a gap shorter than the move can be.
+        std::uint32_t glyphs[kLongestGap];
+        unsigned bytes = 0;
+        const std::uint32_t pen_style = PenStyle(pen);
+        const std::uint8_t* cells = now + (static_cast<std::size_t>(row - 1) * kPageColumns + (pen.column - 1)) * 2;
+        unsigned count = 0;
+        for (; count < gap; ++count) {
+            const Look look = LookOf(looks, cells[count * 2], cells[count * 2 + 1]);
+            if (PackedStyleToDraw(look, pen) != pen_style) break;
+            glyphs[count] = GlyphOf(look);
+            bytes += static_cast<unsigned>(GlyphBytes(glyphs[count]));
+            if (bytes >= move_bytes) break;
+        }
+        if (count == gap) {
+            for (unsigned i = 0; i < gap; ++i) AppendPackedGlyph(out, pen, glyphs[i], options);
+            return;
+        }
+    }
+    if (out.capacity - out.length < kShortBytes) {
+        AppendMove(out, pen, row, column);
+        return;
+    }
+    // ESC [ n C, or ESC [ column G where that is no longer.
+    char* text = out.bytes + out.length;
+    const std::size_t length =
+        move_bytes < CsiBytes(column) ? PutCsi(text, gap, 'C') : PutCsi(text, column, 'G');
+    out.length += length;
+    pen.column = column;
+}
+
 void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look,
               const CellLooks& looks, const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const CellStyle style = StyleToDraw(look, pen);
+    const std::uint32_t style = PackedStyleToDraw(look, pen);
     if (!pen.column_known || pen.row != row || pen.column != column) {
         MoveOrRewrite(now, row, column, looks, options, pen, out);
     }
-    if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+    if (PenStyle(pen) != style) AppendPackedStyle(out, pen, style, options.colours);
     AppendPackedGlyph(out, pen, GlyphOf(look), options);
 }
 
@@ -557,8 +572,19 @@ void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std:
             }
             const std::size_t at = column * 2;
             const Look look = LookOf(looks, now_row[at], now_row[at + 1]);
-            const Look was = shown_row == nullptr ? kErasedLook : LookOf(looks, shown_row[at], shown_row[at + 1]);
-            if (LookAlike(look, was)) continue;
+            if (shown_row == nullptr) {
+                if (LookAlike(look, kErasedLook)) continue;
+            } else if (shown_row[at + 1] == now_row[at + 1]) {
+                // In one attribute two cells look alike when their glyphs
+                // are the same (two blanks have the same background), or
+                // when the attribute shows nothing.
+                if ((looks.attrs[now_row[at + 1]] & kShows) == 0 ||
+                    PackedGlyphOf(shown_row[at], looks.utf8) == GlyphOf(look)) {
+                    continue;
+                }
+            } else if (LookAlike(look, LookOf(looks, shown_row[at], shown_row[at + 1]))) {
+                continue;
+            }
             DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, out);
         }
     }
@@ -673,11 +699,16 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
     const int first_run = plan.run_count;
     std::uint8_t last_pass = kNotDrawn;  // of the last cell on the row that is not a blank
     bool pending = false;
-    // The run growing: its first column, pass byte (kNotDrawn: none) and,
-    // when its blanks are pending, their background.
+    // What a cell's run is known by: its pass, or its pending blanks'
+    // background with kPendingKey, or kNoKey for a cell not drawn.
+    constexpr unsigned kPendingKey = 0x100;
+    constexpr unsigned kNoKey = 0x200;
+    // The run growing: its first column and key, whether its first cell is
+    // a blank, and whether any cell is not.
     unsigned start = 0;
-    std::uint8_t run_pass = kNotDrawn;
-    std::uint8_t run_background = 0;
+    unsigned run_key = kNoKey;
+    bool run_first_blank = false;
+    bool run_text = false;
     for (unsigned column = 0; column <= columns; ++column) {
         if (column > 0 && column < columns && CellAt(cells, column) == CellAt(cells, column - 1)) {
             // Cells like the one before are in its run: passed over four at
@@ -687,46 +718,45 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
             while (column + 4 <= columns && WordAt(cells + column * 2) == four) column += 4;
             while (column < columns && CellAt(cells, column) == before) ++column;
         }
-        std::uint8_t pass = kNotDrawn;  // the cell's pass, kBlankPending or kNotDrawn, and kHasText
-        std::uint8_t background = 0;
+        unsigned key = kNoKey;
+        bool text = false;
         if (column < columns) {
             const std::uint8_t attr = cells[column * 2 + 1];
             const std::uint32_t look = looks.attrs[attr];
-            const bool blank = (look & kSpaceIsBlank) != 0 &&
-                               ((look & kShows) == 0 || PackedGlyphOf(cells[column * 2], looks.utf8) == kPackedBlank);
-            background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
-            if (!blank) {
+            const std::uint8_t background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
+            text = (look & kSpaceIsBlank) == 0 ||
+                   ((look & kShows) != 0 && PackedGlyphOf(cells[column * 2], looks.utf8) != kPackedBlank);
+            if (text) {
                 if (plan.attr_pass[attr] == kNotDrawn) plan.attr_pass[attr] = PassOf(plan, UnpackStyle(look));
                 last_pass = plan.attr_pass[attr];
-                pass = static_cast<std::uint8_t>(last_pass | kHasText);
+                key = last_pass;
             } else if (background == kDefaultColour) {
-                // As an erase leaves it: not drawn.
+                // A blank as an erase leaves it: not drawn.
             } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], background)) {
-                pass = last_pass;
+                key = last_pass;
             } else {
-                pass = kBlankPending;
+                key = kPendingKey | background;
             }
         }
-        if (run_pass != kNotDrawn && run_pass != kBlankPending && pass != kNotDrawn && pass != kBlankPending &&
-            (pass & kPassBits) == (run_pass & kPassBits)) {
-            run_pass = static_cast<std::uint8_t>(run_pass | (pass & kHasText));
+        if (key == run_key) {
+            run_text = run_text || text;
             continue;
         }
-        if (pass == kBlankPending && run_pass == kBlankPending && background == run_background) continue;
-        if (pass == kNotDrawn && run_pass == kNotDrawn) continue;
-        if (run_pass != kNotDrawn) {
-            if (run_pass == kBlankPending) {
-                plan.pending_background[plan.run_count - first_run] = run_background;
+        if (run_key != kNoKey) {
+            std::uint8_t pass = kBlankPending;
+            if (run_key >= kPendingKey) {
+                plan.pending_background[plan.run_count - first_run] = static_cast<std::uint8_t>(run_key & 0xFF);
                 pending = true;
+            } else {
+                pass = static_cast<std::uint8_t>(run_key | (run_first_blank ? kFirstBlank : 0) | (run_text ? kHasText : 0));
             }
             plan.runs[plan.run_count++] =
-                PlannedRun{row, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(column), run_pass};
+                PlannedRun{row, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(column), pass};
         }
         start = column;
-        run_pass = pass == kNotDrawn || pass == kBlankPending || (pass & kHasText) != 0
-                       ? pass
-                       : static_cast<std::uint8_t>(pass | kFirstBlank);
-        run_background = background;
+        run_key = key;
+        run_first_blank = !text;
+        run_text = text;
     }
     if (pending) SettlePendingBlanks(plan, first_run);
 }
