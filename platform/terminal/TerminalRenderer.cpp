@@ -467,17 +467,20 @@ namespace {
 
 // ---- Drawing in reading order ---------------------------------------------
 
-// A style as the pen has it in force, packed, or a number no style packs to
-// when the pen's is not known.
-std::uint32_t PenStyle(const TerminalPen& pen) { return pen.style_known ? PackStyle(pen.style) : ~0u; }
+// A style as the pen has it in force, packed, or kUnknownStyle, which no
+// style packs to, when the pen's is not known.
+constexpr std::uint32_t kUnknownStyle = ~0u;
 
-// The style to draw a cell in, packed: a blank keeps whatever foreground,
-// bold and blink are in force, since they do not show on it.
-std::uint32_t PackedStyleToDraw(Look look, const TerminalPen& pen) {
+std::uint32_t PenStyle(const TerminalPen& pen) { return pen.style_known ? PackStyle(pen.style) : kUnknownStyle; }
+
+// The style to draw a cell in, packed, with the pen's style in force: a
+// blank keeps whatever foreground, bold and blink are in force, since they
+// do not show on it.
+std::uint32_t PackedStyleToDraw(Look look, std::uint32_t pen_style) {
     const std::uint32_t style = static_cast<std::uint32_t>(look >> 32) & 0xFFFFFF;
-    if (!IsBlank(look) || !pen.style_known) return style;
+    if (!IsBlank(look) || pen_style == kUnknownStyle) return style;
     constexpr std::uint32_t kKept = 0xFF | (kStyleBold | kStyleBlink) << 16;  // foreground, bold, blink
-    return (style & ~kKept) | (PackStyle(pen.style) & kKept);
+    return (style & ~kKept) | (pen_style & kKept);
 }
 
 void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style, ColourMode colours) {
@@ -505,7 +508,7 @@ void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t colum
         unsigned count = 0;
         for (; count < gap; ++count) {
             const Look look = LookOf(looks, cells[count * 2], cells[count * 2 + 1]);
-            if (PackedStyleToDraw(look, pen) != pen_style) break;
+            if (PackedStyleToDraw(look, pen_style) != pen_style) break;
             glyphs[count] = GlyphOf(look);
             bytes += static_cast<unsigned>(GlyphBytes(glyphs[count]));
             if (bytes >= move_bytes) break;
@@ -527,13 +530,18 @@ void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t colum
     pen.column = column;
 }
 
-void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look,
-              const CellLooks& looks, const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const std::uint32_t style = PackedStyleToDraw(look, pen);
+// Draws a cell in the style it takes where the pen is, the pen moved to it
+// first. pen_style is the pen's style, packed, kept by the caller.
+void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look, const CellLooks& looks,
+              const RenderOptions& options, TerminalPen& pen, std::uint32_t& pen_style, RenderOutput& out) {
+    const std::uint32_t style = PackedStyleToDraw(look, pen_style);
     if (!pen.column_known || pen.row != row || pen.column != column) {
         MoveOrRewrite(now, row, column, looks, options, pen, out);
     }
-    if (PenStyle(pen) != style) AppendPackedStyle(out, pen, style, options.colours);
+    if (pen_style != style) {
+        AppendPackedStyle(out, pen, style, options.colours);
+        pen_style = style;
+    }
     AppendPackedGlyph(out, pen, GlyphOf(look), options);
 }
 
@@ -560,6 +568,7 @@ void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std:
                         RenderOutput& out) {
     const CellLooks looks = LooksFor(options);
     const unsigned columns = ShownColumns(options);
+    std::uint32_t pen_style = PenStyle(pen);  // only a colour code changes it
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
         const std::uint8_t* now_row = now + row_at;
@@ -585,7 +594,7 @@ void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std:
             } else if (LookAlike(look, LookOf(looks, shown_row[at], shown_row[at + 1]))) {
                 continue;
             }
-            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, out);
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, pen_style, out);
         }
     }
 }
