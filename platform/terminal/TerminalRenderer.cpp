@@ -125,6 +125,9 @@ std::uint32_t GlyphOf(Look look) { return static_cast<std::uint32_t>(look & 0xFF
 bool IsBlank(Look look) { return (look & kBlankLook) != 0; }
 std::uint8_t BackgroundOf(Look look) { return static_cast<std::uint8_t>((look >> 40) & 0xFF); }
 
+// The few helpers the loops over cells call for every cell are kept inline
+// (gnu::always_inline): called out of line they cost those loops a third
+// more instructions.
 [[gnu::always_inline]] inline Look LookOf(const CellLooks& looks, std::uint8_t ch, std::uint8_t attr) {
     const std::uint32_t attr_look = looks.attrs[attr];
     const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, looks.utf8) : kPackedBlank;
@@ -498,7 +501,7 @@ void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t colum
     }
     const unsigned gap = static_cast<unsigned>(column - pen.column);
     const unsigned move_bytes = CsiBytes(gap);
-    constexpr unsigned kLongestGap = 8;  // far more than a move can be shorter than
+    constexpr unsigned kLongestGap = 8;  // a gap this long is never shorter than its move
     if (pen.style_known && gap < move_bytes && gap <= kLongestGap) {
         // Every cell takes a byte at least: only a gap shorter than the move can be.
         std::uint32_t glyphs[kLongestGap];
@@ -778,8 +781,8 @@ void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* ce
         // Room for four bytes a glyph: each stored whole, the end moved on by its count.
         const bool utf8 = options.utf8;
         char* end = out.bytes + out.length;
-        for (unsigned i = 0; i < count; ++i) {
-            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], utf8);
+        for (const std::uint8_t* cell = cells; cell != cells + count * 2; cell += 2) {
+            const std::uint32_t packed = PackedGlyphOf(*cell, utf8);
             std::memcpy(end, &packed, sizeof packed);
             end += packed >> 24;
         }
