@@ -179,6 +179,9 @@ void SetLeaveCodes(const char* codes, std::size_t count) {
 }
 
 void RestoreTerminal() {
+    // Nothing to write and no settings to put back (the keys came from a
+    // script, the leave codes were sent with the last frame): no call.
+    if (modes.leave_armed == 0 && (modes.raw_active == 0 || modes.tty_fd < 0)) return;
     // A process group that is no longer in the foreground (the shell may
     // have taken the terminal back when a script around the program
     // stopped first) would be stopped by SIGTTOU instead of restoring:

@@ -1,6 +1,7 @@
 // The terminal renderer: the video page as CSI codes and glyphs.
 #include "platform/terminal/TerminalRenderer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -19,229 +20,11 @@ constexpr std::uint32_t kPalette[16] = {
 // PC colour order is blue-green-red; ANSI is red-green-blue.
 constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What one cell looks like: its glyph bytes and style. A blank (a space
-// that is neither underlined nor reversed) shows only its background.
-struct Visual {
-    char glyph[4] = {' ', 0, 0, 0};
-    std::uint8_t glyph_length = 1;
-    CellStyle style;
-    bool blank = true;
-};
+constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';  // a space, packed as GlyphUtf8Packed packs it
 
-Visual VisualOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
-    Visual visual;
-    bool visible = true;
-    visual.style = StyleOf(attr, options.colours, visible);
-    if (!visible) {
-        visual.style = CellStyle{};
-        return visual;
-    }
-    if (options.utf8) {
-        visual.glyph_length = static_cast<std::uint8_t>(GlyphUtf8(ch, visual.glyph));
-    } else {
-        visual.glyph[0] = AsciiFallback(ch);
-        visual.glyph_length = 1;
-    }
-    visual.blank = visual.glyph_length == 1 && visual.glyph[0] == ' ' &&
-                   (visual.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
-    return visual;
-}
+std::size_t GlyphBytes(std::uint32_t packed) { return packed >> 24; }
 
-bool SameStyle(const CellStyle& a, const CellStyle& b) {
-    return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
-}
-
-bool LookAlike(const Visual& a, const Visual& b) {
-    if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
-    if (a.glyph_length != b.glyph_length) return false;
-    for (std::size_t i = 0; i < a.glyph_length; ++i) {
-        if (a.glyph[i] != b.glyph[i]) return false;
-    }
-    return SameStyle(a.style, b.style);
-}
-
-// The style to draw a cell in: a blank keeps whatever foreground, bold and
-// blink are in force, since they do not show on it.
-CellStyle StyleToDraw(const Visual& visual, const TerminalPen& pen) {
-    CellStyle style = visual.style;
-    if (visual.blank && pen.style_known) {
-        style.foreground = pen.style.foreground;
-        style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
-                                                (pen.style.flags & (kStyleBold | kStyleBlink)));
-    }
-    return style;
-}
-
-void AppendChar(RenderOutput& out, char ch) {
-    if (out.length < out.capacity) {
-        out.bytes[out.length++] = ch;
-    } else {
-        out.overflow = true;
-    }
-}
-
-void AppendNumber(RenderOutput& out, unsigned number) {
-    char digits[kMaxDecimalDigits];
-    const std::size_t count = DecimalDigits(number, digits);
-    for (std::size_t i = 0; i < count; ++i) AppendChar(out, digits[i]);
-}
-
-unsigned DigitCount(unsigned number) {
-    unsigned count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
-    return count;
-}
-
-// ESC [ n letter, with n left out when it is 1.
-void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    AppendBytes(out, "\x1b[");
-    if (number != 1) AppendNumber(out, number);
-    AppendChar(out, letter);
-}
-
-unsigned CsiBytes(unsigned number) { return 3 + (number != 1 ? DigitCount(number) : 0); }
-
-// A small SGR builder: codes joined by ';'.
-struct SgrCodes {
-    char text[64] = {};
-    std::size_t length = 0;
-
-    void Add(const char* code) {
-        if (length > 0) Put(';');
-        for (const char* p = code; *p != '\0'; ++p) Put(*p);
-    }
-    void AddNumber(unsigned number) {
-        char digits[kMaxDecimalDigits];
-        const std::size_t count = DecimalDigits(number, digits);
-        if (length > 0) Put(';');
-        for (std::size_t i = 0; i < count; ++i) Put(digits[i]);
-    }
-    void Put(char ch) {
-        if (length < sizeof text) text[length++] = ch;
-    }
-};
-
-void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode colours) {
-    if (colour == kDefaultColour) {
-        codes.Add(background ? "49" : "39");
-        return;
-    }
-    if (colours == ColourMode::TrueColour) {
-        const std::uint32_t rgb = kPalette[colour & 0x0F];
-        codes.Add(background ? "48;2" : "38;2");
-        codes.AddNumber((rgb >> 16) & 0xFF);
-        codes.AddNumber((rgb >> 8) & 0xFF);
-        codes.AddNumber(rgb & 0xFF);
-        return;
-    }
-    const std::uint8_t ansi = AnsiColourOf(colour);
-    if (background) {
-        codes.AddNumber(40u + (ansi & 7u));
-    } else {
-        codes.AddNumber(ansi < 8 ? 30u + ansi : 90u + (ansi - 8u));
-    }
-}
-
-struct FlagCode {
-    std::uint8_t flag;
-    const char* on;
-    const char* off;
-};
-
-constexpr FlagCode kFlagCodes[] = {
-    {kStyleBold, "1", "22"},
-    {kStyleUnderline, "4", "24"},
-    {kStyleBlink, "5", "25"},
-    {kStyleReverse, "7", "27"},
-};
-
-// From nothing known: a reset, then whatever is not the default.
-SgrCodes FromReset(const CellStyle& style, ColourMode colours) {
-    SgrCodes codes;
-    codes.Add("0");
-    for (const FlagCode& code : kFlagCodes) {
-        if ((style.flags & code.flag) != 0) codes.Add(code.on);
-    }
-    if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
-    if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
-    return codes;
-}
-
-// From the style in force: only what changes.
-SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours) {
-    SgrCodes codes;
-    for (const FlagCode& code : kFlagCodes) {
-        const bool was = (from.flags & code.flag) != 0;
-        const bool now = (to.flags & code.flag) != 0;
-        if (was != now) codes.Add(now ? code.on : code.off);
-    }
-    if (from.foreground != to.foreground) AddColour(codes, to.foreground, false, colours);
-    if (from.background != to.background) AddColour(codes, to.background, true, colours);
-    return codes;
-}
-
-// The cells between the pen and a later column of its row, written again as
-// they are, when that is shorter than a cursor move: all must draw in the
-// style in force. Returns the bytes it would take, or 0 when it cannot.
-std::size_t RewriteBytes(const std::uint8_t* now, const RenderOptions& options,
-                         const TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
-    if (!pen.style_known || !pen.column_known || pen.row != row || column <= pen.column) return 0;
-    std::size_t bytes = 0;
-    for (std::uint8_t c = pen.column; c < column; ++c) {
-        const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-        const Visual visual = VisualOf(now[at], now[at + 1], options);
-        if (!SameStyle(StyleToDraw(visual, pen), pen.style)) return 0;
-        bytes += visual.glyph_length;
-    }
-    return bytes;
-}
-
-void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
-    if (pen.column >= options.columns) {
-        pen.column_known = false;  // the last column: where the cursor stands is the terminal's
-    } else {
-        ++pen.column;
-    }
-}
-
-void AppendGlyph(RenderOutput& out, TerminalPen& pen, const Visual& visual,
-                 const RenderOptions& options) {
-    for (std::size_t i = 0; i < visual.glyph_length; ++i) AppendChar(out, visual.glyph[i]);
-    AdvancePen(pen, options);
-}
-
-// The same for a glyph packed as GlyphUtf8Packed gives it: its bytes stored
-// at once, the length moved on by its count.
-void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
-                       const RenderOptions& options) {
-    const std::size_t count = packed >> 24;
-    if (out.capacity - out.length >= sizeof packed) {
-        std::memcpy(out.bytes + out.length, &packed, sizeof packed);
-        out.length += count;
-    } else {
-        for (std::size_t i = 0; i < count; ++i) AppendChar(out, static_cast<char>((packed >> (8 * i)) & 0xFF));
-    }
-    AdvancePen(pen, options);
-}
-
-unsigned ShownColumns(const RenderOptions& options) {
-    if (options.columns == 0) return 1;
-    return options.columns < kPageColumns ? options.columns : kPageColumns;
-}
-
-}  // namespace
-
-std::uint32_t PcPaletteRgb(std::uint8_t colour) { return kPalette[colour & 0x0F]; }
-
-std::uint8_t AnsiColourOf(std::uint8_t colour) {
-    colour &= 0x0F;
-    return static_cast<std::uint8_t>(kAnsiOfPc[colour & 7] + (colour & 8));
-}
-
-CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
+constexpr CellStyle StyleOfAttr(std::uint8_t attr, ColourMode colours, bool& visible) {
     CellStyle style;
     visible = true;
     if ((attr & 0x80) != 0) style.flags |= kStyleBlink;
@@ -265,12 +48,342 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
     return style;
 }
 
+// A style packed in three bytes: foreground, background, flags.
+constexpr std::uint32_t PackStyle(const CellStyle& style) {
+    return static_cast<std::uint32_t>(style.foreground) | static_cast<std::uint32_t>(style.background) << 8 |
+           static_cast<std::uint32_t>(style.flags) << 16;
+}
+
+constexpr CellStyle UnpackStyle(std::uint32_t packed) {
+    CellStyle style;
+    style.foreground = static_cast<std::uint8_t>(packed & 0xFF);
+    style.background = static_cast<std::uint8_t>((packed >> 8) & 0xFF);
+    style.flags = static_cast<std::uint8_t>((packed >> 16) & 0xFF);
+    return style;
+}
+
+// How each attribute looks in each colour mode, worked out when the
+// program is built: its style packed (the default style when it shows
+// nothing), and two bits above it.
+constexpr std::uint32_t kShows = 1u << 24;         // it is visible: its glyphs show
+constexpr std::uint32_t kSpaceIsBlank = 1u << 25;  // a space in it (any glyph, when it shows
+                                                   // nothing) is a blank: not underlined or reversed
+
+constexpr int kColourModes = 3;
+
+struct AttrLooks {
+    std::uint32_t looks[kColourModes][256];
+};
+
+constexpr AttrLooks LookAllAttributes() {
+    AttrLooks table{};
+    for (int mode = 0; mode < kColourModes; ++mode) {
+        for (int attr = 0; attr < 256; ++attr) {
+            bool visible = true;
+            const CellStyle style = StyleOfAttr(static_cast<std::uint8_t>(attr), static_cast<ColourMode>(mode), visible);
+            std::uint32_t look = PackStyle(style);
+            if (visible) look |= kShows;
+            if ((style.flags & (kStyleUnderline | kStyleReverse)) == 0) look |= kSpaceIsBlank;
+            table.looks[mode][attr] = look;
+        }
+    }
+    return table;
+}
+
+constexpr AttrLooks kAttrLooks = LookAllAttributes();
+static_assert(static_cast<int>(ColourMode::Ansi16) < kColourModes &&
+              static_cast<int>(ColourMode::TrueColour) < kColourModes &&
+              static_cast<int>(ColourMode::Monochrome) < kColourModes, "a row of looks for each mode");
+
+std::uint32_t PackedGlyphOf(std::uint8_t ch, bool utf8) {
+    return utf8 ? GlyphUtf8Packed(ch) : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(ch));
+}
+
+// How cells look under a frame's options: the colour mode's row of
+// kAttrLooks, and the glyphs. Taken once for a frame, so that the loops
+// over its cells need not read the options again.
+struct CellLooks {
+    const std::uint32_t* attrs;
+    bool utf8;
+};
+
+CellLooks LooksFor(const RenderOptions& options) {
+    return CellLooks{kAttrLooks.looks[static_cast<int>(options.colours)], options.utf8};
+}
+
+// What one cell looks like, as one number, so that two compare at once: its
+// glyph, packed as GlyphUtf8Packed packs it, in the low 32 bits, then its
+// style packed, then kBlankLook when it is a blank (a space that is neither
+// underlined nor reversed, or a cell that shows nothing), which shows only
+// its background.
+using Look = std::uint64_t;
+
+constexpr Look kBlankLook = Look{1} << 56;
+constexpr Look kErasedLook = kPackedBlank | Look{PackStyle(CellStyle{})} << 32 | kBlankLook;  // after an erase
+
+std::uint32_t GlyphOf(Look look) { return static_cast<std::uint32_t>(look & 0xFFFFFFFF); }
+bool IsBlank(Look look) { return (look & kBlankLook) != 0; }
+std::uint8_t BackgroundOf(Look look) { return static_cast<std::uint8_t>((look >> 40) & 0xFF); }
+
+// The few helpers the loops over cells call for every cell are kept inline
+// (gnu::always_inline): called out of line they cost those loops a third
+// more instructions.
+[[gnu::always_inline]] inline Look LookOf(const CellLooks& looks, std::uint8_t ch, std::uint8_t attr) {
+    const std::uint32_t attr_look = looks.attrs[attr];
+    const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, looks.utf8) : kPackedBlank;
+    Look look = glyph | Look{attr_look & 0xFFFFFF} << 32;
+    if ((attr_look & kSpaceIsBlank) != 0 && glyph == kPackedBlank) look |= kBlankLook;
+    return look;
+}
+
+bool SameStyle(const CellStyle& a, const CellStyle& b) {
+    return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
+}
+
+// Two blanks look alike when their backgrounds are the same; other cells
+// when glyph and style are.
+bool LookAlike(Look a, Look b) {
+    if (((a | b) & kBlankLook) != 0) return (a & b & kBlankLook) != 0 && BackgroundOf(a) == BackgroundOf(b);
+    return a == b;
+}
+
+void AppendChar(RenderOutput& out, char ch) {
+    if (out.length < out.capacity) {
+        out.bytes[out.length++] = ch;
+    } else {
+        out.overflow = true;
+    }
+}
+
+// Appends count bytes, at once when they fit, else as many as fit.
+void AppendText(RenderOutput& out, const char* text, std::size_t count) {
+    if (out.capacity - out.length >= count) {
+        std::memcpy(out.bytes + out.length, text, count);
+        out.length += count;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) AppendChar(out, text[i]);
+}
+
+// The digits of a number at out; returns how many.
+std::size_t PutNumber(char* out, unsigned number) {
+    if (number < 10) {
+        out[0] = static_cast<char>('0' + number);
+        return 1;
+    }
+    if (number < 100) {
+        out[0] = static_cast<char>('0' + number / 10);
+        out[1] = static_cast<char>('0' + number % 10);
+        return 2;
+    }
+    return DecimalDigits(number, out);
+}
+
+unsigned DigitCount(unsigned number) {
+    if (number < 10) return 1;
+    if (number < 100) return 2;
+    unsigned count = 3;
+    for (number /= 1000; number > 0; number /= 10) ++count;
+    return count;
+}
+
+// Writes ESC [ n letter at out, with n left out when it is 1; returns its
+// length.
+std::size_t PutCsi(char* out, unsigned number, char letter) {
+    out[0] = '\x1b';
+    out[1] = '[';
+    std::size_t length = 2;
+    if (number != 1) length += PutNumber(out + length, number);
+    out[length++] = letter;
+    return length;
+}
+
+// Appends the first count bytes of a short buffer, the whole buffer copied
+// at once when there is room for it.
+inline constexpr std::size_t kShortBytes = 32;
+
+void AppendShort(RenderOutput& out, const char (&text)[kShortBytes], std::size_t count) {
+    if (out.capacity - out.length >= kShortBytes) {
+        std::memcpy(out.bytes + out.length, text, kShortBytes);
+        out.length += count;
+    } else {
+        AppendText(out, text, count);
+    }
+}
+
+unsigned CsiBytes(unsigned number) {
+    if (number == 1) return 3;
+    return number < 10 ? 4 : 3 + DigitCount(number);
+}
+
+// A small SGR builder: codes joined by ';'.
+struct SgrCodes {
+    char text[64];
+    std::size_t length = 0;
+
+    void Add(const char* code, std::size_t count) {
+        if (length + 1 + count > sizeof text) return;  // never: a full SGR is far shorter
+        if (length > 0) text[length++] = ';';
+        std::memcpy(text + length, code, count);
+        length += count;
+    }
+};
+
+// The SGR code of each colour, foreground and background, in 16 colours and
+// in 24-bit colour, written out when the program is built.
+struct ColourCode {
+    char text[20] = {};
+    std::uint8_t length = 0;
+};
+
+struct ColourCodes {
+    ColourCode codes[2][2][16];  // [24-bit][background][colour]
+};
+
+constexpr void PutCode(ColourCode& code, std::uint64_t number, bool first) {
+    if (!first) code.text[code.length++] = ';';
+    char digits[kMaxDecimalDigits] = {};
+    const std::size_t count = DecimalDigits(number, digits);
+    for (std::size_t i = 0; i < count; ++i) code.text[code.length++] = digits[i];
+}
+
+constexpr ColourCodes WriteColourCodes() {
+    ColourCodes table;
+    for (int background = 0; background < 2; ++background) {
+        for (int colour = 0; colour < 16; ++colour) {
+            ColourCode& ansi = table.codes[0][background][colour];
+            const int ansi_colour = kAnsiOfPc[colour & 7] + (colour & 8);
+            if (background != 0) {
+                PutCode(ansi, 40u + (ansi_colour & 7u), true);
+            } else {
+                PutCode(ansi, ansi_colour < 8 ? 30u + ansi_colour : 90u + (ansi_colour - 8u), true);
+            }
+            ColourCode& rgb = table.codes[1][background][colour];
+            PutCode(rgb, background != 0 ? 48 : 38, true);
+            PutCode(rgb, 2, false);
+            PutCode(rgb, (kPalette[colour] >> 16) & 0xFF, false);
+            PutCode(rgb, (kPalette[colour] >> 8) & 0xFF, false);
+            PutCode(rgb, kPalette[colour] & 0xFF, false);
+        }
+    }
+    return table;
+}
+
+constexpr ColourCodes kColourCodes = WriteColourCodes();
+
+void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode colours) {
+    if (colour == kDefaultColour) {
+        codes.Add(background ? "49" : "39", 2);
+        return;
+    }
+    const ColourCode& code =
+        kColourCodes.codes[colours == ColourMode::TrueColour ? 1 : 0][background ? 1 : 0][colour & 0x0F];
+    codes.Add(code.text, code.length);
+}
+
+struct FlagCode {
+    std::uint8_t flag;
+    const char* on;
+    const char* off;
+};
+
+constexpr FlagCode kFlagCodes[] = {
+    {kStyleBold, "1", "22"},
+    {kStyleUnderline, "4", "24"},
+    {kStyleBlink, "5", "25"},
+    {kStyleReverse, "7", "27"},
+};
+
+// From nothing known: a reset, then whatever is not the default.
+SgrCodes FromReset(const CellStyle& style, ColourMode colours) {
+    SgrCodes codes;
+    codes.Add("0", 1);
+    for (const FlagCode& code : kFlagCodes) {
+        if ((style.flags & code.flag) != 0) codes.Add(code.on, 1);
+    }
+    if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
+    if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
+    return codes;
+}
+
+// From the style in force: only what changes.
+SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours) {
+    SgrCodes codes;
+    for (const FlagCode& code : kFlagCodes) {
+        const bool was = (from.flags & code.flag) != 0;
+        const bool now = (to.flags & code.flag) != 0;
+        if (was != now) codes.Add(now ? code.on : code.off, now ? 1 : 2);
+    }
+    if (from.foreground != to.foreground) AddColour(codes, to.foreground, false, colours);
+    if (from.background != to.background) AddColour(codes, to.background, true, colours);
+    return codes;
+}
+
+// The pen after count cells written from where it stands: on to the next
+// column, or, from the terminal's last column on, where the terminal
+// chooses.
+[[gnu::always_inline]] inline void AdvancePen(TerminalPen& pen, unsigned count, const RenderOptions& options) {
+    if (pen.column >= options.columns) {
+        pen.column_known = false;
+    } else if (pen.column + count > options.columns) {
+        pen.column = static_cast<std::uint8_t>(options.columns);
+        pen.column_known = false;
+    } else {
+        pen.column = static_cast<std::uint8_t>(pen.column + count);
+    }
+}
+
+// Appends a glyph packed as GlyphUtf8Packed gives it: its bytes stored at
+// once, the length moved on by its count.
+[[gnu::always_inline]] inline void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
+                       const RenderOptions& options) {
+    const std::size_t count = packed >> 24;
+    if (out.capacity - out.length >= sizeof packed) {
+        std::memcpy(out.bytes + out.length, &packed, sizeof packed);
+        out.length += count;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) AppendChar(out, static_cast<char>((packed >> (8 * i)) & 0xFF));
+    }
+    AdvancePen(pen, 1, options);
+}
+
+unsigned ShownColumns(const RenderOptions& options) {
+    if (options.columns == 0) return 1;
+    return options.columns < kPageColumns ? options.columns : kPageColumns;
+}
+
+// A cell's two bytes, and four cells' eight, as one number (for comparing).
+std::uint16_t CellAt(const std::uint8_t* page, std::size_t cell) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, page + cell * 2, sizeof value);
+    return value;
+}
+
+std::uint64_t WordAt(const std::uint8_t* bytes) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+std::uint32_t PcPaletteRgb(std::uint8_t colour) { return kPalette[colour & 0x0F]; }
+
+std::uint8_t AnsiColourOf(std::uint8_t colour) {
+    colour &= 0x0F;
+    return static_cast<std::uint8_t>(kAnsiOfPc[colour & 7] + (colour & 8));
+}
+
+CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
+    return StyleOfAttr(attr, colours, visible);
+}
+
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
     RenderOptions options;
     options.colours = colours;
-    const Visual visual = VisualOf(ch, attr, options);
-    if (!visual.blank) return true;
-    return visual.style.background != 0 && visual.style.background != kDefaultColour;
+    const Look look = LookOf(LooksFor(options), ch, attr);
+    if (!IsBlank(look)) return true;
+    return BackgroundOf(look) != 0 && BackgroundOf(look) != kDefaultColour;
 }
 
 std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
@@ -295,11 +408,11 @@ std::uint8_t LastShownRow(const RenderOptions& options) {
     return static_cast<std::uint8_t>(last < kPageRows ? last : kPageRows);
 }
 
-void AppendBytes(RenderOutput& out, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) AppendChar(out, *p);
-}
+void AppendBytes(RenderOutput& out, const char* text) { AppendText(out, text, std::strlen(text)); }
 
 void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    char text[kShortBytes] = {};  // two codes of a number below 256 each at most
+    std::size_t length = 0;
     if (pen.row != row) {
         if (row == pen.row + 1 && column == 1) {
             AppendBytes(out, "\r\n");  // never the bottom line, so it never scrolls
@@ -309,24 +422,28 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
             return;
         }
         if (row > pen.row) {
-            AppendCsi(out, static_cast<unsigned>(row - pen.row), 'B');
+            length = PutCsi(text, static_cast<unsigned>(row - pen.row), 'B');
         } else {
-            AppendCsi(out, static_cast<unsigned>(pen.row - row), 'A');
+            length = PutCsi(text, static_cast<unsigned>(pen.row - row), 'A');
         }
         pen.row = row;
     }
-    if (pen.column_known && pen.column == column) return;
+    if (pen.column_known && pen.column == column) {
+        AppendShort(out, text, length);
+        return;
+    }
     if (column == 1) {
-        AppendChar(out, '\r');
+        text[length++] = '\r';
     } else if (pen.column_known && column > pen.column &&
                CsiBytes(column - pen.column) < CsiBytes(column)) {
-        AppendCsi(out, static_cast<unsigned>(column - pen.column), 'C');
+        length += PutCsi(text + length, static_cast<unsigned>(column - pen.column), 'C');
     } else if (pen.column_known && column < pen.column &&
                CsiBytes(pen.column - column) < CsiBytes(column)) {
-        AppendCsi(out, static_cast<unsigned>(pen.column - column), 'D');
+        length += PutCsi(text + length, static_cast<unsigned>(pen.column - column), 'D');
     } else {
-        AppendCsi(out, column, 'G');
+        length += PutCsi(text + length, column, 'G');
     }
+    AppendShort(out, text, length);
     pen.column = column;
     pen.column_known = true;
 }
@@ -339,14 +456,151 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
         const SgrCodes change = FromPen(pen.style, style, colours);
         if (change.length < codes.length) codes = change;
     }
-    AppendBytes(out, "\x1b[");
-    for (std::size_t i = 0; i < codes.length; ++i) AppendChar(out, codes.text[i]);
-    AppendChar(out, 'm');
+    char text[2 + sizeof codes.text + 1];
+    text[0] = '\x1b';
+    text[1] = '[';
+    std::memcpy(text + 2, codes.text, codes.length);
+    text[2 + codes.length] = 'm';
+    AppendText(out, text, codes.length + 3);
     pen.style = style;
     pen.style_known = true;
 }
 
 namespace {
+
+// ---- Drawing in reading order ---------------------------------------------
+
+// A style as the pen has it in force, packed, or kUnknownStyle, which no
+// style packs to, when the pen's is not known.
+constexpr std::uint32_t kUnknownStyle = ~0u;
+
+std::uint32_t PenStyle(const TerminalPen& pen) { return pen.style_known ? PackStyle(pen.style) : kUnknownStyle; }
+
+// The style to draw a cell in, packed, with the pen's style in force: a
+// blank keeps whatever foreground, bold and blink are in force, since they
+// do not show on it.
+std::uint32_t PackedStyleToDraw(Look look, std::uint32_t pen_style) {
+    const std::uint32_t style = static_cast<std::uint32_t>(look >> 32) & 0xFFFFFF;
+    if (!IsBlank(look) || pen_style == kUnknownStyle) return style;
+    constexpr std::uint32_t kKept = 0xFF | (kStyleBold | kStyleBlink) << 16;  // foreground, bold, blink
+    return (style & ~kKept) | (pen_style & kKept);
+}
+
+void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style, ColourMode colours) {
+    AppendStyle(out, pen, UnpackStyle(style), colours);
+}
+
+// Moves the pen to the cell, or writes the cells between again when that is
+// shorter: they must all draw in the style in force. A move along the row
+// is written here, the others by AppendMove.
+void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const CellLooks& looks,
+                   const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    if (!pen.column_known || pen.row != row || column <= pen.column) {
+        AppendMove(out, pen, row, column);
+        return;
+    }
+    const unsigned gap = static_cast<unsigned>(column - pen.column);
+    const unsigned move_bytes = CsiBytes(gap);
+    constexpr unsigned kLongestGap = 8;  // a gap this long is never shorter than its move
+    if (pen.style_known && gap < move_bytes && gap <= kLongestGap) {
+        // Every cell takes a byte at least: only a gap shorter than the move can be.
+        std::uint32_t glyphs[kLongestGap];
+        unsigned bytes = 0;
+        const std::uint32_t pen_style = PenStyle(pen);
+        const std::uint8_t* cells = now + (static_cast<std::size_t>(row - 1) * kPageColumns + (pen.column - 1)) * 2;
+        unsigned count = 0;
+        for (; count < gap; ++count) {
+            const Look look = LookOf(looks, cells[count * 2], cells[count * 2 + 1]);
+            if (PackedStyleToDraw(look, pen_style) != pen_style) break;
+            glyphs[count] = GlyphOf(look);
+            bytes += static_cast<unsigned>(GlyphBytes(glyphs[count]));
+            if (bytes >= move_bytes) break;
+        }
+        if (count == gap) {
+            for (unsigned i = 0; i < gap; ++i) AppendPackedGlyph(out, pen, glyphs[i], options);
+            return;
+        }
+    }
+    if (out.capacity - out.length < kShortBytes) {
+        AppendMove(out, pen, row, column);
+        return;
+    }
+    // ESC [ n C, or ESC [ column G where that is no longer.
+    char* text = out.bytes + out.length;
+    const std::size_t length =
+        move_bytes < CsiBytes(column) ? PutCsi(text, gap, 'C') : PutCsi(text, column, 'G');
+    out.length += length;
+    pen.column = column;
+}
+
+// Draws a cell in the style it takes where the pen is, the pen moved to it
+// first. pen_style is the pen's style, packed, kept by the caller.
+void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look, const CellLooks& looks,
+              const RenderOptions& options, TerminalPen& pen, std::uint32_t& pen_style, RenderOutput& out) {
+    const std::uint32_t style = PackedStyleToDraw(look, pen_style);
+    if (!pen.column_known || pen.row != row || pen.column != column) {
+        MoveOrRewrite(now, row, column, looks, options, pen, out);
+    }
+    if (pen_style != style) {
+        AppendPackedStyle(out, pen, style, options.colours);
+        pen_style = style;
+    }
+    AppendPackedGlyph(out, pen, GlyphOf(look), options);
+}
+
+// The first column from column on whose cell differs between two rows, or
+// columns: four cells compared at a time.
+unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned column, unsigned columns) {
+    for (; column + 4 <= columns; column += 4) {
+        const std::uint64_t differ = WordAt(a + column * 2) ^ WordAt(b + column * 2);
+        if (differ == 0) continue;
+        // The first differing byte's cell: the lowest bits on a little-endian host.
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        return column + static_cast<unsigned>(bit) / 16;
+    }
+    while (column < columns && CellAt(a, column) == CellAt(b, column)) ++column;
+    return column;
+}
+
+// Draws, in reading order, the cells of rows first to last of now that look
+// different from what the terminal shows: shown, or (shown nullptr) erased
+// lines. Rows, and runs of four cells, whose bytes have not changed are
+// passed over at once.
+void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                        std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                        RenderOutput& out) {
+    const CellLooks looks = LooksFor(options);
+    const unsigned columns = ShownColumns(options);
+    std::uint32_t pen_style = PenStyle(pen);  // only a colour code changes it
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        const std::uint8_t* now_row = now + row_at;
+        const std::uint8_t* shown_row = shown == nullptr ? nullptr : shown + row_at;
+        if (shown_row != nullptr && std::memcmp(shown_row, now_row, kPageColumns * 2) == 0) continue;
+        for (unsigned column = 0; column < columns; ++column) {
+            if (shown_row != nullptr) {
+                column = NextChangedCell(shown_row, now_row, column, columns);
+                if (column == columns) break;
+            }
+            const std::size_t at = column * 2;
+            const Look look = LookOf(looks, now_row[at], now_row[at + 1]);
+            if (shown_row == nullptr) {
+                if (LookAlike(look, kErasedLook)) continue;
+            } else if (shown_row[at + 1] == now_row[at + 1]) {
+                // In one attribute two cells look alike when their glyphs
+                // are the same (two blanks have the same background), or
+                // when the attribute shows nothing.
+                if ((looks.attrs[now_row[at + 1]] & kShows) == 0 ||
+                    PackedGlyphOf(shown_row[at], looks.utf8) == GlyphOf(look)) {
+                    continue;
+                }
+            } else if (LookAlike(look, LookOf(looks, shown_row[at], shown_row[at + 1]))) {
+                continue;
+            }
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, pen_style, out);
+        }
+    }
+}
 
 // ---- Drawing by colours -------------------------------------------------------
 // Drawn in reading order, a page whose colours change often along its rows
@@ -357,26 +611,37 @@ namespace {
 // is drawn.
 
 inline constexpr int kMostPasses = 16;              // styles beyond this: reading order only
-inline constexpr std::uint8_t kPassBits = 0x1F;     // a cell's pass number
-inline constexpr std::uint8_t kBlankCell = 0x20;    // with the pass: the cell is a blank
-inline constexpr std::uint8_t kBlankPending = 0x80 | kBlankCell;  // a blank whose pass its row decides
+inline constexpr std::uint8_t kPassBits = 0x1F;     // a run's pass number
+inline constexpr std::uint8_t kFirstBlank = 0x20;   // with the pass: the run's first cell is a blank
+inline constexpr std::uint8_t kHasText = 0x40;      // with the pass: the run has a cell that is not one
+inline constexpr std::uint8_t kBlankPending = 0x80 | kFirstBlank;  // blanks whose pass their row decides
 inline constexpr std::uint8_t kNotDrawn = 0xFF;
 
-// Which pass draws each cell, and the style of each pass, in the order the
-// styles first come in reading order. A blank shows only its background:
-// it goes with the cell drawn before it on its row when that cell's pass
-// has its background, else with the one after it, so that a run of blanks
-// is drawn with the text next to it.
+// A run of cells on a row that one pass draws.
+struct PlannedRun {
+    std::uint8_t row;    // page row
+    std::uint8_t start;  // first column, counted from 0
+    std::uint8_t end;    // the column after the last
+    std::uint8_t pass;   // pass, kFirstBlank and kHasText
+};
+
+// Which pass draws each run of cells, and the style of each pass, in the
+// order the styles first come in reading order. A blank shows only its
+// background: it goes with the cell drawn before it on its row when that
+// cell's pass has its background, else with the one after it, so that a
+// run of blanks is drawn with the text next to it. Cells that an erase has
+// left as they should be are in no run; runs side by side are in different
+// passes.
 struct PassPlan {
-    std::uint8_t pass[kPageRows * kPageColumns];  // pass and kBlankCell, or kNotDrawn
+    PlannedRun runs[kPageRows * kPageColumns];  // in reading order
+    int run_count;
     CellStyle styles[kMostPasses];
     int count;
     bool too_many;
-    std::uint16_t row_passes[kPageRows];  // a bit for each pass with a cell on the row
-    // The row being planned: the pass of the last cell drawn on it, and the
-    // background of each blank still pending.
-    std::uint8_t last_pass;
-    std::uint8_t pending_background[kPageColumns];
+    std::uint8_t attr_pass[256];  // the pass of each attribute's cells that are not blanks,
+                                  // kNotDrawn until one comes
+    std::uint8_t pending_background[kPageColumns];  // of each pending run of the row being planned,
+                                                    // by its place among the row's runs
 };
 
 bool BlankFits(const CellStyle& style, std::uint8_t background) {
@@ -395,147 +660,157 @@ std::uint8_t PassOf(PassPlan& plan, const CellStyle& style) {
     return static_cast<std::uint8_t>(plan.count++);
 }
 
-void StartPlanRow(PassPlan& plan, std::uint8_t row) {
-    plan.last_pass = kNotDrawn;
-    plan.row_passes[row - 1] = 0;
-}
-
-void PlanCell(PassPlan& plan, std::size_t cell, std::uint8_t column, const Visual& visual) {
-    if (!visual.blank) {
-        plan.last_pass = PassOf(plan, visual.style);
-        plan.row_passes[cell / kPageColumns] = static_cast<std::uint16_t>(plan.row_passes[cell / kPageColumns] | 1u << plan.last_pass);
-        plan.pass[cell] = plan.last_pass;
-    } else if (plan.last_pass != kNotDrawn && BlankFits(plan.styles[plan.last_pass], visual.style.background)) {
-        plan.pass[cell] = static_cast<std::uint8_t>(plan.last_pass | kBlankCell);
-    } else {
-        plan.pass[cell] = kBlankPending;
-        plan.pending_background[column - 1] = visual.style.background;
-    }
-}
-
-// The row's pending blanks: with the next drawn cell on the row that fits,
-// else any pass that fits, else a pass of their own.
-void EndPlanRow(PassPlan& plan, std::uint8_t row, unsigned columns, const Visual& blank_look) {
+// The row's pending blanks (among its runs from first_run on): with the
+// next run on the row that fits, else any pass that fits, else a pass of
+// their own. Then runs side by side in one pass become one.
+void SettlePendingBlanks(PassPlan& plan, int first_run) {
     std::uint8_t next_pass = kNotDrawn;
-    const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns;
-    for (unsigned column = columns; column >= 1; --column) {
-        std::uint8_t& pass = plan.pass[row_at + column - 1];
-        if (pass == kNotDrawn) continue;
+    for (int i = plan.run_count - 1; i >= first_run; --i) {
+        std::uint8_t& pass = plan.runs[i].pass;
         if (pass != kBlankPending) {
             next_pass = static_cast<std::uint8_t>(pass & kPassBits);
             continue;
         }
-        const std::uint8_t background = plan.pending_background[column - 1];
+        const std::uint8_t background = plan.pending_background[i - first_run];
         if (next_pass != kNotDrawn && BlankFits(plan.styles[next_pass], background)) {
-            pass = static_cast<std::uint8_t>(next_pass | kBlankCell);  // the row has that pass already
+            pass = static_cast<std::uint8_t>(next_pass | kFirstBlank);  // the row has that pass already
             continue;
         }
         int found = -1;
-        for (int i = 0; i < plan.count && found < 0; ++i) {
-            if (BlankFits(plan.styles[i], background)) found = i;
+        for (int p = 0; p < plan.count && found < 0; ++p) {
+            if (BlankFits(plan.styles[p], background)) found = p;
         }
         if (found < 0) {
-            CellStyle style = blank_look.style;
+            CellStyle style;  // as an erased blank's, on that background
             style.background = background;
             found = PassOf(plan, style);
         }
         next_pass = static_cast<std::uint8_t>(found);
-        pass = static_cast<std::uint8_t>(next_pass | kBlankCell);
-        plan.row_passes[row - 1] = static_cast<std::uint16_t>(plan.row_passes[row - 1] | 1u << next_pass);
+        pass = static_cast<std::uint8_t>(next_pass | kFirstBlank);
     }
+    int joined = first_run;
+    for (int i = first_run + 1; i < plan.run_count; ++i) {
+        PlannedRun& last = plan.runs[joined];
+        const PlannedRun& run = plan.runs[i];
+        if (run.start == last.end && (run.pass & kPassBits) == (last.pass & kPassBits)) {
+            last.end = run.end;
+            last.pass = static_cast<std::uint8_t>(last.pass | (run.pass & kHasText));
+        } else {
+            plan.runs[++joined] = run;
+        }
+    }
+    plan.run_count = joined + 1;
 }
 
-// Moves the pen to the cell, or writes the cells between again when that is
-// shorter, and draws the cell in the style given.
-void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const Visual& visual,
-              const CellStyle& style, const RenderOptions& options, TerminalPen& pen,
-              RenderOutput& out) {
-    const bool pen_here = pen.column_known && pen.row == row && pen.column == column;
-    const std::size_t rewrite = pen_here ? 0 : RewriteBytes(now, options, pen, row, column);
-    if (pen_here) {
-        // Nothing to move over.
-    } else if (rewrite != 0 && rewrite < CsiBytes(static_cast<unsigned>(column - pen.column))) {
-        for (std::uint8_t c = pen.column; c < column; ++c) {
-            const std::size_t gap_at = (static_cast<std::size_t>(row - 1) * kPageColumns + (c - 1)) * 2;
-            AppendGlyph(out, pen, VisualOf(now[gap_at], now[gap_at + 1], options), options);
+// Plans a row of now over an erased line, cell by cell, a run growing while
+// its cells are in one pass; then the row's pending blanks.
+void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const RenderOptions& options) {
+    const CellLooks looks = LooksFor(options);
+    const unsigned columns = ShownColumns(options);
+    const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+    const int first_run = plan.run_count;
+    std::uint8_t last_pass = kNotDrawn;  // of the last cell on the row that is not a blank
+    bool pending = false;
+    // What a cell's run is known by: its pass, or its pending blanks'
+    // background with kPendingKey, or kNoKey for a cell not drawn.
+    constexpr unsigned kPendingKey = 0x100;
+    constexpr unsigned kNoKey = 0x200;
+    // The run growing: its first column and key, whether its first cell is
+    // a blank, and whether any cell is not.
+    unsigned start = 0;
+    unsigned run_key = kNoKey;
+    bool run_first_blank = false;
+    bool run_text = false;
+    for (unsigned column = 0; column <= columns; ++column) {
+        if (column > 0 && column < columns && CellAt(cells, column) == CellAt(cells, column - 1)) {
+            // Cells like the one before are in its run: passed over four at
+            // a time where they can be.
+            const std::uint16_t before = CellAt(cells, column - 1);
+            const std::uint64_t four = before * 0x0001000100010001ull;
+            while (column + 4 <= columns && WordAt(cells + column * 2) == four) column += 4;
+            while (column < columns && CellAt(cells, column) == before) ++column;
         }
+        unsigned key = kNoKey;
+        bool text = false;
+        if (column < columns) {
+            const std::uint8_t attr = cells[column * 2 + 1];
+            const std::uint32_t look = looks.attrs[attr];
+            const std::uint8_t background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
+            text = (look & kSpaceIsBlank) == 0 ||
+                   ((look & kShows) != 0 && PackedGlyphOf(cells[column * 2], looks.utf8) != kPackedBlank);
+            if (text) {
+                if (plan.attr_pass[attr] == kNotDrawn) plan.attr_pass[attr] = PassOf(plan, UnpackStyle(look));
+                last_pass = plan.attr_pass[attr];
+                key = last_pass;
+            } else if (background == kDefaultColour) {
+                // A blank as an erase leaves it: not drawn.
+            } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], background)) {
+                key = last_pass;
+            } else {
+                key = kPendingKey | background;
+            }
+        }
+        if (key == run_key) {
+            run_text = run_text || text;
+            continue;
+        }
+        if (run_key != kNoKey) {
+            std::uint8_t pass = kBlankPending;
+            if (run_key >= kPendingKey) {
+                plan.pending_background[plan.run_count - first_run] = static_cast<std::uint8_t>(run_key & 0xFF);
+                pending = true;
+            } else {
+                pass = static_cast<std::uint8_t>(run_key | (run_first_blank ? kFirstBlank : 0) | (run_text ? kHasText : 0));
+            }
+            plan.runs[plan.run_count++] =
+                PlannedRun{row, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(column), pass};
+        }
+        start = column;
+        run_key = key;
+        run_first_blank = !text;
+        run_text = text;
+    }
+    if (pending) SettlePendingBlanks(plan, first_run);
+}
+
+// Appends the glyphs of a run of cells where the pen stands, in the style
+// in force.
+void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* cells, unsigned count,
+                     const RenderOptions& options) {
+    if (out.capacity - out.length >= count * sizeof(std::uint32_t)) {
+        // Room for four bytes a glyph: each stored whole, the end moved on by its count.
+        const bool utf8 = options.utf8;
+        char* end = out.bytes + out.length;
+        for (const std::uint8_t* cell = cells; cell != cells + count * 2; cell += 2) {
+            const std::uint32_t packed = PackedGlyphOf(*cell, utf8);
+            std::memcpy(end, &packed, sizeof packed);
+            end += packed >> 24;
+        }
+        out.length = static_cast<std::size_t>(end - out.bytes);
     } else {
-        AppendMove(out, pen, row, column);
-    }
-    if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-    AppendGlyph(out, pen, visual, options);
-}
-
-// Goes over rows first to last of now for the cells that differ from what
-// the terminal shows: shown, or (shown nullptr) erased lines. With out,
-// draws them in reading order; with plan, notes the pass of each.
-void WalkCellsToDraw(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
-                     std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                     RenderOutput* out, PassPlan* plan) {
-    const unsigned columns = ShownColumns(options);
-    const Visual erased;  // what a cell shows after an erase: a default blank
-    Visual last_now;       // how the cell of now last worked out looks, and its bytes
-    int last_now_cell = -1;
-    Visual last_shown;     // the same for shown
-    int last_shown_cell = -1;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        // A row or a cell whose bytes have not changed looks as it did: only
-        // the others are looked at.
-        const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
-        if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, kPageColumns * 2) == 0) continue;
-        if (plan != nullptr) StartPlanRow(*plan, row);
-        for (std::uint8_t column = 1; column <= columns; ++column) {
-            const std::size_t cell = static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1);
-            const std::size_t at = cell * 2;
-            if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            // A cell like the one before it (a run of blanks or of a line)
-            // looks as that one did.
-            const int now_cell = now[at] | now[at + 1] << 8;
-            if (now_cell != last_now_cell) {
-                last_now = VisualOf(now[at], now[at + 1], options);
-                last_now_cell = now_cell;
-            }
-            const Visual& visual = last_now;
-            if (shown != nullptr) {
-                const int shown_cell = shown[at] | shown[at + 1] << 8;
-                if (shown_cell != last_shown_cell) {
-                    last_shown = VisualOf(shown[at], shown[at + 1], options);
-                    last_shown_cell = shown_cell;
-                }
-            }
-            if (LookAlike(visual, shown == nullptr ? erased : last_shown)) continue;
-            if (plan != nullptr) PlanCell(*plan, cell, column, visual);
-            if (out != nullptr) DrawCell(now, row, column, visual, StyleToDraw(visual, pen), options, pen, *out);
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint32_t packed = PackedGlyphOf(cells[i * 2], options.utf8);
+            for (std::uint32_t b = 0; b < (packed >> 24); ++b) AppendChar(out, static_cast<char>(packed >> (8 * b)));
         }
-        if (plan != nullptr) EndPlanRow(*plan, row, columns, erased);
     }
+    AdvancePen(pen, count, options);
 }
 
-// Draws the cells of the plan pass by pass, each in its pass's style, the
+// Draws the runs of the plan pass by pass, each in its pass's style, the
 // cursor moved over the cells of other passes. Their looks are known from
-// the plan: only the glyphs are looked up.
-void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, std::uint8_t first_row,
-                    std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                    RenderOutput& out) {
-    const unsigned columns = ShownColumns(options);
-    constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';
+// the plan: only the glyphs are looked up (a blank's is a space).
+void RenderInPasses(const std::uint8_t* now, const PassPlan& plan, const RenderOptions& options,
+                    TerminalPen& pen, RenderOutput& out) {
     for (int pass = 0; pass < plan.count; ++pass) {
         const CellStyle& style = plan.styles[pass];
-        for (std::uint8_t row = first_row; row <= last_row; ++row) {
-            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
-            const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
-            for (std::uint8_t column = 1; column <= columns; ++column) {
-                const std::size_t cell = row_cell + column - 1;
-                if (plan.pass[cell] == kNotDrawn || (plan.pass[cell] & kPassBits) != pass) continue;
-                std::uint32_t packed = kPackedBlank;  // a blank, or a cell that shows nothing
-                if ((plan.pass[cell] & kBlankCell) == 0) {
-                    packed = options.utf8 ? GlyphUtf8Packed(now[cell * 2])
-                                          : 1u << 24 | static_cast<std::uint8_t>(AsciiFallback(now[cell * 2]));
-                }
-                if (!pen.column_known || pen.row != row || pen.column != column) AppendMove(out, pen, row, column);
-                if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-                AppendPackedGlyph(out, pen, packed, options);
-            }
+        for (int i = 0; i < plan.run_count; ++i) {
+            const PlannedRun& run = plan.runs[i];
+            if ((run.pass & kPassBits) != pass) continue;
+            const std::uint8_t column = static_cast<std::uint8_t>(run.start + 1);
+            if (!pen.column_known || pen.row != run.row || pen.column != column) AppendMove(out, pen, run.row, column);
+            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+            const std::uint8_t* cells = now + (static_cast<std::size_t>(run.row - 1) * kPageColumns + run.start) * 2;
+            AppendRunGlyphs(out, pen, cells, static_cast<unsigned>(run.end - run.start), options);
         }
     }
 }
@@ -565,47 +840,33 @@ int SwitchBytes(const PassPlan& plan, SwitchCosts& costs, int from, int to, Colo
 // Whether drawing colour by colour takes fewer bytes than reading order, as
 // near as the plan tells: the colour codes each way, and the moves each way
 // (a cell whose neighbour on the left is drawn in another pass needs one).
-bool PassesCheaper(const PassPlan& plan, std::uint8_t first_row, std::uint8_t last_row,
-                   unsigned columns, ColourMode colours) {
+// Along a run only its first cell can need a move, and only its first
+// cell, or its first that is not a blank, a colour code.
+bool PassesCheaper(const PassPlan& plan, ColourMode colours) {
     SwitchCosts costs;
     int reading = 0;
+    int pass_moves = 0;
     int pen = -1;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
-        bool left_drawn = false;
-        for (unsigned column = 0; column < columns; ++column) {
-            const std::uint8_t cell = passes[column];
-            if (cell == kNotDrawn) {
-                left_drawn = false;
-                continue;
-            }
-            if (!left_drawn) reading += kMoveBytes;
-            left_drawn = true;
-            const int pass = cell & kPassBits;
-            if (pass == pen) continue;
-            if ((cell & kBlankCell) != 0 && pen >= 0 &&
-                BlankFits(plan.styles[pen], plan.styles[pass].background)) {
-                continue;
-            }
-            reading += SwitchBytes(plan, costs, pen, pass, colours);
-            pen = pass;
+    for (int i = 0; i < plan.run_count; ++i) {
+        const PlannedRun& run = plan.runs[i];
+        const bool left_drawn = i > 0 && plan.runs[i - 1].row == run.row && plan.runs[i - 1].end == run.start;
+        const int pass = run.pass & kPassBits;
+        if (!left_drawn) reading += kMoveBytes;
+        pass_moves += kMoveBytes;  // its neighbour on the left is in another pass, or not drawn
+        if (pass == pen) continue;
+        // Blanks that fit the pen in force keep it: all of a run of them.
+        if ((run.pass & (kFirstBlank | kHasText)) == kFirstBlank && pen >= 0 &&
+            BlankFits(plan.styles[pen], plan.styles[pass].background)) {
+            continue;
         }
+        reading += SwitchBytes(plan, costs, pen, pass, colours);
+        pen = pass;
     }
-    int passes_bytes = 0;
+    int passes_bytes = pass_moves;
     pen = -1;
     for (int pass = 0; pass < plan.count && passes_bytes < reading; ++pass) {
         passes_bytes += SwitchBytes(plan, costs, pen, pass, colours);
         pen = pass;
-        for (std::uint8_t row = first_row; row <= last_row; ++row) {
-            if ((plan.row_passes[row - 1] & 1u << pass) == 0) continue;
-            const std::uint8_t* passes = plan.pass + static_cast<std::size_t>(row - 1) * kPageColumns;
-            bool left_in_pass = false;
-            for (unsigned column = 0; column < columns; ++column) {
-                const bool in_pass = passes[column] != kNotDrawn && (passes[column] & kPassBits) == pass;
-                if (in_pass && !left_in_pass) passes_bytes += kMoveBytes;
-                left_in_pass = in_pass;
-            }
-        }
     }
     return passes_bytes < reading;
 }
@@ -618,23 +879,19 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
                 std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                 RenderOutput& out) {
     if (shown != nullptr) {
-        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
+        DrawInReadingOrder(shown, now, first_row, last_row, options, pen, out);
         return;
     }
     PassPlan plan;
+    plan.run_count = 0;
     plan.count = 0;
     plan.too_many = false;
-    for (std::uint8_t row = first_row; row <= last_row; ++row) {
-        const std::size_t row_cell = static_cast<std::size_t>(row - 1) * kPageColumns;
-        std::memset(plan.pass + row_cell, kNotDrawn, kPageColumns);
-        plan.row_passes[row - 1] = 0;
-    }
-    WalkCellsToDraw(shown, now, first_row, last_row, options, pen, nullptr, &plan);
-    if (!plan.too_many && plan.count >= 2 &&
-        PassesCheaper(plan, first_row, last_row, ShownColumns(options), options.colours)) {
-        RenderInPasses(now, plan, first_row, last_row, options, pen, out);
+    std::memset(plan.attr_pass, kNotDrawn, sizeof plan.attr_pass);
+    for (std::uint8_t row = first_row; row <= last_row; ++row) PlanRow(plan, now, row, options);
+    if (!plan.too_many && plan.count >= 2 && PassesCheaper(plan, options.colours)) {
+        RenderInPasses(now, plan, options, pen, out);
     } else {
-        WalkCellsToDraw(shown, now, first_row, last_row, options, pen, &out, nullptr);
+        DrawInReadingOrder(nullptr, now, first_row, last_row, options, pen, out);
     }
 }
 

@@ -247,6 +247,46 @@ TEST(TerminalRenderer, SkipsMovesAndColoursAlreadyRight) {
               "\r\n\x1b[93;44mAB C\x1b[70GD\r\nE");
 }
 
+// A cell whose bytes change but whose look does not is not sent; one whose
+// look changes is, however little its bytes do.
+TEST(TerminalRenderer, UpdateSendsACellOnlyWhenItsLookChanges) {
+    struct Case {
+        const char* name;
+        RenderOptions options;
+        std::uint8_t ch_before, attr_before, ch_after, attr_after;
+        std::string expected;  // for the cell at column 5, row 3
+    };
+    const RenderOptions colour = Options(ColourMode::Ansi16, true, 25, 80);
+    const RenderOptions mono = Options(ColourMode::Monochrome, true, 25, 80);
+    const RenderOptions ascii = Options(ColourMode::Ansi16, false, 25, 80);
+    const Case cases[] = {
+        {"a space and NUL alike: both blanks", colour, ' ', 0x17, 0x00, 0x17, ""},
+        {"blanks whose foregrounds differ", colour, ' ', 0x17, ' ', 0x1E, ""},
+        {"nothing shows either way", mono, 'A', 0x00, 'B', 0x00, ""},
+        {"nothing shows in either attribute", mono, 'A', 0x08, 'B', 0x80, ""},
+        {"one stand-in for two glyphs", ascii, 0xC4, 0x17, '-', 0x17, ""},
+        {"one glyph for another", colour, 'A', 0x17, 'B', 0x17, "\x1b[2B\x1b[5GB"},
+        {"a space for a letter", colour, 'A', 0x17, ' ', 0x17, "\x1b[2B\x1b[5G "},
+        {"a letter made visible", mono, 'A', 0x00, 'A', 0x07, "\x1b[2B\x1b[5GA"},
+        {"the same glyph brighter", colour, 'A', 0x17, 'A', 0x1F, "\x1b[2B\x1b[5G\x1b[97mA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page before = BlankPage(0x17);
+        Page after = before;
+        const std::size_t at = (2 * 80 + 4) * 2;
+        before[at] = c.ch_before;
+        before[at + 1] = c.attr_before;
+        after[at] = c.ch_after;
+        after[at + 1] = c.attr_after;
+        TerminalPen pen;
+        bool visible = true;
+        pen.style = StyleOf(0x17, c.options.colours, visible);  // the page's colours are in force
+        pen.style_known = true;
+        EXPECT_EQ(Render(before, after, false, c.options, pen), c.expected);
+    }
+}
+
 TEST(TerminalRenderer, PaletteInPcOrderAndAnsiOrder) {
     struct Case {
         std::uint8_t colour;
