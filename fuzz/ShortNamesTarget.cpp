@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/ShortNames.h"
 
@@ -55,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<const char*> names;
     for (const std::string& entry : entries) names.push_back(entry.c_str());
     const std::vector<ShortName> short_names = ShortNamesOf(names);
+    const FolderListing eager{names.data(), short_names.data(), names.size()};
+    // The same folder with its short names worked out one at a time, as
+    // they are asked for.
+    std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
+    KnownShortNames known;
+    const FolderListing lazy{names.data(), nullptr, names.size(), &known, work.data()};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        KnownShortNames alone;
+        const FolderListing by_itself{names.data(), nullptr, names.size(), &alone, work.data()};
+        Require(std::strcmp(ShortNameOf(by_itself, i).text, short_names[i].text) == 0,
+                "an entry's short name worked out alone is the one of the whole folder");
+    }
 
     std::set<std::string> given;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -76,15 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         const auto* alias = reinterpret_cast<const std::uint8_t*>(short_name.text);
-        Require(FindDosComponent(names.data(), short_names.data(), names.size(), alias,
-                                 std::strlen(short_name.text)) == static_cast<long>(i),
+        Require(FindDosComponent(eager, alias, std::strlen(short_name.text)) == static_cast<long>(i),
                 "each entry is found again by its short name");
+
+        // In another case, and found among the short names worked out as asked.
+        std::string lower(short_name.text);
+        for (char& ch : lower) ch = static_cast<char>(LowerAscii(static_cast<std::uint8_t>(ch)));
+        for (const std::string& component : {std::string(short_name.text), lower}) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(component.data());
+            Require(FindDosComponent(lazy, bytes, component.size()) == FindDosComponent(eager, bytes, component.size()),
+                    "a listing that works its short names out as asked finds what the whole folder finds");
+        }
+        Require(std::strcmp(ShortNameOf(lazy, i).text, short_name.text) == 0,
+                "an entry's short name worked out in turn is the one of the whole folder");
 
         ShortText<> host;
         const bool wildcard = std::strpbrk(names[i], "?*") != nullptr;
         if (!wildcard && Cp437FromHost(names[i], host)) {
-            const long found =
-                FindDosComponent(names.data(), short_names.data(), names.size(), host.chars, host.length);
+            const long found = FindDosComponent(eager, host.chars, host.length);
+            Require(FindDosComponent(lazy, host.chars, host.length) == found,
+                    "a host name finds the same entry with short names worked out as asked");
             ShortText<> found_host;
             Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
                         std::memcmp(found_host.chars, host.chars, host.length) == 0,

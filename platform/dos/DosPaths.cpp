@@ -198,10 +198,10 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
     // it: "CUST." names CUST; a host name that ends in the dot comes next.
     long found = -1;
     if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
-        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count - 1);
+        found = FindDosComponent(listing, component, count - 1);
     }
     if (found < 0) {
-        found = FindDosComponent(listing.names, listing.short_names, listing.count, component, count);
+        found = FindDosComponent(listing, component, count);
     }
     if (found < 0) return false;
     const char* name = listing.names[found];

@@ -40,6 +40,7 @@ bool RefusedByDos(int ch) { return ch >= 0 && ch < 256 && kRefused.refused[ch]; 
 // The next character of host text as a code page 437 byte, or -1 when code
 // page 437 lacks it (a broken sequence too). Advances pos past it.
 int NextCp437(const std::uint8_t* text, std::size_t end, std::size_t& pos) {
+    if (text[pos] >= 0x20 && text[pos] < 0x7F) return text[pos++];  // printable ASCII is itself
     std::size_t used = 1;
     const char32_t code_point = DecodeUtf8(text + pos, end - pos, used);
     pos += used == 0 ? 1 : used;
@@ -340,7 +341,7 @@ bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, Pat
         if (!ListingOf(folder, source, listing)) return false;
         const long index = ExactEntry(listing, target.text + start, count);
         if (index < 0) return false;
-        AppendComponent(dos_form, ShortNameText(listing.short_names[index]));
+        AppendComponent(dos_form, ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index))));
         AppendComponent(folder, target.text + start, count);
     }
     return true;
@@ -410,6 +411,273 @@ bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
     if (!OwnShortNameThere(folder, candidate, length, source, own)) return false;
     AppendComponent(dos_form, ShortNameText(own));
     return true;
+}
+
+// ---- Short names worked out one at a time ---------------------------------------
+// A folder's short names depend on one another, but only within small groups:
+// an 8.3 name is held by the first in byte order of the entries that have it
+// (names that differ only in case), and an alias can only meet the aliases
+// of entries whose alias parts begin alike (with d digits to its number an
+// alias keeps at most 7 - d base characters, and no number exceeds the
+// folder's entry count) and the 8.3 names spelt like them. So one entry's
+// short name needs only the entries of its group, found by a quick test of
+// a byte or two on each name, and FolderShortNames over those gives every
+// one of them the short name it has in the whole folder.
+
+// Base characters two aliases of a folder of count entries share, at
+// least, when they are alike: 7 less the digits of the highest number.
+std::size_t GroupKeyLength(std::size_t count) {
+    std::size_t digits = 1;
+    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
+    return digits >= 7 ? 0 : 7 - digits;
+}
+
+// Whether the alias base of name may begin with key (key_length filtered,
+// upper-cased characters): false only when it certainly does not. Bytes
+// past ASCII, and dots (the base may end there), are left to AliasPartsOf.
+bool MayStartAliasBase(const char* name, const std::uint8_t* key, std::size_t key_length) {
+    const std::uint8_t* at = Bytes(name);
+    while (*at == '.') ++at;
+    for (std::size_t matched = 0; matched < key_length; ++at) {
+        const std::uint8_t ch = *at;
+        if (ch == '\0') return false;  // the base ends before the key does
+        if (ch >= 0x80 || ch == '.') return true;
+        if (kRefused.refused[ch]) continue;
+        if (UpperAscii(ch) != key[matched]) return false;
+        ++matched;
+    }
+    return true;
+}
+
+// Whether two entries' aliases are in one group: the same extension and the
+// same first key_length base characters (all of a shorter base).
+bool SameGroup(const AliasParts& a, const AliasParts& b, std::size_t key_length) {
+    const std::size_t a_kept = std::min(a.base_length, key_length);
+    const std::size_t b_kept = std::min(b.base_length, key_length);
+    return a_kept == b_kept && a.extension_length == b.extension_length &&
+           std::memcmp(a.base, b.base, a_kept) == 0 &&
+           std::memcmp(a.extension, b.extension, a.extension_length) == 0;
+}
+
+// False when name is certainly no 8.3 name: more than 8 ASCII characters
+// before a dot.
+bool MayBeDosName(const char* name) {
+    for (std::size_t i = 0; i <= kNameMost; ++i) {
+        const auto ch = static_cast<std::uint8_t>(name[i]);
+        if (ch == '\0' || ch == '.' || ch >= 0x80) return true;
+    }
+    return false;
+}
+
+bool IsAsciiText(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<std::uint8_t>(*text) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0'; ++a, ++b) {
+        if (UpperAscii(*a) != UpperAscii(*b)) return false;
+    }
+    return *b == '\0';
+}
+
+// The listing's work space, carved for a group of up to count entries.
+struct GroupWork {
+    const char** names;        // the group's host names
+    std::uint32_t* index;      // each one's index in the listing
+    ShortName* short_names;    // FolderShortNames' answer for each
+    std::uint32_t* scratch;    // its working storage
+};
+
+GroupWork CarveWork(void* work, std::size_t count) {
+    auto* bytes = static_cast<unsigned char*>(work);
+    const std::size_t short_at = count * (sizeof(const char*) + sizeof(std::uint32_t));
+    const std::size_t scratch_at = (short_at + count * sizeof(ShortName) + 3) & ~std::size_t{3};
+    return GroupWork{reinterpret_cast<const char**>(bytes), reinterpret_cast<std::uint32_t*>(bytes + count * sizeof(const char*)),
+                     reinterpret_cast<ShortName*>(bytes + short_at), reinterpret_cast<std::uint32_t*>(bytes + scratch_at)};
+}
+
+// The entries whose alias base may begin with key (and the one at also, when
+// it is an index), given their short names as in the whole folder; how many.
+std::size_t WorkOutGroup(const FolderListing& listing, const std::uint8_t* key, std::size_t key_length,
+                         std::size_t also, GroupWork& group) {
+    group = CarveWork(listing.work, listing.count);
+    std::size_t members = 0;
+    for (std::size_t j = 0; j < listing.count; ++j) {
+        if (j != also && !MayStartAliasBase(listing.names[j], key, key_length)) continue;
+        group.names[members] = listing.names[j];
+        group.index[members++] = static_cast<std::uint32_t>(j);
+    }
+    FolderShortNames(group.names, members, group.short_names, group.scratch);
+    return members;
+}
+
+const ShortName* KnownShortName(const FolderListing& listing, std::size_t index) {
+    if (listing.known == nullptr) return nullptr;
+    for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
+        if (listing.known->short_name[slot].text[0] != '\0' && listing.known->index[slot] == index) {
+            return &listing.known->short_name[slot];
+        }
+    }
+    return nullptr;
+}
+
+void Remember(const FolderListing& listing, std::size_t index, const ShortName& short_name) {
+    if (listing.known == nullptr) return;
+    KnownShortNames& known = *listing.known;
+    known.index[known.next] = static_cast<std::uint32_t>(index);
+    known.short_name[known.next] = short_name;
+    known.next = (known.next + 1) % kKnownShortNames;
+}
+
+// The entry's own 8.3 name, upper-cased, when it is one and no entry before
+// it in byte order has it too (in another case).
+bool OwnDosName(const FolderListing& listing, std::size_t index, ShortName& own) {
+    const char* name = listing.names[index];
+    if (!MayBeDosName(name) || !DosNameOf(name, own)) return false;
+    const bool ascii = IsAsciiText(name);
+    const std::uint8_t first = UpperAscii(static_cast<std::uint8_t>(name[0]));
+    for (std::size_t j = 0; j < listing.count; ++j) {
+        const char* other = listing.names[j];
+        // An ASCII letter has its two cases; a character past ASCII may be
+        // spelt in other bytes (two code points for one code page 437 byte).
+        const std::uint8_t other_first = UpperAscii(static_cast<std::uint8_t>(other[0]));
+        if (first < 0x80 ? other_first != first : other_first < 0x80) continue;
+        if (j == index || std::strcmp(other, name) >= 0) continue;
+        ShortName theirs;
+        if (ascii ? EqualIgnoringCase(other, name)
+                  : DosNameOf(other, theirs) && std::strcmp(theirs.text, own.text) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The alias of an entry that does not keep its own name.
+ShortName AliasOf(const FolderListing& listing, std::size_t index) {
+    const char* name = listing.names[index];
+    const AliasParts parts = AliasPartsOf(name);
+    const std::size_t key_length = std::min(parts.base_length, GroupKeyLength(listing.count));
+    // Mostly every other entry of the group has the very same parts and no
+    // 8.3 name is spelt like an alias: the entries before this one in byte
+    // order then hold the first numbers, one each.
+    std::size_t before = 0;
+    bool alike = true;
+    for (std::size_t j = 0; j < listing.count && alike; ++j) {
+        const char* other = listing.names[j];
+        if (j == index || !MayStartAliasBase(other, parts.base, key_length)) continue;
+        const AliasParts theirs = AliasPartsOf(other);
+        ShortName own;
+        if (MayBeDosName(other) && DosNameOf(other, own)) {
+            // An 8.3 name spelt like an alias may hold a number, and one of
+            // the group may have to give its name up to another: worked out
+            // in full below.
+            alike = std::strchr(own.text, '~') == nullptr && !SameGroup(theirs, parts, key_length);
+            continue;
+        }
+        if (!SameGroup(theirs, parts, key_length)) continue;
+        alike = SameParts(theirs, parts);
+        if (std::strcmp(other, name) < 0) ++before;
+    }
+    ShortName alias;
+    if (alike) {
+        BuildAlias(parts, static_cast<std::uint32_t>(before + 1), alias);
+        return alias;
+    }
+    if (listing.work == nullptr) return alias;  // no room to work it out: none (empty)
+    GroupWork group;
+    const std::size_t members = WorkOutGroup(listing, parts.base, key_length, index, group);
+    for (std::size_t m = 0; m < members; ++m) {
+        if (group.index[m] == index) return group.short_names[m];
+    }
+    return alias;  // not reached: the entry itself is in its group
+}
+
+// The component as a short name could spell it: upper-cased, a valid 8.3
+// name of code page 437 bytes. False when none could.
+bool ShortNameFromText(const std::uint8_t* component, std::size_t length, ShortName& wanted) {
+    if (length == 0 || length >= kShortNameSize) return false;
+    std::size_t name_chars = 0, extension_chars = 0;
+    bool in_extension = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t ch = component[i];
+        if (ch == '.') {
+            if (in_extension || name_chars == 0) return false;
+            in_extension = true;
+        } else if (kRefused.refused[ch] || (in_extension ? ++extension_chars > kExtensionMost
+                                                          : ++name_chars > kNameMost)) {
+            return false;
+        }
+        wanted.text[i] = static_cast<char>(UpperAscii(ch));
+    }
+    wanted.text[length] = '\0';
+    return !(in_extension && extension_chars == 0);
+}
+
+// The entry whose alias is wanted (a valid short name), or -1.
+long AliasHolder(const FolderListing& listing, const ShortName& wanted) {
+    const char* text = wanted.text;
+    const char* dot = std::strchr(text, '.');
+    const std::size_t name_length = dot == nullptr ? std::strlen(text) : static_cast<std::size_t>(dot - text);
+    std::size_t tilde = name_length;
+    while (tilde > 0 && text[tilde - 1] != '~') --tilde;
+    if (tilde == 0 || tilde == name_length || text[tilde] == '0' || listing.work == nullptr) return -1;
+    for (std::size_t i = tilde; i < name_length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+    }
+    const std::size_t base_length = tilde - 1;  // before the "~"
+    if (base_length > kAliasBaseMost) return -1;
+    const std::size_t key_length = std::min(base_length, GroupKeyLength(listing.count));
+    GroupWork group;
+    const std::size_t members = WorkOutGroup(listing, Bytes(text), key_length, listing.count, group);
+    for (std::size_t m = 0; m < members; ++m) {
+        if (std::strcmp(group.short_names[m].text, text) == 0) return static_cast<long>(group.index[m]);
+    }
+    return -1;
+}
+
+// Whether name may be the component in code page 437, in any case: false
+// when an ASCII byte of it tells otherwise.
+bool MayBeHostName(const char* name, const std::uint8_t* component, std::size_t length) {
+    for (std::size_t k = 0;; ++k) {
+        const auto ch = static_cast<std::uint8_t>(name[k]);
+        if (k == length) return ch == '\0' || ch >= 0x80;
+        if (ch >= 0x80 || component[k] >= 0x80) return true;
+        if (ch == '\0' || UpperAscii(ch) != UpperAscii(component[k])) return false;
+    }
+}
+
+// The entry whose short name the component is, without regard to case, or
+// -1. first_other_case: the first in byte order of the entries whose host
+// name the component is but for case, or -1.
+long ShortNameHolder(const FolderListing& listing, const std::uint8_t* component, std::size_t length,
+                     long first_other_case) {
+    if (listing.short_names != nullptr) {
+        for (std::size_t i = 0; i < listing.count; ++i) {
+            const char* short_text = listing.short_names[i].text;
+            if (short_text[0] != '\0' && SameIgnoringCase(Bytes(short_text), std::strlen(short_text), component, length)) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1;
+    }
+    ShortName wanted;
+    if (!ShortNameFromText(component, length, wanted)) return -1;  // no short name is spelt so
+    if (listing.known != nullptr) {
+        for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
+            if (std::strcmp(listing.known->short_name[slot].text, wanted.text) == 0) {
+                return static_cast<long>(listing.known->index[slot]);
+            }
+        }
+    }
+    // An 8.3 name is held by the first in byte order of the entries that
+    // have it; an alias is never spelt as one of those.
+    if (first_other_case >= 0) return first_other_case;
+    const long holder = AliasHolder(listing, wanted);
+    if (holder >= 0) Remember(listing, static_cast<std::size_t>(holder), wanted);
+    return holder;
 }
 
 }  // namespace
@@ -482,60 +750,44 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
     }
 }
 
-long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
-                      const std::uint8_t* component, std::size_t length) {
+ShortName ShortNameOf(const FolderListing& listing, std::size_t index) {
+    if (listing.short_names != nullptr) return listing.short_names[index];
+    if (const ShortName* known = KnownShortName(listing, index)) return *known;
+    ShortName short_name;
+    if (!OwnDosName(listing, index, short_name)) short_name = AliasOf(listing, index);
+    Remember(listing, index, short_name);
+    return short_name;
+}
+
+long FindDosComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
     // A wildcard is in no DOS name: such a component was a name typed with
     // characters code page 437 lacks, and must not meet a host name that
     // has question marks of its own.
     if (std::memchr(component, '?', length) != nullptr || std::memchr(component, '*', length) != nullptr) {
         return -1;
     }
-    enum Rank { ExactHostName, ShortNameMatch, HostNameMatch, NoMatch };
-    long best = -1;
-    Rank best_rank = NoMatch;
-    std::size_t host_name_matches = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Most entries differ from the component at once: a host name in
-        // ASCII that does not match it, even in another case, is passed by
-        // without decoding it (its short name can still match).
-        const char* name = names[i];
-        std::size_t k = 0;
-        while (k < length && static_cast<std::uint8_t>(name[k]) < 0x80 && name[k] != '\0' &&
-               UpperAscii(static_cast<std::uint8_t>(name[k])) == UpperAscii(component[k])) {
-            ++k;
-        }
-        const bool ascii_mismatch = static_cast<std::uint8_t>(name[k]) < 0x80 && k < length + 1 &&
-                                    !(k == length && name[k] == '\0') &&
-                                    (k >= length || component[k] < 0x80);
-        if (ascii_mismatch) {
-            const std::uint8_t* short_text = Bytes(short_names[i].text);
-            if (short_text[0] == '\0' ||
-                !SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
-                continue;
-            }
-        }
+    // The host names first: an exact one is the best match there is.
+    long exact = -1;
+    long first_other_case = -1;
+    std::size_t other_cases = 0;
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const char* name = listing.names[i];
+        if (!MayBeHostName(name, component, length)) continue;
         ShortText<> host;
-        const bool reachable = Cp437FromHost(names[i], host);
-        const std::uint8_t* short_text = Bytes(short_names[i].text);
-        Rank rank = NoMatch;
-        if (reachable && host.length == length && std::memcmp(host.chars, component, length) == 0) {
-            rank = ExactHostName;
-        } else if (short_text[0] != '\0' &&
-                   SameIgnoringCase(short_text, std::strlen(short_names[i].text), component, length)) {
-            rank = ShortNameMatch;
-        } else if (reachable && SameIgnoringCase(host.chars, host.length, component, length)) {
-            rank = HostNameMatch;
-            ++host_name_matches;
+        if (!Cp437FromHost(name, host) || !SameIgnoringCase(host.chars, host.length, component, length)) continue;
+        if (std::memcmp(host.chars, component, length) == 0) {
+            if (exact < 0 || std::strcmp(name, listing.names[exact]) < 0) exact = static_cast<long>(i);
         } else {
-            continue;
-        }
-        if (rank < best_rank || (rank == best_rank && std::strcmp(names[i], names[best]) < 0)) {
-            best = static_cast<long>(i);
-            best_rank = rank;
+            if (first_other_case < 0 || std::strcmp(name, listing.names[first_other_case]) < 0) {
+                first_other_case = static_cast<long>(i);
+            }
+            ++other_cases;
         }
     }
-    if (best_rank == HostNameMatch && host_name_matches > 1) return -1;  // not told apart
-    return best;
+    if (exact >= 0) return exact;
+    const long holder = ShortNameHolder(listing, component, length, first_other_case);
+    if (holder >= 0) return holder;
+    return other_cases == 1 ? first_other_case : -1;  // several: not told apart
 }
 
 ShortText<12> ShortNameText(const ShortName& short_name) {
@@ -623,7 +875,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             const bool listed = ListingOf(folder, source, listing);
             if (listed) index = ExactEntry(listing, component, count);
             if (index >= 0) {
-                AppendComponent(dos_argument, ShortNameText(listing.short_names[index]));
+                AppendComponent(dos_argument, ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index))));
             } else {
                 AppendTyped(dos_argument, component, count);
             }
@@ -651,7 +903,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
         }
         const long index = HostEntryFor(folder, listing, name, name_length, source);
         if (index >= 0) {
-            const ShortText<12> short_name = ShortNameText(listing.short_names[index]);
+            const ShortText<12> short_name = ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index)));
             AppendComponent(dos_argument, short_name);
             bool has_dot = false;
             for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';

@@ -55,7 +55,40 @@ constexpr std::size_t ShortNameScratchCount(std::size_t count) {
 void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
                       std::uint32_t* scratch);
 
-// The entry (index into names) that one DOS path component names, or -1.
+// ---- One folder's entries --------------------------------------------------
+// Short names worked out for one listing so far: the latest few, kept with
+// the listing so that a name looked up twice is worked out once.
+inline constexpr std::size_t kKnownShortNames = 4;
+struct KnownShortNames {
+    std::uint32_t index[kKnownShortNames] = {};  // the entry each slot is for
+    ShortName short_name[kKnownShortNames];      // its short name; empty text: a free slot
+    std::uint32_t next = 0;                      // the slot the next one takes, round robin
+};
+
+// Working storage (bytes, 8-aligned) for the short names of a folder of
+// count entries worked out as they are asked for.
+constexpr std::size_t ShortNameWorkBytes(std::size_t count) {
+    return count * (sizeof(const char*) + sizeof(std::uint32_t) + sizeof(ShortName)) +
+           ShortNameScratchCount(count) * sizeof(std::uint32_t) + 8;
+}
+
+// One folder's entries: the host names and their short names
+// (FolderShortNames). A source may hand over every short name, or none:
+// then each is worked out when it is asked for, from the names alone, and
+// is the one FolderShortNames gives it.
+struct FolderListing {
+    const char* const* names = nullptr;
+    const ShortName* short_names = nullptr;  // in the order of names; nullptr: worked out as asked for
+    std::size_t count = 0;
+    KnownShortNames* known = nullptr;  // where those worked out are kept, or nullptr
+    void* work = nullptr;              // ShortNameWorkBytes(count) bytes, when short_names is nullptr
+};
+
+// The short name of the listing's entry index.
+ShortName ShortNameOf(const FolderListing& listing, std::size_t index);
+
+// The entry (index into the listing's names) that one DOS path component
+// names, or -1.
 // component: code page 437 bytes. An entry matches when the component is its
 // host name in code page 437 exactly, else its short name without regard to
 // case (a to z against A to Z), else its host name without regard to case;
@@ -65,8 +98,7 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
 // entry. A host name with a character code page 437 lacks is reached only
 // by its short name; an entry whose short name is empty, only by its host
 // name.
-long FindDosComponent(const char* const* names, const ShortName* short_names, std::size_t count,
-                      const std::uint8_t* component, std::size_t length);
+long FindDosComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length);
 
 // A short name as program text: its DOS face on the screen.
 ShortText<12> ShortNameText(const ShortName& short_name);
@@ -83,14 +115,6 @@ enum class ArgumentKind : std::uint8_t {
     HostName,     // no "/": the short name of the entry it names, else as typed
 };
 ArgumentKind ClassifyArgument(const char* argument);
-
-// One folder's entries: the host names and, in the same order, their short
-// names (FolderShortNames).
-struct FolderListing {
-    const char* const* names = nullptr;
-    const ShortName* short_names = nullptr;
-    std::size_t count = 0;
-};
 
 // The seam to the host's folders. Folders are named by absolute host paths
 // ("/" the root) without "." or ".." components.

@@ -35,21 +35,25 @@ struct StoredFolder {
     std::uint32_t path_at = 0;      // the path, in the arena
     std::uint32_t path_length = 0;
     std::uint32_t names_at = 0;     // its names (pointers into the arena), in the arena
-    std::uint32_t short_names_at = 0;  // its short names, in the arena
+    std::uint32_t short_names_at = 0;  // its short names, in the arena, when given all at once
     std::uint32_t count = 0;
     bool listed = false;            // false: the folder could not be listed
+    bool all_short_names = false;   // its short names are at short_names_at (the file system keeps some)
+    KnownShortNames known;          // else those worked out so far, as they were asked for
 };
 
 // The counts first, together: emptying the store writes one page. Each
-// folder's path, names, their places and short names follow one another in
-// the arena, so that a few small folders take a page or two of it.
+// folder's path, names and their places follow one another in the arena,
+// so that a few small folders take a page or two of it.
 struct FolderStore {
     std::size_t folder_count = 0;           // in folders
     std::size_t arena_used = 0;             // bytes of arena
     std::uint64_t reads = 0;                // folders read from the host, since the process began
     StoredFolder folders[kStoreFolders];    // the folders asked for this run
-    // FolderShortNames' work space, then the places of the file system's 8.3 names
-    alignas(8) std::uint32_t short_name_scratch[ShortNameScratchCount(kFolderEntries)] = {};
+    // Where a listing's short names are worked out (FolderShortNames' work
+    // space, the places of the file system's 8.3 names): touched only by a
+    // folder that needs it.
+    alignas(8) unsigned char work[ShortNameWorkBytes(kFolderEntries)] = {};
     alignas(8) char arena[kStoreBytes] = {};
 };
 
@@ -133,37 +137,42 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     const std::size_t first_byte = reading.first_byte;
     const std::size_t entries = reading.entries;
     const std::size_t bytes = reading.bytes;
-    // The places of the names behind them, then the short names.
+    // The places of the names behind them.
     const std::size_t names_at = (bytes + 7) & ~std::size_t{7};
     auto* names = reinterpret_cast<const char**>(store.arena + names_at);
     const char* name = store.arena + first_byte;
     for (std::size_t i = 0; i < entries; ++i) {
         names[i] = name;
         name += std::strlen(name) + 1;
-        name += std::strlen(name) + 1;  // its 8.3 name on the file system
-    }
-    const std::size_t short_names_at = names_at + entries * sizeof(const char*);
-    auto* short_names = reinterpret_cast<ShortName*>(store.arena + short_names_at);
-    for (std::size_t i = 0; i < entries; ++i) short_names[i] = ShortName{};
-    FolderShortNames(names, entries, short_names, store.short_name_scratch);
-    if (reading.kept_short > 0) {
-        // The file system's 8.3 names, each behind its name; their places
-        // go where the short names will be written over them after.
-        auto* host_short = reinterpret_cast<const char**>(store.short_name_scratch);
-        static_assert(sizeof store.short_name_scratch >= kFolderEntries * sizeof(const char*));
-        for (std::size_t i = 0; i < entries; ++i) host_short[i] = names[i] + std::strlen(names[i]) + 1;
-        TakeKeptShortNames(names, host_short, entries, short_names);
+        name += name[0] == '\0' ? 1 : std::strlen(name) + 1;  // its 8.3 name on the file system
     }
     entry.names_at = static_cast<std::uint32_t>(names_at);
-    entry.short_names_at = static_cast<std::uint32_t>(short_names_at);
     entry.count = static_cast<std::uint32_t>(entries);
+    store.arena_used = names_at + entries * sizeof(const char*);
+    if (reading.kept_short == 0) return ReadOutcome::Listed;  // short names worked out as they are asked for
+
+    // The file system keeps 8.3 names: every short name is given at once,
+    // with the file system's where it keeps one for each long name.
+    const std::size_t short_names_at = store.arena_used;
+    auto* short_names = reinterpret_cast<ShortName*>(store.arena + short_names_at);
+    for (std::size_t i = 0; i < entries; ++i) short_names[i] = ShortName{};
+    auto* scratch = reinterpret_cast<std::uint32_t*>(store.work);
+    FolderShortNames(names, entries, short_names, scratch);
+    // The file system's 8.3 names, each behind its name; their places
+    // go where the short names' work space was.
+    auto* host_short = reinterpret_cast<const char**>(store.work);
+    static_assert(sizeof store.work >= kFolderEntries * sizeof(const char*));
+    for (std::size_t i = 0; i < entries; ++i) host_short[i] = names[i] + std::strlen(names[i]) + 1;
+    TakeKeptShortNames(names, host_short, entries, short_names);
+    entry.short_names_at = static_cast<std::uint32_t>(short_names_at);
+    entry.all_short_names = true;
     store.arena_used = short_names_at + entries * sizeof(ShortName);
     return ReadOutcome::Listed;
 }
 
-const StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
+StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
     for (std::size_t i = 0; i < store.folder_count; ++i) {
-        const StoredFolder& stored = store.folders[i];
+        StoredFolder& stored = store.folders[i];
         if (stored.hash == hash && stored.path_length == length &&
             std::memcmp(store.arena + stored.path_at, folder, length) == 0) {
             return &stored;
@@ -176,7 +185,7 @@ const StoredFolder* FindStored(const char* folder, std::size_t length, std::uint
 bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     const std::size_t length = std::strlen(folder);
     const std::uint32_t hash = PathHash(folder, length);
-    const StoredFolder* stored = FindStored(folder, length, hash);
+    StoredFolder* stored = FindStored(folder, length, hash);
     if (stored == nullptr) {
         if (store.folder_count == kStoreFolders || store.arena_used + length + 1 > kStoreBytes) {
             ForgetListings();
@@ -203,8 +212,11 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     }
     if (!stored->listed) return false;
     listing.names = reinterpret_cast<const char* const*>(store.arena + stored->names_at);
-    listing.short_names = reinterpret_cast<const ShortName*>(store.arena + stored->short_names_at);
+    listing.short_names =
+        stored->all_short_names ? reinterpret_cast<const ShortName*>(store.arena + stored->short_names_at) : nullptr;
     listing.count = stored->count;
+    listing.known = &stored->known;
+    listing.work = store.work;
     return true;
 }
 

@@ -48,6 +48,23 @@ inline std::vector<std::string> ShortNamesOf(const std::vector<std::string>& nam
     return shown;
 }
 
+// The same, each entry's worked out alone, as a lazy listing gives it: from
+// a listing of its own, or from one listing whose known names fill as they
+// are asked for, in the order given (shared).
+inline std::vector<std::string> ShortNamesOneByOne(const std::vector<std::string>& names, bool shared) {
+    std::vector<const char*> pointers;
+    for (const auto& name : names) pointers.push_back(name.c_str());
+    std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
+    KnownShortNames known;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!shared) known = KnownShortNames{};
+        const FolderListing listing{pointers.data(), nullptr, names.size(), &known, work.data()};
+        shown.push_back(Shown(ShortNameOf(listing, i)));
+    }
+    return shown;
+}
+
 // Folders by absolute host path, each with its entry names; a path not in
 // the map is a folder that cannot be read. links: folders reached through a
 // link, by the path the link is reached at, with the path it leads to.
@@ -55,9 +72,11 @@ struct FakeTree {
     std::map<std::string, std::vector<std::string>> folders;
     std::map<std::string, std::string> links;
     std::vector<std::string> listed;  // every folder asked for, in order
-    // The last listing handed out.
+    // The last listing handed out: its short names worked out as they are
+    // asked for, as the host's store hands them out.
     std::vector<const char*> names;
-    std::vector<ShortName> short_names;
+    KnownShortNames known;
+    std::vector<std::uint64_t> work;
 
     static bool List(void* context, const char* folder, FolderListing& listing) {
         auto* tree = static_cast<FakeTree*>(context);
@@ -66,10 +85,9 @@ struct FakeTree {
         if (found == tree->folders.end()) return false;
         tree->names.clear();
         for (const std::string& name : found->second) tree->names.push_back(name.c_str());
-        tree->short_names.assign(tree->names.size(), ShortName{});
-        std::vector<std::uint32_t> scratch(ShortNameScratchCount(tree->names.size()));
-        FolderShortNames(tree->names.data(), tree->names.size(), tree->short_names.data(), scratch.data());
-        listing = FolderListing{tree->names.data(), tree->short_names.data(), tree->names.size()};
+        tree->known = KnownShortNames{};
+        tree->work.assign(ShortNameWorkBytes(tree->names.size()) / 8 + 1, 0);
+        listing = FolderListing{tree->names.data(), nullptr, tree->names.size(), &tree->known, tree->work.data()};
         return true;
     }
 

@@ -14,6 +14,7 @@ namespace {
 
 using hostnames_test::Shown;
 using hostnames_test::ShortNamesOf;
+using hostnames_test::ShortNamesOneByOne;
 
 TEST(DosName, TellsValidNamesAndGivesTheirUpperCaseForm) {
     struct Case {
@@ -114,6 +115,8 @@ TEST(FolderShortNames, GivesEachEntryItsShortName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShortNamesOf(c.names), c.short_names);
+        EXPECT_EQ(ShortNamesOneByOne(c.names, false), c.short_names) << "each worked out alone";
+        EXPECT_EQ(ShortNamesOneByOne(c.names, true), c.short_names) << "worked out in turn";
     }
 }
 
@@ -173,8 +176,14 @@ protected:
         FolderShortNames(pointers.data(), names.size(), short_names.data(), scratch.data());
         ShortText<> component;
         Cp437FromHost(component_utf8.c_str(), component);
-        return FindDosComponent(pointers.data(), short_names.data(), names.size(), component.chars,
-                                component.length);
+        const long found = FindDosComponent(FolderListing{pointers.data(), short_names.data(), names.size()},
+                                            component.chars, component.length);
+        // A listing that works its short names out as it is asked finds the same.
+        std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
+        KnownShortNames known;
+        const FolderListing lazy{pointers.data(), nullptr, names.size(), &known, work.data()};
+        EXPECT_EQ(FindDosComponent(lazy, component.chars, component.length), found) << "worked out as asked";
+        return found;
     }
 };
 
