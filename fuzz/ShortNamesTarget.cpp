@@ -6,7 +6,11 @@
 // each entry is found again by its short name, and by its host name where
 // code page 437 can spell it and it holds no DOS wildcard ("?" or "*", which
 // name no entry); and the same folder listed in another order
-// gives every entry the same short name.
+// gives every entry the same short name. Each entry's short name worked
+// out alone, or in turn as they are asked for, is the one the whole folder
+// gives it, and a component finds the same entry either way. The same
+// rules are checked again with every name in numbered copies, where
+// aliases reach two digits and give up a character.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -40,19 +44,8 @@ std::string AsHostName(const ShortName& short_name) {
     return host;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::set<std::string> unique;
-    std::vector<std::string> entries;
-    const char* text = reinterpret_cast<const char*>(data);
-    for (std::size_t at = 0; at < size && entries.size() < kMostEntries;) {
-        const std::size_t length = strnlen(text + at, size - at);
-        const std::string name(text + at, length);
-        at += length + 1;
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
-        if (unique.insert(name).second) entries.push_back(name);
-    }
+// Every rule above, over one folder of entries.
+void CheckFolder(const std::vector<std::string>& entries) {
     std::vector<const char*> names;
     for (const std::string& entry : entries) names.push_back(entry.c_str());
     const std::vector<ShortName> short_names = ShortNamesOf(names);
@@ -123,5 +116,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::strcmp(again[names.size() - 1 - i].text, short_names[i].text) == 0,
                 "the same folder in another order gives the same short names");
     }
+}
+
+// The folder again with each name in numbered copies (the number before
+// its last dot), so that aliases reach two digits and the aliases of names
+// whose parts differ meet.
+std::vector<std::string> NumberedCopies(const std::vector<std::string>& entries) {
+    constexpr std::size_t kCopies = 12;
+    std::set<std::string> unique(entries.begin(), entries.end());
+    std::vector<std::string> copies = entries;
+    for (const std::string& entry : entries) {
+        const std::size_t dot = entry.rfind('.');
+        const std::size_t at = dot == std::string::npos || dot == 0 ? entry.size() : dot;
+        for (std::size_t i = 0; i < kCopies && copies.size() < kMostEntries; ++i) {
+            const std::string copy = entry.substr(0, at) + std::to_string(i) + entry.substr(at);
+            if (unique.insert(copy).second) copies.push_back(copy);
+        }
+    }
+    return copies;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::set<std::string> unique;
+    std::vector<std::string> entries;
+    const char* text = reinterpret_cast<const char*>(data);
+    for (std::size_t at = 0; at < size && entries.size() < kMostEntries;) {
+        const std::size_t length = strnlen(text + at, size - at);
+        const std::string name(text + at, length);
+        at += length + 1;
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) continue;
+        if (unique.insert(name).second) entries.push_back(name);
+    }
+    CheckFolder(entries);
+    if (entries.size() <= kMostEntries / 12) CheckFolder(NumberedCopies(entries));
     return 0;
 }

@@ -220,9 +220,12 @@ bool ListingOf(const HostPath& folder, const HostFolderSource& source, FolderLis
 
 // The entry of the listing named exactly name, or -1.
 long ExactEntry(const FolderListing& listing, const char* name, std::size_t count) {
+    if (count == 0) return -1;
     for (std::size_t i = 0; i < listing.count; ++i) {
         const char* entry = listing.names[i];
-        if (std::strncmp(entry, name, count) == 0 && entry[count] == '\0') return static_cast<long>(i);
+        if (entry[0] == name[0] && std::strncmp(entry, name, count) == 0 && entry[count] == '\0') {
+            return static_cast<long>(i);
+        }
     }
     return -1;
 }
@@ -231,9 +234,11 @@ long ExactEntry(const FolderListing& listing, const char* name, std::size_t coun
 // is, or more than one.
 long OnlyEntryButForCase(const FolderListing& listing, const char* name, std::size_t count) {
     long found = -1;
+    if (count == 0) return -1;
+    const std::uint8_t first = UpperAscii(static_cast<std::uint8_t>(name[0]));
     for (std::size_t i = 0; i < listing.count; ++i) {
         const char* entry = listing.names[i];
-        if (std::strlen(entry) != count ||
+        if (UpperAscii(static_cast<std::uint8_t>(entry[0])) != first || std::strlen(entry) != count ||
             !SameIgnoringCase(Bytes(entry), count, Bytes(name), count)) {
             continue;
         }
@@ -649,6 +654,25 @@ bool MayBeHostName(const char* name, const std::uint8_t* component, std::size_t 
     }
 }
 
+// The entry a short name worked out already answers for, when no host name
+// can come before it: the component is in ASCII and has no lower-case
+// letter, so that an entry named exactly so would be the first of those
+// that differ from it only in case and hold it as its short name. -1 when
+// that cannot be told so.
+long KnownHolder(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
+    if (listing.known == nullptr || listing.short_names != nullptr || length >= kShortNameSize) return -1;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (component[i] >= 0x80 || UpperAscii(component[i]) != component[i]) return -1;
+    }
+    for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
+        const char* text = listing.known->short_name[slot].text;
+        if (text[0] != '\0' && std::strlen(text) == length && std::memcmp(text, component, length) == 0) {
+            return static_cast<long>(listing.known->index[slot]);
+        }
+    }
+    return -1;
+}
+
 // The entry whose short name the component is, without regard to case, or
 // -1. first_other_case: the first in byte order of the entries whose host
 // name the component is but for case, or -1.
@@ -766,13 +790,19 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
     if (std::memchr(component, '?', length) != nullptr || std::memchr(component, '*', length) != nullptr) {
         return -1;
     }
+    if (const long known = KnownHolder(listing, component, length); known >= 0) return known;
     // The host names first: an exact one is the best match there is.
     long exact = -1;
     long first_other_case = -1;
     std::size_t other_cases = 0;
+    const std::uint8_t first = length == 0 ? 0 : UpperAscii(component[0]);
     for (std::size_t i = 0; i < listing.count; ++i) {
         const char* name = listing.names[i];
-        if (!MayBeHostName(name, component, length)) continue;
+        const auto name_first = static_cast<std::uint8_t>(name[0]);
+        if ((name_first < 0x80 && first < 0x80 && UpperAscii(name_first) != first) ||
+            !MayBeHostName(name, component, length)) {
+            continue;
+        }
         ShortText<> host;
         if (!Cp437FromHost(name, host) || !SameIgnoringCase(host.chars, host.length, component, length)) continue;
         if (std::memcmp(host.chars, component, length) == 0) {

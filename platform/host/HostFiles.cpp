@@ -54,7 +54,7 @@ struct FolderStore {
     // space, the places of the file system's 8.3 names): touched only by a
     // folder that needs it.
     alignas(8) unsigned char work[ShortNameWorkBytes(kFolderEntries)] = {};
-    alignas(8) char arena[kStoreBytes] = {};
+    alignas(4096) char arena[kStoreBytes] = {};  // on a page of its own: a few small folders take one
 };
 
 // Constant-initialised: all zero, so it costs no start-up work and no page
@@ -80,18 +80,26 @@ enum class ReadOutcome { Listed, NotListable, StoreFull };
 // has come, and why it stopped.
 // Each entry's name is followed by the 8.3 name the file system keeps for
 // it, empty where it keeps none.
+// The places of a folder's first names go ahead of its names, where the
+// listing's places will be when there are no more (a small folder's then
+// take no page of their own); those of a bigger folder's other names go
+// to the store's work space, and all of them behind the names at the end.
+inline constexpr std::size_t kNearPlaces = 64;
 struct FolderReading {
-    std::size_t first_byte = 0;  // the arena's use when it began
+    std::size_t places_at = 0;   // the arena's use when it began, aligned: the first places
+    std::size_t first_byte = 0;  // where the names begin, after those
     std::size_t entries = 0;
     std::size_t bytes = 0;       // the arena's use so far
     std::size_t kept_short = 0;  // entries the file system gave an 8.3 name
     ReadOutcome outcome = ReadOutcome::Listed;
 };
 
+const char** FarPlaces() { return reinterpret_cast<const char**>(store.work); }
+
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
     const std::size_t name_size = std::strlen(name) + 1;
-    const std::size_t short_size = std::strlen(short_name) + 1;
+    const std::size_t short_size = short_name[0] == '\0' ? 1 : std::strlen(short_name) + 1;
     const std::size_t size = name_size + short_size;
     if (reading.entries == kFolderEntries || reading.bytes - reading.first_byte + size > kFolderNameBytes) {
         reading.outcome = ReadOutcome::NotListable;  // more than a listing may hold
@@ -102,7 +110,17 @@ bool TakeName(void* context, const char* name, const char* short_name) {
         return false;
     }
     std::memcpy(store.arena + reading.bytes, name, name_size);
-    std::memcpy(store.arena + reading.bytes + name_size, short_name, short_size);
+    const char* place = store.arena + reading.bytes;
+    if (reading.entries < kNearPlaces) {
+        reinterpret_cast<const char**>(store.arena + reading.places_at)[reading.entries] = place;
+    } else {
+        FarPlaces()[reading.entries - kNearPlaces] = place;
+    }
+    if (short_size == 1) {
+        store.arena[reading.bytes + name_size] = '\0';
+    } else {
+        std::memcpy(store.arena + reading.bytes + name_size, short_name, short_size);
+    }
     ++reading.entries;
     if (short_size > 1) ++reading.kept_short;
     reading.bytes += size;
@@ -126,7 +144,9 @@ void TakeKeptShortNames(const char* const* names, const char* const* host_short,
 }
 
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
-    FolderReading reading{store.arena_used, 0, store.arena_used, 0, ReadOutcome::Listed};
+    FolderReading reading;
+    reading.places_at = (store.arena_used + 7) & ~std::size_t{7};
+    reading.first_byte = reading.bytes = reading.places_at + kNearPlaces * sizeof(const char*);
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
@@ -134,21 +154,20 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
         reading.outcome = ReadOutcome::NotListable;  // the read failed part way
     }
     if (reading.outcome != ReadOutcome::Listed) return reading.outcome;
-    const std::size_t first_byte = reading.first_byte;
     const std::size_t entries = reading.entries;
-    const std::size_t bytes = reading.bytes;
-    // The places of the names behind them.
-    const std::size_t names_at = (bytes + 7) & ~std::size_t{7};
-    auto* names = reinterpret_cast<const char**>(store.arena + names_at);
-    const char* name = store.arena + first_byte;
-    for (std::size_t i = 0; i < entries; ++i) {
-        names[i] = name;
-        name += std::strlen(name) + 1;
-        name += name[0] == '\0' ? 1 : std::strlen(name) + 1;  // its 8.3 name on the file system
+    // The places of the names ahead of them, else all behind them.
+    std::size_t names_at = reading.places_at;
+    store.arena_used = entries == 0 ? reading.places_at : (reading.bytes + 7) & ~std::size_t{7};
+    if (entries > kNearPlaces) {
+        names_at = store.arena_used;
+        auto* names = reinterpret_cast<const char**>(store.arena + names_at);
+        std::memcpy(names, store.arena + reading.places_at, kNearPlaces * sizeof(const char*));
+        std::memcpy(names + kNearPlaces, FarPlaces(), (entries - kNearPlaces) * sizeof(const char*));
+        store.arena_used = names_at + entries * sizeof(const char*);
     }
+    const char* const* names = reinterpret_cast<const char* const*>(store.arena + names_at);
     entry.names_at = static_cast<std::uint32_t>(names_at);
     entry.count = static_cast<std::uint32_t>(entries);
-    store.arena_used = names_at + entries * sizeof(const char*);
     if (reading.kept_short == 0) return ReadOutcome::Listed;  // short names worked out as they are asked for
 
     // The file system keeps 8.3 names: every short name is given at once,

@@ -139,7 +139,7 @@ FolderRead HostReadFolder(const char* folder,
             const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
             at += entry->record_length;
             const char* name = entry->name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             if (!take(context, name, "")) read = FolderRead::Stopped;
         }
         if (read != FolderRead::Whole) break;

@@ -128,6 +128,7 @@ TEST(FolderShortNames, TenthAliasGivesUpANameCharacter) {
         "CUSTOM~7.DBF", "CUSTOM~8.DBF", "CUSTOM~9.DBF", "CUSTO~10.DBF", "CUSTO~11.DBF",
     };
     EXPECT_EQ(ShortNamesOf(names), expected);
+    EXPECT_EQ(ShortNamesOneByOne(names, false), expected) << "each worked out alone";
 }
 
 TEST(FolderShortNames, HundredthAliasGivesUpAnother) {
@@ -138,6 +139,27 @@ TEST(FolderShortNames, HundredthAliasGivesUpAnother) {
     EXPECT_EQ(short_names[9], "TABLE~10");
     EXPECT_EQ(short_names[98], "TABLE~99");
     EXPECT_EQ(short_names[99], "TABL~100");
+}
+
+TEST(FolderShortNames, AliasesOfOtherPartsMeetOnceTheyGiveUpACharacter) {
+    // CUSTOM and CUSTOX keep the same five characters from ~10 on, where an
+    // 8.3 name holds one number too.
+    std::vector<std::string> names = {"CUSTO~12.DBF"};
+    for (int i = 101; i <= 111; ++i) names.push_back("Customers_" + std::to_string(i) + ".dbf");
+    for (char c = 'a'; c <= 'k'; ++c) names.push_back(std::string("Custox_") + c + "z.dbf");
+    const auto short_names = ShortNamesOf(names);
+    EXPECT_EQ(short_names[0], "CUSTO~12.DBF");
+    EXPECT_EQ(short_names[9], "CUSTOM~9.DBF");
+    EXPECT_EQ(short_names[10], "CUSTO~10.DBF");
+    EXPECT_EQ(short_names[11], "CUSTO~11.DBF");
+    EXPECT_EQ(short_names[12], "CUSTOX~1.DBF");
+    EXPECT_EQ(short_names[21], "CUSTO~13.DBF");
+    EXPECT_EQ(short_names[22], "CUSTO~14.DBF");
+    EXPECT_EQ(ShortNamesOneByOne(names, false), short_names) << "each worked out alone";
+    std::reverse(names.begin(), names.end());
+    auto reversed = ShortNamesOneByOne(names, true);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed, short_names) << "worked out in turn, in another order";
 }
 
 TEST(FolderShortNames, AreUniqueAndStableWhateverTheListingOrder) {
