@@ -10,7 +10,8 @@
 // name that is its own short name: its folder need not be listed at all.
 // "Customers_2024" names Customers_2024.dbf, whose short name (CUSTOM~1.DBF)
 // only the whole listing of its folder can tell: that folder is read once,
-// and the host's own listing of 10,001 entries is most of the difference.
+// and the host's own listing of 10,001 entries is most of the difference
+// (HostReadingOf7Against10001 times that alone).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 
 #include "driver/Program.h"
 #include "platform/host/Host.h"
+#include "platform/host/HostFileSystem.h"
 #include "platform/host/HostFiles.h"
 #include "tools/TableWriter.h"
 
@@ -122,7 +124,39 @@ void CompareFolders(benchmark::State& state, const char* argument) {
 void BM_FolderOf7Against10001_DosName(benchmark::State& state) { CompareFolders(state, "TABLE"); }
 void BM_FolderOf7Against10001_LongName(benchmark::State& state) { CompareFolders(state, "Customers_2024"); }
 
+// The floor under the long name's ratio: the host's own reading of each
+// folder, whole (open, getdents64 to the end, close), its names taken and
+// dropped. A run in the large folder cannot take less than the small run
+// and the difference of these two.
+bool DropName(void* context, const char*, const char*) {
+    ++*static_cast<std::size_t*>(context);
+    return true;
+}
+
+void BM_HostReadingOf7Against10001(benchmark::State& state) {
+    const Folders& folders = TheFolders();
+    if (folders.root.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    double small_ns = 0;
+    double large_ns = 0;
+    std::size_t names = 0;
+    for (auto _ : state) {
+        for (const auto& [folder, total] : {std::pair{&folders.small, &small_ns}, std::pair{&folders.large, &large_ns}}) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(HostReadFolder(folder->c_str(), DropName, &names));
+            *total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["small_us"] = small_ns / runs / 1000.0;
+    state.counters["large_us"] = large_ns / runs / 1000.0;
+    state.counters["names"] = static_cast<double>(names) / runs;
+}
+
 BENCHMARK(BM_FolderOf7Against10001_DosName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostReadingOf7Against10001)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FolderOf7Against10001_LongName)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

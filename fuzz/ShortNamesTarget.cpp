@@ -150,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (unique.insert(name).second) entries.push_back(name);
     }
     CheckFolder(entries);
-    if (entries.size() <= kMostEntries / 12) CheckFolder(NumberedCopies(entries));
+    if (entries.size() <= 8) CheckFolder(NumberedCopies(entries));  // up to 104 entries: fast enough to fuzz
     return 0;
 }

@@ -111,16 +111,37 @@ std::size_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t 
 // The name part is what comes before the last dot, leading dots skipped (a
 // leading dot marks a hidden file, not an extension); the extension is what
 // follows the last dot.
+// An ASCII name (most are) needs no decoding: its bytes are its characters.
+std::size_t FilterAsciiInto(const std::uint8_t* text, std::size_t begin, std::size_t end, std::uint8_t* out,
+                            std::size_t most) {
+    std::size_t length = 0;
+    for (std::size_t pos = begin; pos < end && length < most; ++pos) {
+        const std::uint8_t ch = text[pos];
+        if (ch != '.' && !kRefused.refused[ch]) out[length++] = UpperAscii(ch);
+    }
+    return length;
+}
+
 AliasParts AliasPartsOf(const char* host_name) {
     const std::uint8_t* text = Bytes(host_name);
-    const std::size_t length = std::strlen(host_name);
     std::size_t start = 0;
-    while (start < length && text[start] == '.') ++start;
-    std::size_t last_dot = length;
-    for (std::size_t i = start; i < length; ++i) {
-        if (text[i] == '.') last_dot = i;
+    while (text[start] == '.') ++start;
+    std::size_t last_dot = SIZE_MAX;  // none yet
+    bool ascii = true;
+    std::size_t length = start;
+    for (; text[length] != '\0'; ++length) {
+        if (text[length] == '.') last_dot = length;
+        ascii = ascii && text[length] < 0x80;
     }
+    if (last_dot == SIZE_MAX) last_dot = length;
     AliasParts parts;
+    if (ascii) {
+        parts.base_length = FilterAsciiInto(text, start, last_dot, parts.base, kAliasBaseMost);
+        if (last_dot < length) {
+            parts.extension_length = FilterAsciiInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
+        }
+        return parts;
+    }
     parts.base_length = FilterInto(text, start, last_dot, parts.base, kAliasBaseMost);
     if (last_dot < length) {
         parts.extension_length = FilterInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
@@ -152,10 +173,17 @@ struct RecentAliases {
     std::size_t next = 0;  // the slot a new parts takes, round robin
 };
 
+// A few bytes compared in place (a call to memcmp costs more than they do).
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool SameParts(const AliasParts& a, const AliasParts& b) {
     return a.base_length == b.base_length && a.extension_length == b.extension_length &&
-           std::memcmp(a.base, b.base, a.base_length) == 0 &&
-           std::memcmp(a.extension, b.extension, a.extension_length) == 0;
+           SameBytes(a.base, b.base, a.base_length) && SameBytes(a.extension, b.extension, a.extension_length);
 }
 
 // The last number given to these parts (0 for none yet), as a slot to update.
@@ -459,9 +487,8 @@ bool MayStartAliasBase(const char* name, const std::uint8_t* key, std::size_t ke
 bool SameGroup(const AliasParts& a, const AliasParts& b, std::size_t key_length) {
     const std::size_t a_kept = std::min(a.base_length, key_length);
     const std::size_t b_kept = std::min(b.base_length, key_length);
-    return a_kept == b_kept && a.extension_length == b.extension_length &&
-           std::memcmp(a.base, b.base, a_kept) == 0 &&
-           std::memcmp(a.extension, b.extension, a.extension_length) == 0;
+    return a_kept == b_kept && a.extension_length == b.extension_length && SameBytes(a.base, b.base, a_kept) &&
+           SameBytes(a.extension, b.extension, a.extension_length);
 }
 
 // False when name is certainly no 8.3 name: more than 8 ASCII characters
@@ -560,6 +587,56 @@ bool OwnDosName(const FolderListing& listing, std::size_t index, ShortName& own)
     return true;
 }
 
+// How a name spells its alias parts, for telling names with the very same
+// parts by their bytes alone: its ASCII bytes up to its sixth base
+// character, and its last dot and what follows it.
+struct PartsSpelling {
+    const char* name = nullptr;
+    std::size_t base_end = 0;     // bytes up to the sixth base character; 0: not to be told so
+    std::size_t tail_at = 0;      // its last dot
+    std::size_t tail_length = 0;  // the dot and what follows it
+};
+
+PartsSpelling SpellingOf(const char* name, const AliasParts& parts) {
+    PartsSpelling spelling;
+    if (name[0] == '.' || parts.base_length < kAliasBaseMost) return spelling;
+    const char* last_dot = std::strrchr(name, '.');
+    if (last_dot == nullptr) return spelling;
+    std::size_t kept = 0, at = 0;
+    for (; kept < kAliasBaseMost; ++at) {
+        const auto ch = static_cast<std::uint8_t>(name[at]);
+        if (ch >= 0x80) return spelling;
+        if (ch != '.' && !kRefused.refused[ch]) ++kept;
+    }
+    spelling.tail_at = static_cast<std::size_t>(last_dot - name);
+    spelling.tail_length = std::strlen(last_dot);
+    if (spelling.tail_at < at) return spelling;
+    for (std::size_t i = 0; i < spelling.tail_length; ++i) {
+        if (static_cast<std::uint8_t>(last_dot[i]) >= 0x80) return spelling;
+    }
+    spelling.name = name;
+    spelling.base_end = at;
+    return spelling;
+}
+
+// True when other certainly has the parts the spelling's name has: it
+// begins with the same bytes up to the sixth base character and ends with
+// the same last dot and extension (a to z in either case). False when its
+// bytes do not tell.
+bool SpeltWithSameParts(const char* other, const PartsSpelling& spelling) {
+    if (spelling.base_end == 0) return false;
+    for (std::size_t i = 0; i < spelling.base_end; ++i) {
+        if (UpperAscii(other[i]) != UpperAscii(spelling.name[i])) return false;
+    }
+    const std::size_t length = spelling.base_end + std::strlen(other + spelling.base_end);
+    if (length < spelling.base_end + spelling.tail_length) return false;
+    const char* tail = other + length - spelling.tail_length;
+    for (std::size_t i = 0; i < spelling.tail_length; ++i) {
+        if (UpperAscii(tail[i]) != UpperAscii(spelling.name[spelling.tail_at + i])) return false;
+    }
+    return true;
+}
+
 // The alias of an entry that does not keep its own name.
 ShortName AliasOf(const FolderListing& listing, std::size_t index) {
     const char* name = listing.names[index];
@@ -568,14 +645,21 @@ ShortName AliasOf(const FolderListing& listing, std::size_t index) {
     // Mostly every other entry of the group has the very same parts and no
     // 8.3 name is spelt like an alias: the entries before this one in byte
     // order then hold the first numbers, one each.
+    // Names spelt with the same base and extension are told by their bytes.
+    const PartsSpelling spelling = SpellingOf(name, parts);
     std::size_t before = 0;
     bool alike = true;
     for (std::size_t j = 0; j < listing.count && alike; ++j) {
         const char* other = listing.names[j];
         if (j == index || !MayStartAliasBase(other, parts.base, key_length)) continue;
-        const AliasParts theirs = AliasPartsOf(other);
         ShortName own;
-        if (MayBeDosName(other) && DosNameOf(other, own)) {
+        const bool dos_name = MayBeDosName(other) && DosNameOf(other, own);
+        if (!dos_name && SpeltWithSameParts(other, spelling)) {
+            if (std::strcmp(other, name) < 0) ++before;
+            continue;
+        }
+        const AliasParts theirs = AliasPartsOf(other);
+        if (dos_name) {
             // An 8.3 name spelt like an alias may hold a number, and one of
             // the group may have to give its name up to another: worked out
             // in full below.
@@ -706,9 +790,44 @@ long ShortNameHolder(const FolderListing& listing, const std::uint8_t* component
 
 }  // namespace
 
+namespace {
+bool DosNameOfText(const std::uint8_t* text, ShortName& dos_name);
+}  // namespace
+
 bool DosNameOf(const char* host_name, ShortName& dos_name) {
     const std::uint8_t* text = Bytes(host_name);
-    const std::size_t length = std::strlen(host_name);
+    // Most names are ASCII: their bytes are their characters.
+    std::size_t name_chars = 0, extension_chars = 0, at = 0;
+    bool in_extension = false;
+    for (;; ++at) {
+        const std::uint8_t ch = text[at];
+        if (ch == '\0') {
+            dos_name.text[at] = '\0';
+            return name_chars > 0 && !(in_extension && extension_chars == 0);
+        }
+        if (ch >= 0x80) break;  // decoded below
+        if (ch == '.') {
+            if (in_extension || name_chars == 0) return false;
+            in_extension = true;
+        } else if (kRefused.refused[ch] || (in_extension ? ++extension_chars > kExtensionMost
+                                                          : ++name_chars > kNameMost)) {
+            return false;
+        }
+        dos_name.text[at] = static_cast<char>(UpperAscii(ch));
+    }
+    return DosNameOfText(text, dos_name);
+}
+
+bool IsDosName(const char* host_name) {
+    ShortName unused;
+    return DosNameOf(host_name, unused);
+}
+
+namespace {
+
+// DosNameOf for a name past ASCII: each character decoded.
+bool DosNameOfText(const std::uint8_t* text, ShortName& dos_name) {
+    const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
     std::size_t name_chars = 0, extension_chars = 0, at = 0, pos = 0;
     bool in_extension = false;
     while (pos < length) {
@@ -728,10 +847,7 @@ bool DosNameOf(const char* host_name, ShortName& dos_name) {
     return name_chars > 0 && !(in_extension && extension_chars == 0);
 }
 
-bool IsDosName(const char* host_name) {
-    ShortName unused;
-    return DosNameOf(host_name, unused);
-}
+}  // namespace
 
 void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
                       std::uint32_t* scratch) {

@@ -62,13 +62,16 @@ struct FolderStore {
 constinit FolderStore store;  // written only here
 void ForgetListings();
 
+// A folder's path told from the others cheaply: its length and its last
+// eight bytes (the paths of one run share their beginnings). The path itself
+// is compared when the hash matches.
 std::uint32_t PathHash(const char* path, std::size_t length) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (std::size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<std::uint8_t>(path[i]);
-        hash *= 16777619u;
-    }
-    return hash;
+    std::uint64_t tail = 0;
+    const std::size_t take = length < sizeof tail ? length : sizeof tail;
+    std::memcpy(&tail, path + length - take, take);
+    tail ^= tail >> 29;
+    tail *= 0x9E3779B97F4A7C15u;
+    return static_cast<std::uint32_t>(tail >> 32) ^ static_cast<std::uint32_t>(length);
 }
 
 enum class ReadOutcome { Listed, NotListable, StoreFull };
