@@ -3,6 +3,7 @@
 // command line.
 #include "platform/host/HostFiles.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/dos/CodePage.h"
@@ -112,7 +113,7 @@ bool TakeName(void* context, const char* name, const char* short_name) {
         reading.outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
         return false;
     }
-    std::memcpy(store.arena + reading.bytes, name, name_size);
+    std::memmove(store.arena + reading.bytes, name, name_size);  // read into the arena: it may lie just behind
     const char* place = store.arena + reading.bytes;
     if (reading.entries < kNearPlaces) {
         reinterpret_cast<const char**>(store.arena + reading.places_at)[reading.entries] = place;
@@ -122,12 +123,27 @@ bool TakeName(void* context, const char* name, const char* short_name) {
     if (short_size == 1) {
         store.arena[reading.bytes + name_size] = '\0';
     } else {
-        std::memcpy(store.arena + reading.bytes + name_size, short_name, short_size);
+        std::memmove(store.arena + reading.bytes + name_size, short_name, short_size);
     }
     ++reading.entries;
     if (short_size > 1) ++reading.kept_short;
     reading.bytes += size;
     return true;
+}
+
+// Where the host reads the next batch of a folder's entries: the arena
+// behind the names so far, so that each name is only moved down, never
+// copied out of a buffer of its own. A batch at most as big as the host's
+// own buffer, so that a big folder touches no more of the arena than its
+// names and their places take.
+inline constexpr std::size_t kReadingRoom = 32768;
+char* ReadingRoom(void* context, std::size_t& capacity) {
+    const FolderReading& reading = *static_cast<const FolderReading*>(context);
+    const std::size_t at = (reading.bytes + 7) & ~std::size_t{7};
+    capacity = 0;
+    if (at >= kStoreBytes) return nullptr;
+    capacity = kStoreBytes - at < kReadingRoom ? kStoreBytes - at : kReadingRoom;
+    return store.arena + at;
 }
 
 // The file system's own 8.3 names, where it keeps one for every entry whose
@@ -150,7 +166,7 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     FolderReading reading;
     reading.places_at = (store.arena_used + 7) & ~std::size_t{7};
     reading.first_byte = reading.bytes = reading.places_at + kNearPlaces * sizeof(const char*);
-    const FolderRead read = HostReadFolder(folder, TakeName, &reading);
+    const FolderRead read = HostReadFolder(folder, TakeName, &reading, ReadingRoom);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
     if (read == FolderRead::Stopped && reading.outcome == ReadOutcome::Listed) {
@@ -268,7 +284,14 @@ const HostFolderSource kHostSource{nullptr, ListHostFolder, EntryExists, IsFolde
 const HostFolderSource& HostFolders() { return kHostSource; }
 
 void ClearFolderStore() {
-    ForgetRememberedEntries();
+    // An entry is remembered only in a folder the store was asked for (and
+    // could not list): with none asked for since the last clear, as at the
+    // start of a process, there is none to forget, and no page of them is
+    // touched. The counts' page is written before it is read (a page read
+    // first, then written, is faulted in twice).
+    store.arena_used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the write stays first
+    if (store.folder_count > 0) ForgetRememberedEntries();
     ForgetListings();
 }
 

@@ -118,8 +118,10 @@ std::uint16_t DosStatusOfWindowsReadError(unsigned long error) {
     }
 }
 
+// The names come one at a time from Windows' own buffers: no room is asked for.
 FolderRead HostReadFolder(const char* folder,
-                          bool (*take)(void* context, const char* name, const char* short_name), void* context) {
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context,
+                          char* (*)(void* context, std::size_t& capacity)) {
     char pattern[kPathBytes + 8];
     if (!WindowsPathOf(folder, CurrentDriveLetter(), pattern, kPathBytes)) return FolderRead::NotOpened;
     const std::size_t length = std::strlen(pattern);
