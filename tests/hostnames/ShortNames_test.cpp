@@ -141,25 +141,39 @@ TEST(FolderShortNames, HundredthAliasGivesUpAnother) {
     EXPECT_EQ(short_names[99], "TABL~100");
 }
 
+// Names numbered from first on: prefix, the number, suffix.
+std::vector<std::string> Numbered(const std::string& prefix, int first, int count, const std::string& suffix) {
+    std::vector<std::string> names;
+    for (int i = first; i < first + count; ++i) names.push_back(prefix + std::to_string(i) + suffix);
+    return names;
+}
+
 TEST(FolderShortNames, AliasesOfOtherPartsMeetOnceTheyGiveUpACharacter) {
-    // CUSTOM and CUSTOX keep the same five characters from ~10 on, where an
-    // 8.3 name holds one number too.
-    std::vector<std::string> names = {"CUSTO~12.DBF"};
-    for (int i = 101; i <= 111; ++i) names.push_back("Customers_" + std::to_string(i) + ".dbf");
-    for (char c = 'a'; c <= 'k'; ++c) names.push_back(std::string("Custox_") + c + "z.dbf");
-    const auto short_names = ShortNamesOf(names);
-    EXPECT_EQ(short_names[0], "CUSTO~12.DBF");
-    EXPECT_EQ(short_names[9], "CUSTOM~9.DBF");
-    EXPECT_EQ(short_names[10], "CUSTO~10.DBF");
-    EXPECT_EQ(short_names[11], "CUSTO~11.DBF");
-    EXPECT_EQ(short_names[12], "CUSTOX~1.DBF");
-    EXPECT_EQ(short_names[21], "CUSTO~13.DBF");
-    EXPECT_EQ(short_names[22], "CUSTO~14.DBF");
-    EXPECT_EQ(ShortNamesOneByOne(names, false), short_names) << "each worked out alone";
-    std::reverse(names.begin(), names.end());
-    auto reversed = ShortNamesOneByOne(names, true);
-    std::reverse(reversed.begin(), reversed.end());
-    EXPECT_EQ(reversed, short_names) << "worked out in turn, in another order";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> parts;                 // the folder's names, in runs
+        std::vector<std::pair<std::size_t, std::string>> expected;  // some of them, by index
+    } const cases[] = {
+        {"CUSTOM and CUSTOX keep the same five characters from ~10 on, where an 8.3 name holds one number",
+         {{"CUSTO~12.DBF"}, Numbered("Customers_", 101, 11, ".dbf"), Numbered("Custox_", 10, 11, "z.dbf")},
+         {{0, "CUSTO~12.DBF"}, {9, "CUSTOM~9.DBF"}, {10, "CUSTO~10.DBF"}, {11, "CUSTO~11.DBF"},
+          {12, "CUSTOX~1.DBF"}, {21, "CUSTO~13.DBF"}, {22, "CUSTO~14.DBF"}}},
+        {"TABLWI and TABLXI keep the same four characters from ~100 on",
+         {Numbered("Tablwith ", 1000, 100, ""), Numbered("Tablxith ", 1000, 100, "")},
+         {{0, "TABLWI~1"}, {99, "TABL~100"}, {100, "TABLXI~1"}, {199, "TABL~101"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        for (const auto& run : c.parts) names.insert(names.end(), run.begin(), run.end());
+        const auto short_names = ShortNamesOf(names);
+        for (const auto& [index, expected] : c.expected) EXPECT_EQ(short_names[index], expected) << names[index];
+        EXPECT_EQ(ShortNamesOneByOne(names, false), short_names) << "each worked out alone";
+        std::reverse(names.begin(), names.end());
+        auto reversed = ShortNamesOneByOne(names, true);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(reversed, short_names) << "worked out in turn, in another order";
+    }
 }
 
 TEST(FolderShortNames, AreUniqueAndStableWhateverTheListingOrder) {
