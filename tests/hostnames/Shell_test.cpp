@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "HostFolders.h"
 #include "HostTree.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ChildRun.h"
@@ -43,6 +45,11 @@ std::string Expand(std::string text, const HostTree& tree) {
     return text;
 }
 
+// A folder read in several batches whose aliases reach four digits, where
+// two runs of names (CUSTOM..., CUSTOX...) meet at three characters: the
+// program works out only the aliases it is asked for.
+constexpr int kManyOfEachRun = 1500;
+
 // More entries than one listing holds (16384): the folder is taken as
 // unlisted, its names as written or in lower case.
 constexpr int kEntriesOfABigFolder = 16400;
@@ -59,6 +66,14 @@ protected:
         t.Fifo("pipe.dbf");
         t.Table("big/cust.dbf", 9);
         t.Table("big/Long_name_table.dbf", 10);
+        t.Table("many/Custox_2400.dbf", 11);
+        for (int i = 0; i < kManyOfEachRun; ++i) {
+            for (const char* run : {"many/Customers_", "many/Custox_"}) {
+                const int fd = open(t.HostPath(run + std::to_string(1000 + i) + ".dbf").c_str(), O_WRONLY | O_CREAT, 0644);
+                if (fd < 0) std::abort();
+                close(fd);
+            }
+        }
         for (int i = 0; i < kEntriesOfABigFolder; ++i) {
             const int fd = open(t.HostPath("big/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) std::abort();
@@ -122,6 +137,33 @@ TEST_F(ShellTest, TablesByTheirHostPaths) {
             << framed;
         // A report is a table not listed.
         EXPECT_EQ(run.exit_code, Outcome(run.out).rfind("Error Reported", 0) == 0 ? 1 : 0);
+    }
+}
+
+// The alias the whole folder gives Custox_2400.dbf, by the rules every
+// folder's names follow (FolderShortNames over the names the host lists).
+std::string AliasInWholeFolder(const std::string& folder, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    const std::vector<std::string> short_names = hostnames_test::ShortNamesOf(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return short_names[i];
+    }
+    return "";
+}
+
+TEST_F(ShellTest, AnAliasInAFolderOfThousandsIsTheWholeFoldersAndNamesItsFile) {
+    const std::string alias = AliasInWholeFolder(tree->HostPath("many"), "Custox_2400.dbf");
+    ASSERT_EQ(alias.find("CUS~"), 0u) << alias;  // past the thousandth: three characters kept
+    for (const std::string& typed : {std::string("Custox_2400"), alias}) {
+        SCOPED_TRACE(typed);
+        const ChildOutcome run = RunShell(Expand("cd {T}/many && {B} '" + typed + "'", *tree), tree->HostPath("home"));
+        EXPECT_EQ(Outcome(run.out), "listed: 11 fields");
+        const std::string framed = FramedPath(run.out);
+        const std::string frame_end = "\\MANY\\" + alias;
+        EXPECT_TRUE(framed.size() >= frame_end.size() &&
+                    framed.compare(framed.size() - frame_end.size(), std::string::npos, frame_end) == 0)
+            << framed;
     }
 }
 
