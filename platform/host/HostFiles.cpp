@@ -17,8 +17,9 @@ namespace {
 // names: a folder with more is not listed at all, its entries are reached
 // only by their names as written (TakeUnlisted), and on the command line
 // they stay as typed, since short names could not be stable for a folder
-// seen in part. The store holds several such listings, with their short
-// names, and the folders that could not be listed.
+// seen in part. The store holds several such listings, with the short
+// names worked out for them so far, and the folders that could not be
+// listed.
 inline constexpr std::size_t kFolderEntries = 16384;
 inline constexpr std::size_t kFolderNameBytes = 1 << 20;
 inline constexpr std::size_t kStoreEntries = 4 * kFolderEntries;
@@ -77,17 +78,13 @@ std::uint32_t PathHash(const char* path, std::size_t length) {
 
 enum class ReadOutcome { Listed, NotListable, StoreFull };
 
-// Reads the folder's names into the arena behind what it holds, then their
-// places and short names. StoreFull: they did not fit what is left of the
-// arena (but would fit an empty one).
 // A folder being read into the arena: where its names begin, how far it
-// has come, and why it stopped.
-// Each entry's name is followed by the 8.3 name the file system keeps for
-// it, empty where it keeps none.
-// The places of a folder's first names go ahead of its names, where the
-// listing's places will be when there are no more (a small folder's then
-// take no page of their own); those of a bigger folder's other names go
-// to the store's work space, and all of them behind the names at the end.
+// has come, and why it stopped. Each entry's name is followed by the 8.3
+// name the file system keeps for it, empty where it keeps none. The places
+// of a folder's first names go ahead of its names, where the listing's
+// places will be when there are no more (a small folder's then take no
+// page of their own); those of a bigger folder's other names go to the
+// store's work space, and all of them behind the names at the end.
 inline constexpr std::size_t kNearPlaces = 64;
 struct FolderReading {
     std::size_t places_at = 0;   // the arena's use when it began, aligned: the first places
@@ -162,6 +159,10 @@ void TakeKeptShortNames(const char* const* names, const char* const* host_short,
     }
 }
 
+// Reads the folder's names into the arena behind what it holds, then their
+// places (and, where the file system keeps 8.3 names, every short name).
+// StoreFull: they did not fit what is left of the arena (but would fit an
+// empty one).
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     FolderReading reading;
     reading.places_at = (store.arena_used + 7) & ~std::size_t{7};
