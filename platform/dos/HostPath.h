@@ -9,9 +9,15 @@
 
 inline constexpr std::size_t kHostPathCapacity = 4096;  // bytes of a host path, NUL included
 
+// A new path is the root; the bytes past its NUL are left unset (a path
+// made at run time clears none of its 4 KiB).
 struct HostPath {
-    char text[kHostPathCapacity] = {'/'};  // NUL-terminated; the root until set
-    std::size_t length = 1;                // bytes before the NUL
+    char text[kHostPathCapacity];  // NUL-terminated; the root until set
+    std::size_t length = 1;        // bytes before the NUL
+    HostPath() {
+        text[0] = '/';
+        text[1] = '\0';
+    }
 };
 
 // Adds name (count bytes) behind a "/" (none after a path that ends in one,
