@@ -333,11 +333,13 @@ void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
     AppendComponent(dos_form, text);
 }
 
-// A host name that is a DOS 8.3 name in upper case already is its own
-// short name whatever else its folder holds: among the names that differ
-// from it only in case it comes first in byte order, and 8.3 names are
-// given their own before any alias is made. Such an entry needs no listing
-// of its folder, when the host has it.
+// A host name that is a DOS 8.3 name in upper-case ASCII already is its
+// own short name whatever else its folder holds: among the names that
+// differ from it only in case it comes first in byte order, and 8.3 names
+// are given their own before any alias is made. Such an entry needs no
+// listing of its folder, when the host has it. (Past ASCII a glyph may be
+// spelt by two characters, ß by β too, and the other spelling may come
+// first and hold the name.)
 // The entry is looked for behind folder itself, which is as it was after.
 bool OwnShortNameThere(HostPath& folder, const char* name, std::size_t count,
                        const HostFolderSource& source, ShortName& short_name) {
@@ -346,7 +348,7 @@ bool OwnShortNameThere(HostPath& folder, const char* name, std::size_t count,
     std::memcpy(text, name, count);
     text[count] = '\0';
     for (std::size_t i = 0; i < count; ++i) {
-        if (UpperAscii(text[i]) != text[i]) return false;  // a lower-case letter
+        if (UpperAscii(text[i]) != text[i] || static_cast<std::uint8_t>(text[i]) >= 0x80) return false;
     }
     if (!DosNameOf(text, short_name)) return false;
     const std::size_t before = folder.length;

@@ -50,7 +50,7 @@ protected:
         {"/home/ann/sales", {"CUST.DAT"}},
         {"/home/ann/twins", {"Twin Table.dbf", "TWIN TABLE.dbf"}},
         {"/home/ann/Tables.dbf", {}},
-        {"/tmp", {"日本.dbf", "a+b.dbf"}},
+        {"/tmp", {"日本.dbf", "a+b.dbf", "STRAßE.DBF", "STRAβE.DBF"}},
         {"/srv", {"elsewhere"}},
         {"/srv/elsewhere", {"inner", "t.dbf"}},
         {"/srv/elsewhere/inner", {}},
@@ -79,6 +79,10 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"/home/ann/data/Données/x", "C:\\HOME\\ANN\\DATA\\DONNéES\\x"},
         {"/tmp/日本.dbf", "C:\\TMP\\~1.DBF"},
         {"/tmp/a+b.dbf", "C:\\TMP\\AB~1.DBF"},
+        // Two spellings of one code page 437 glyph (ß, and β for it): the
+        // first in byte order has the 8.3 name, the other an alias.
+        {"/tmp/STRAßE.DBF", "C:\\TMP\\STRAßE.DBF"},
+        {"/tmp/STRAβE.DBF", "C:\\TMP\\STRAßE~1.DBF"},
         {"/home/bob/x.dbf", "C:\\HOME\\bob\\x.dbf"},  // missing components as typed
         {"/home//ann/", "C:\\HOME\\ANN\\"},           // runs of "/" count as one; a trailing one stays
         {"//", "C:\\"},

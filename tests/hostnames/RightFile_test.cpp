@@ -219,6 +219,12 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
          },
          "cd {C} && {B} 'sales report.dbf'", "Error Reported #   2 File Not Found : {R}\\SALES REPORT.DBF", nullptr,
          kReportStatus},
+        {"an upper-case 8.3 name with another spelling of a glyph that an earlier name holds",
+         [&](const HostTree& t) {
+             Table(t, "c17/STRAβE.DBF", "RIGHT");  // β stands for code page 437's ß
+             Table(t, "c17/STRAßE.DBF", "DECOY");  // first in byte order: its 8.3 name is this one's too
+         },
+         "cd {C} && {B} STRAβE.DBF", "{R}\\STRAßE~1.DBF", "RIGHT", kListedStatus},
     };
 
     int number = 0;
