@@ -1,0 +1,138 @@
+/* Where the linker puts what one run touches, added to its own script
+   (INSERT) when the release program is linked static-pie with GNU ld.
+
+   A run touches few of the program's pages, but each page it touches costs
+   a page fault, and the kernel maps the code 64 KiB at a time around the
+   page that faulted. Left in the C library's archive order, the code that
+   starts and ends a process (its start-up, the TLS set-up, the relocation
+   of a static-pie, every string function's resolver, which runs at start
+   whether the function is called or not, exit) lies spread over the whole
+   .text, with printf, iconv and the dynamic loader between, and every 64 KiB
+   of it faults. Here it comes together, behind the program's own code, so
+   that a run faults a few windows of code instead of all of them.
+
+   Likewise the C library's start-up state: its small variables, scattered
+   over the C library's .bss and split by the 16 KiB of thread keys no run
+   uses, come first in .bss, in the page the kernel already wrote when it
+   cleared the end of .data.
+
+   The names are the C library's archive members (glibc 2.36); a member
+   another C library does not have matches nothing, and its code stays where
+   the linker would have put it: the order only changes which pages a run
+   touches, never what the program does. bench/hot_members.sh lists the
+   members a run executes, to keep this list up to date. */
+
+SECTIONS
+{
+  .text.startup_path :
+  {
+    /* The program's own code: link-time optimised partitions, or its
+       libraries' objects when it is built without link-time optimisation. */
+    *.ltrans.o(.text.startup .text.startup.* .text.hot .text.hot.* .text .text.*)
+    *libstruvu_*.a:*(.text.startup .text.startup.* .text.hot .text.hot.* .text .text.*)
+    *main.cpp.o(.text.startup .text.startup.* .text .text.*)
+
+    /* The process's start, the TLS and the relocation of a static-pie. */
+    *libc.a:libc-start.o(.text .text.*)
+    *libc.a:init-first.o(.text .text.*)
+    *libc.a:libc_early_init.o(.text .text.*)
+    *libc.a:libc-tls.o(.text .text.*)
+    *libc.a:dl-tls.o(.text .text.*)
+    *libc.a:dl-tls_init_tp.o(.text .text.*)
+    *libc.a:dl-early_allocate.o(.text .text.*)
+    *libc.a:dl-reloc-static-pie.o(.text .text.*)
+    *libc.a:dl-reloc.o(.text .text.*)
+    *libc.a:dl-support.o(.text .text.*)
+    *libc.a:dl-tunables.o(.text .text.*)
+    *libc.a:dl-origin.o(.text .text.*)
+    *libc.a:dl-load.o(.text .text.*)
+    *libc.a:dl-object.o(.text .text.*)
+    *libc.a:dl-lookup.o(.text .text.*)
+    *libc.a:dl-setup_hash.o(.text .text.*)
+    *libc.a:dl-debug.o(.text .text.*)
+    *libc.a:dl-find_object.o(.text .text.*)
+    *libc.a:elision-conf.o(.text .text.*)
+    *libc.a:pthread_mutex_conf.o(.text .text.*)
+    *libc.a:ctype-info.o(.text .text.*)
+    *libc.a:init-misc.o(.text .text.*)
+    *libc.a:getrandom.o(.text .text.*)
+    *libc.a:malloc.o(.text .text.*)
+    *libc.a:sbrk.o(.text .text.*)
+    *libc.a:brk.o(.text .text.*)
+    *libc.a:strdup.o(.text .text.*)
+    *libc.a:strsep.o(.text .text.*)
+    *libc.a:getenv.o(.text .text.*)
+    *libc.a:cxa_atexit.o(.text .text.*)
+    *libc.a:pthread_mutex_lock.o(.text .text.*)
+    *libc.a:pthread_mutex_unlock.o(.text .text.*)
+
+    /* The string functions: each one's resolver, and its variants for the
+       AVX2 and AVX-512 machines a run picks them for. */
+    *libc.a:memchr.o(.text) *libc.a:memcmp.o(.text) *libc.a:memcmpeq.o(.text)
+    *libc.a:memcpy.o(.text) *libc.a:memmove.o(.text) *libc.a:mempcpy.o(.text)
+    *libc.a:memset.o(.text) *libc.a:rawmemchr.o(.text) *libc.a:stpcpy.o(.text)
+    *libc.a:strchr.o(.text) *libc.a:strchrnul.o(.text) *libc.a:strcmp.o(.text)
+    *libc.a:strcpy.o(.text) *libc.a:strcspn.o(.text) *libc.a:strlen.o(.text)
+    *libc.a:strncmp.o(.text) *libc.a:strncpy.o(.text) *libc.a:strnlen.o(.text)
+    *libc.a:strrchr.o(.text) *libc.a:strspn.o(.text) *libc.a:strstr.o(.text)
+    *libc.a:strcasecmp_l.o(.text) *libc.a:wcslen.o(.text) *libc.a:wcsnlen.o(.text)
+    *libc.a:wmemchr.o(.text) *libc.a:wmemset.o(.text)
+    *libc.a:strcspn-sse4.o(.text.sse4.2)
+    *libc.a:*-avx2*.o(.text.avx) *libc.a:*-avx-*.o(.text.avx)
+    *libc.a:*-evex*.o(.text.evex .text.evex512)
+    *libc.a:*-avx512*.o(.text.evex512 .text.avx512)
+    *libc.a:memmove_chk-nonshared.o(.text .text.*)
+    *libc.a:memcpy_chk-nonshared.o(.text .text.*)
+
+    /* The system calls and the rest of a run. */
+    *libc.a:read.o(.text .text.*) *libc.a:write.o(.text .text.*)
+    *libc.a:open64.o(.text .text.*) *libc.a:open_2.o(.text .text.*)
+    *libc.a:close.o(.text .text.*) *libc.a:fcntl64.o(.text .text.*)
+    *libc.a:fcntl_nocancel.o(.text .text.*) *libc.a:fstat64.o(.text .text.*)
+    *libc.a:fstatat64.o(.text .text.*) *libc.a:stat64.o(.text .text.*)
+    *libc.a:getcwd.o(.text .text.*) *libc.a:isatty.o(.text .text.*)
+    *libc.a:tcgetattr.o(.text .text.*) *libc.a:ppoll.o(.text .text.*)
+    *libc.a:clock_gettime.o(.text .text.*) *libc.a:getrlimit64.o(.text .text.*)
+    *libc.a:mprotect.o(.text .text.*) *libc.a:syscall.o(.text .text.*)
+    *libc.a:sigaction.o(.text .text.*) *libc.a:libc_sigaction.o(.text .text.*)
+    *libc.a:sigaddset.o(.text .text.*) *libc.a:sigempty.o(.text .text.*)
+    *libc.a:sigprocmask.o(.text .text.*) *libc.a:pthread_sigmask.o(.text .text.*)
+    *libc.a:setjmp.o(.text .text.*) *libc.a:bsd-_setjmp.o(.text .text.*)
+    *libc.a:sigjmp.o(.text .text.*) *libc.a:longjmp_chk.o(.text .text.*)
+    *libc.a:____longjmp_chk.o(.text .text.*) *libc.a:jmp-unwind.o(.text .text.*)
+    *libc.a:pthread_cleanup_upto.o(.text .text.*)
+    *libc.a:exit.o(.text .text.*) *libc.a:libc-cleanup.o(.text .text.*)
+    *libc.a:genops.o(.text .text.*)
+    *libc.a:_exit.o(.text .text.*)
+  }
+}
+INSERT AFTER .text;
+
+SECTIONS
+{
+  .rodata.startup_path :
+  {
+    *.ltrans.o(.rodata .rodata.*)
+    *libstruvu_*.a:*(.rodata .rodata.*)
+    *libc.a:libc-start.o(.rodata .rodata.*)
+    *libc.a:dl-tunables.o(.rodata .rodata.*)
+    *libc.a:dl-tls.o(.rodata .rodata.*)
+    *libc.a:dl-support.o(.rodata .rodata.*)
+    *libc.a:dl-origin.o(.rodata .rodata.*)
+    *libc.a:dl-load.o(.rodata .rodata.*)
+    *libc.a:dl-reloc-static-pie.o(.rodata .rodata.*)
+    *libc.a:malloc.o(.rodata .rodata.*)
+  }
+}
+INSERT AFTER .rodata;
+
+SECTIONS
+{
+  .bss.startup_path (NOLOAD) :
+  {
+    *crtbeginS.o(.bss .bss.*)
+    *libc.a:*(EXCLUDE_FILE(*pthread_keys.o) .bss EXCLUDE_FILE(*pthread_keys.o) .bss.*)
+    *libgcc_eh.a:*(.bss .bss.*)
+  }
+}
+INSERT BEFORE .bss;
