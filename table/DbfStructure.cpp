@@ -9,8 +9,8 @@
 #include "table/TableCodePage.h"
 
 FieldTableState FieldTable;  // written only by ReadStructure
-PathText DisplayPath;        // written only by OpenTable
-DosFile TableFile;           // written only by OpenTable (closed by its callers)
+constinit PathText DisplayPath;  // written only by OpenTable
+constinit DosFile TableFile;     // written only by OpenTable (closed by its callers)
 ReadStatusState ReadStatus;  // written only by OpenTable and ReadStructure
 
 namespace {

@@ -35,8 +35,10 @@ bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory);
 
 // ---- Files (DOS 3Dh, 3Fh, 3Eh) -------------------------------------------
 // A file variable: associated with a name, then opened and closed.
+// All zero until first used, so that a file variable in static state takes
+// no start-up work and no room in the program file.
 struct DosFile {
-    std::int32_t handle = -1;   // the platform's handle while open
+    std::int32_t handle = 0;    // the platform's handle while open; else not used
     bool assigned = false;      // associated with a name
     bool open = false;          // between a successful open and the close
     PathText name;              // the DOS path it is associated with

@@ -31,7 +31,11 @@ constexpr std::size_t CopyLiteral(std::uint8_t* chars, std::size_t capacity, con
 constexpr std::size_t CopyChars(std::uint8_t* chars, std::size_t capacity, const std::uint8_t* from,
                                 std::size_t count) {
     const std::size_t length = count < capacity ? count : capacity;
-    for (std::size_t i = 0; i < length; ++i) chars[i] = from[i];
+    if (std::is_constant_evaluated()) {
+        for (std::size_t i = 0; i < length; ++i) chars[i] = from[i];
+    } else if (length > 0) {
+        __builtin_memmove(chars, from, length);  // one call, not a copy loop at every use
+    }
     return length;
 }
 
@@ -84,6 +88,18 @@ struct LongText {
     constexpr LongText(const char* text) {
         length = static_cast<std::uint16_t>(CopyLiteral(chars, Capacity, text));
         ZeroUnusedAtCompileTime(chars, length, Capacity);
+    }
+
+    // A copy takes the characters in use, not the whole array: a path is
+    // 4 KiB, of which a run uses a few dozen bytes, and copying all of it
+    // would touch (and fault in) every page it spans, at both ends.
+    constexpr LongText(const LongText& other) {
+        length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
+        ZeroUnusedAtCompileTime(chars, length, Capacity);
+    }
+    constexpr LongText& operator=(const LongText& other) {
+        if (this != &other) length = static_cast<std::uint16_t>(CopyChars(chars, Capacity, other.chars, other.length));
+        return *this;
     }
 
     // From a text of either kind, cut to the capacity (a ShortText always fits).

@@ -11,6 +11,7 @@
    of it faults. Here it comes together, behind the program's own code, so
    that a run faults a few windows of code instead of all of them.
 
+   The read-only data such a run reads comes together in the same way.
    Likewise the C library's start-up state: its small variables, scattered
    over the C library's .bss and split by the 16 KiB of thread keys no run
    uses, come first in .bss, in the page the kernel already wrote when it
@@ -24,7 +25,7 @@
 
 SECTIONS
 {
-  .text.startup_path :
+  .text.startup_path ALIGN(0x10000) :
   {
     /* The program's own code: link-time optimised partitions, or its
        libraries' objects when it is built without link-time optimisation. */
@@ -66,8 +67,8 @@ SECTIONS
     *libc.a:pthread_mutex_lock.o(.text .text.*)
     *libc.a:pthread_mutex_unlock.o(.text .text.*)
 
-    /* The string functions: each one's resolver, and its variants for the
-       AVX2 and AVX-512 machines a run picks them for. */
+    /* The string functions: each one's resolver, and the variants a run
+       calls on AVX2 and AVX-512 machines. */
     *libc.a:memchr.o(.text) *libc.a:memcmp.o(.text) *libc.a:memcmpeq.o(.text)
     *libc.a:memcpy.o(.text) *libc.a:memmove.o(.text) *libc.a:mempcpy.o(.text)
     *libc.a:memset.o(.text) *libc.a:rawmemchr.o(.text) *libc.a:stpcpy.o(.text)
@@ -78,9 +79,16 @@ SECTIONS
     *libc.a:strcasecmp_l.o(.text) *libc.a:wcslen.o(.text) *libc.a:wcsnlen.o(.text)
     *libc.a:wmemchr.o(.text) *libc.a:wmemset.o(.text)
     *libc.a:strcspn-sse4.o(.text.sse4.2)
-    *libc.a:*-avx2*.o(.text.avx) *libc.a:*-avx-*.o(.text.avx)
-    *libc.a:*-evex*.o(.text.evex .text.evex512)
-    *libc.a:*-avx512*.o(.text.evex512 .text.avx512)
+    *libc.a:memmove-avx*.o(.text.avx) *libc.a:memmove-evex*.o(.text.evex .text.evex512)
+    *libc.a:memset-avx*.o(.text.avx) *libc.a:memset-evex*.o(.text.evex .text.evex512)
+    *libc.a:memchr-avx*.o(.text.avx) *libc.a:memchr-evex*.o(.text.evex .text.evex512)
+    *libc.a:memcmp-avx*.o(.text.avx) *libc.a:memcmp-evex*.o(.text.evex .text.evex512)
+    *libc.a:strlen-avx*.o(.text.avx) *libc.a:strlen-evex*.o(.text.evex .text.evex512)
+    *libc.a:strchr-avx*.o(.text.avx) *libc.a:strchr-evex*.o(.text.evex .text.evex512)
+    *libc.a:strrchr-avx*.o(.text.avx) *libc.a:strrchr-evex*.o(.text.evex .text.evex512)
+    *libc.a:strcmp-avx*.o(.text.avx) *libc.a:strcmp-evex*.o(.text.evex .text.evex512)
+    *libc.a:strncmp-avx*.o(.text.avx) *libc.a:strncmp-evex*.o(.text.evex .text.evex512)
+    *libc.a:memmove-avx512-unaligned-erms.o(.text.evex512) *libc.a:memset-avx512-unaligned-erms.o(.text.evex512)
     *libc.a:memmove_chk-nonshared.o(.text .text.*)
     *libc.a:memcpy_chk-nonshared.o(.text .text.*)
 
@@ -110,7 +118,8 @@ INSERT AFTER .text;
 
 SECTIONS
 {
-  .rodata.startup_path :
+  /* In one 64 KiB window of its own. */
+  .rodata.startup_path ALIGN(0x10000) :
   {
     *.ltrans.o(.rodata .rodata.*)
     *libstruvu_*.a:*(.rodata .rodata.*)
@@ -133,6 +142,9 @@ SECTIONS
     *crtbeginS.o(.bss .bss.*)
     *libc.a:*(EXCLUDE_FILE(*pthread_keys.o) .bss EXCLUDE_FILE(*pthread_keys.o) .bss.*)
     *libgcc_eh.a:*(.bss .bss.*)
+    /* Small state of the program's own that would otherwise have a page to
+       itself (marked with this section). */
+    *(.bss.startup_path .bss.startup_path.*)
   }
 }
 INSERT BEFORE .bss;
