@@ -131,6 +131,17 @@ SECTIONS
     *libc.a:dl-load.o(.rodata .rodata.*)
     *libc.a:dl-reloc-static-pie.o(.rodata .rodata.*)
     *libc.a:malloc.o(.rodata .rodata.*)
+    *libc.a:dl-reloc.o(.rodata .rodata.*)
+    *libc.a:dl-lookup.o(.rodata .rodata.*)
+    *libc.a:dl-object.o(.rodata .rodata.*)
+    *libc.a:dl-setup_hash.o(.rodata .rodata.*)
+    *libc.a:dl-find_object.o(.rodata .rodata.*)
+    *libc.a:cxa_atexit.o(.rodata .rodata.*)
+    *libc.a:exit.o(.rodata .rodata.*)
+    *libc.a:getcwd.o(.rodata .rodata.*)
+    /* The empty path fstat hands the kernel (fstatat with AT_EMPTY_PATH). */
+    *libc.a:fstat64.o(.rodata .rodata.*)
+    *libc.a:fstatat64.o(.rodata .rodata.*)
   }
 }
 INSERT AFTER .rodata;
