@@ -115,8 +115,8 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           allocates with brk), and the read-only remap of
 #                           the relocated data (full RELRO). The probe makes
 #                           the same calls.
-#   fcntl(0), fcntl(1), fcntl(2)
-#                           is each standard stream open: a closed one gets
+#   poll(0, 1, 2)           is each standard stream open (one call for the
+#                           three, a timeout of 0): a closed one gets
 #                           /dev/null, so that no file the program opens
 #                           takes its number.
 #   getcwd                  the working directory, C:'s current directory

@@ -18,9 +18,15 @@ bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 }  // namespace
 
 void ProvideStandardStreams() {
+    // One call asks about all three: poll marks a descriptor that is not
+    // open POLLNVAL, and waits for nothing with a timeout of 0. Should the
+    // call itself fail, each is asked on its own.
+    pollfd streams[] = {{kStandardInputFd, 0, 0}, {kStandardOutputFd, 0, 0}, {kStandardErrorFd, 0, 0}};
+    const bool polled = poll(streams, 3, 0) >= 0;
     const int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};  // standard output: every write fails
     for (int fd = kStandardInputFd; fd <= kStandardErrorFd; ++fd) {
-        if (IsOpen(fd)) continue;
+        const bool open_now = polled ? (streams[fd].revents & POLLNVAL) == 0 : IsOpen(fd);
+        if (open_now) continue;
         const int opened = open("/dev/null", modes[fd]);  // the lowest free number: fd itself
         if (opened != fd && opened >= 0) close(opened);
     }

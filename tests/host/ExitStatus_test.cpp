@@ -90,6 +90,7 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         {"a report onto a full disk", "{B} nosuch > /dev/full", "", missing + kFullDisk, 1},
         {"the listing with standard output closed", "{B} customer >&-", "",
          "struvu: cannot write the output: Bad file descriptor\n", 1},
+        {"a missing table with standard input and error closed", "{B} nosuch <&- 2>&-", missing, "", 1},
         {"--help", "{B} --help", "Usage: struvu filename[.DBF]     list the structure...", "", 0},
         {"--version beside a table's name", "{B} customer --version",
          "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n", "", 0},
