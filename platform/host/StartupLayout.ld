@@ -8,8 +8,9 @@
    of a static-pie, every string function's resolver, which runs at start
    whether the function is called or not, exit) lies spread over the whole
    .text, with printf, iconv and the dynamic loader between, and every 64 KiB
-   of it faults. Here it comes together, behind the program's own code, so
-   that a run faults a few windows of code instead of all of them.
+   of it faults. Here it comes together with the program's own code at the
+   start of the code segment, so that a run faults a few windows of code
+   instead of all of them.
 
    The read-only data such a run reads comes together in the same way.
    Likewise the C library's start-up state: its small variables, scattered
@@ -27,6 +28,14 @@ SECTIONS
 {
   .text.startup_path ALIGN(0x10000) :
   {
+    /* First in the code segment, from a 64 KiB boundary, so that the
+       process's first instructions share a window with the rest instead of
+       faulting one of their own: the C run time's start, init and fini. */
+    KEEP (*(SORT_NONE(.init)))
+    KEEP (*(SORT_NONE(.fini)))
+    *rcrt1.o(.text .text.*) *crti.o(.text .text.*) *crtbeginS.o(.text .text.*)
+    *crtendS.o(.text .text.*) *crtn.o(.text .text.*)
+
     /* The program's own code: link-time optimised partitions, or its
        libraries' objects when it is built without link-time optimisation. */
     *.ltrans.o(.text.startup .text.startup.* .text.hot .text.hot.* .text .text.*)
@@ -100,6 +109,7 @@ SECTIONS
     *libc.a:fstatat64.o(.text .text.*) *libc.a:stat64.o(.text .text.*)
     *libc.a:getcwd.o(.text .text.*) *libc.a:isatty.o(.text .text.*)
     *libc.a:tcgetattr.o(.text .text.*) *libc.a:ppoll.o(.text .text.*)
+    *libc.a:poll.o(.text .text.*)
     *libc.a:clock_gettime.o(.text .text.*) *libc.a:getrlimit64.o(.text .text.*)
     *libc.a:mprotect.o(.text .text.*) *libc.a:syscall.o(.text .text.*)
     *libc.a:sigaction.o(.text .text.*) *libc.a:libc_sigaction.o(.text .text.*)
@@ -114,7 +124,7 @@ SECTIONS
     *libc.a:_exit.o(.text .text.*)
   }
 }
-INSERT AFTER .text;
+INSERT BEFORE .init;
 
 SECTIONS
 {
