@@ -29,9 +29,17 @@ trap 'rm -rf "$work"' EXIT
 
 # The probe as its first line says to build it; the timer static, so that
 # the memory run it forks starts from its few pages (see runtimes.c).
-cc -O2 -static -o "$work/limit-probe" "$shared/bench/limit.c"
+cc -O2 -static -o "$work/probe-as-linked" "$shared/bench/limit.c"
 cc -O2 -static -o "$work/runtimes" bench/runtimes.c -lutil 2>/dev/null
 cc -O2 -static -o "$work/replay" bench/replay.c
+
+# Both programs timed as installed: a file the linker wrote piece by piece
+# sits in the page cache in small pieces, which the kernel maps page by
+# page, and a copy written whole (as install, cp or dpkg write it) in large
+# ones; the same bytes then start tens of µs apart. dbview is installed.
+cp "$program" "$work/struvu"
+cp "$work/probe-as-linked" "$work/limit-probe"
+program=$work/struvu
 
 # The tables. The size cases sit in one folder, so that the folder walks
 # are the same for each: a 5-field table, the same header over a sparse
@@ -71,7 +79,7 @@ if [ -x /usr/bin/dbview ]; then
 fi
 
 echo "struvu start-up benchmark: $runs runs a case, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "program: $program ($(file -b "$program" | cut -d, -f1-2,4))"
+echo "program: $build/struvu, copied ($(file -b "$program" | cut -d, -f1-2,4))"
 results=$("$work/runtimes" "$runs" "${cases[@]}")
 echo
 printf '%-12s %10s %10s %10s %10s %8s %7s\n' case median_us min_us p90_us peak_kb faults failed
