@@ -275,8 +275,11 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
     dos.io_status = 0;
 }
 
-std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
-    FileHandle* handle = HandleOf(file);
+namespace {
+
+// ReadBlock past what the buffer holds: from the buffer as far as it goes,
+// then from the host.
+[[gnu::noinline]] std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t count) {
     if (handle == nullptr) {
         dos.io_status = 103;
         return 0;
@@ -314,6 +317,21 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
     }
     dos.io_status = 0;
     return static_cast<std::uint16_t>(done);
+}
+
+}  // namespace
+
+// A table is read in blocks of 32 bytes, nearly all of them in the buffer
+// already: that case takes a copy and no more.
+std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
+    FileHandle* handle = HandleOf(file);
+    if (handle != nullptr && handle->buffer_len - handle->buffer_pos >= count) {
+        std::memcpy(buffer, BufferOf(*handle) + handle->buffer_pos, count);
+        handle->buffer_pos += count;
+        dos.io_status = 0;
+        return count;
+    }
+    return ReadBlockFromHost(handle, buffer, count);
 }
 
 void CloseFile(DosFile& file) {
