@@ -7,10 +7,13 @@
 #include "screen/Cursor.h"
 
 constinit PathText FullPath;              // written only by ParseCommandLine
-// A byte alone would take a page of its own; the release link puts it with
-// the start-up state (platform/host/StartupLayout.ld), on a page a run
+// A byte alone would take a page of its own; the ELF release link puts it
+// with the start-up state (platform/host/StartupLayout.ld), on a page a run
 // touches anyway.
-[[gnu::section(".bss.startup_path")]] std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
+#if defined(__ELF__)
+[[gnu::section(".bss.startup_path")]]
+#endif
+std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
 
 void NoteQuitExitCode(std::uint8_t code) {
     if (QuitExitCode == kExitListed) QuitExitCode = code;
