@@ -8,7 +8,8 @@
 #
 # Usage: bench/startup.sh [RUNS]   (from the project folder; default 400 runs)
 # Environment: BUILD (default build/release, built with the release preset
-# when missing), SHARED (default ../shared).
+# when missing), SHARED (default ../shared), AS_INSTALLED=1 (time copies of
+# the program and the probe instead of the files as linked: see below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,17 +30,21 @@ trap 'rm -rf "$work"' EXIT
 
 # The probe as its first line says to build it; the timer static, so that
 # the memory run it forks starts from its few pages (see runtimes.c).
-cc -O2 -static -o "$work/probe-as-linked" "$shared/bench/limit.c"
+cc -O2 -static -o "$work/limit-probe" "$shared/bench/limit.c"
 cc -O2 -static -o "$work/runtimes" bench/runtimes.c -lutil 2>/dev/null
 cc -O2 -static -o "$work/replay" bench/replay.c
 
-# Both programs timed as installed: a file the linker wrote piece by piece
-# sits in the page cache in small pieces, which the kernel maps page by
-# page, and a copy written whole (as install, cp or dpkg write it) in large
-# ones; the same bytes then start tens of µs apart. dbview is installed.
-cp "$program" "$work/struvu"
-cp "$work/probe-as-linked" "$work/limit-probe"
-program=$work/struvu
+# A file the linker wrote piece by piece sits in the page cache in small
+# pieces, which the kernel maps page by page, and a copy written whole (as
+# install, cp or dpkg write it, and so dbview's) in large ones: the same
+# bytes start apart, the probe about 33 µs faster as a copy, the program
+# about 6 µs. AS_INSTALLED=1 times both as installed, from copies.
+if [ "${AS_INSTALLED:-0}" = 1 ]; then
+  cp "$program" "$work/struvu"
+  program=$work/struvu
+  mv "$work/limit-probe" "$work/probe-as-linked"
+  cp "$work/probe-as-linked" "$work/limit-probe"
+fi
 
 # The tables. The size cases sit in one folder, so that the folder walks
 # are the same for each: a 5-field table, the same header over a sparse
@@ -79,7 +84,8 @@ if [ -x /usr/bin/dbview ]; then
 fi
 
 echo "struvu start-up benchmark: $runs runs a case, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "program: $build/struvu, copied ($(file -b "$program" | cut -d, -f1-2,4))"
+copies=""; if [ "${AS_INSTALLED:-0}" = 1 ]; then copies=", timed from copies of it and of the probe"; fi
+echo "program: $program ($(file -b "$program" | cut -d, -f1-2,4))$copies"
 results=$("$work/runtimes" "$runs" "${cases[@]}")
 echo
 printf '%-12s %10s %10s %10s %10s %8s %7s\n' case median_us min_us p90_us peak_kb faults failed
