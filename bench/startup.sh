@@ -8,8 +8,9 @@
 #
 # Usage: bench/startup.sh [RUNS]   (from the project folder; default 400 runs)
 # Environment: BUILD (default build/release, built with the release preset
-# when missing), SHARED (default ../shared), AS_INSTALLED=1 (time copies of
-# the program and the probe instead of the files as linked: see below).
+# when missing), SHARED (default ../shared). The program and the probe are
+# timed both as the linker wrote them and from copies as installed (see
+# below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,14 +38,13 @@ cc -O2 -static -o "$work/replay" bench/replay.c
 # A file the linker wrote piece by piece sits in the page cache in small
 # pieces, which the kernel maps page by page, and a copy written whole (as
 # install, cp or dpkg write it, and so dbview's) in large ones: the same
-# bytes start apart, the probe about 33 µs faster as a copy, the program
-# about 6 µs. AS_INSTALLED=1 times both as installed, from copies.
-if [ "${AS_INSTALLED:-0}" = 1 ]; then
-  cp "$program" "$work/struvu"
-  program=$work/struvu
-  mv "$work/limit-probe" "$work/probe-as-linked"
-  cp "$work/probe-as-linked" "$work/limit-probe"
-fi
+# bytes start apart (the probe about 33 us faster as a copy). So the program
+# and the probe are both timed both ways, side by side: as the linker wrote
+# them, and from copies as installed. A goal counts as met when it is met
+# both ways.
+cp "$program" "$work/struvu-installed"
+installed=$work/struvu-installed
+cp "$work/limit-probe" "$work/probe-installed"
 
 # The tables. The size cases sit in one folder, so that the folder walks
 # are the same for each: a 5-field table, the same header over a sparse
@@ -59,10 +59,18 @@ printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((records & 255)) $((records >>
   dd of="$work/sparse.dbf" bs=1 seek=4 conv=notrunc status=none
 cp "$shared/tables/ps_f2046.dbf" "$work/f2046.dbf"
 wide=samples/flds128.dbf
-# The output alone: what the 2046-field and the 5-field runs write, written
-# again in the same writes by a process that does nothing else.
-"$program" "$work/f2046.dbf" </dev/null >"$work/f2046.out"
-"$program" "$work/five.dbf" </dev/null >"$work/five.out"
+# The output alone: what the 2046-field and the 5-field runs write to a
+# pipe, written again in the same writes, with the same room asked of the
+# pipe, by a process that does nothing else (bench/replay.c). The plan of
+# writes comes from strace's record of one run.
+record_output() {  # TABLE NAME
+  strace -o "$work/$2.trace" -e trace=write,fcntl "$program" "$1" </dev/null | cat >"$work/$2.out"
+  awk '/^write\(1,/ { sub(/.*= /, ""); print "write", $1 }
+       /^fcntl\(1, F_SETPIPE_SZ/ && !/= -1/ { sub(/.*= /, ""); print "room", $1 }' \
+    "$work/$2.trace" >"$work/$2.plan"
+}
+record_output "$work/f2046.dbf" f2046
+record_output "$work/five.dbf" five
 
 # Drawn on a terminal: colour, 24-bit, UTF-8, the terminal 80 x 25.
 colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
@@ -70,12 +78,15 @@ colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
 cases=(
   program pipe "$program" "$wide" --
   probe pipe "$work/limit-probe" "$wide" --
+  program-inst pipe "$installed" "$wide" --
+  probe-inst pipe "$work/probe-installed" "$wide" --
   program-pty pty "${colour_env[@]}" "$program" "$wide" --
+  pty-inst pty "${colour_env[@]}" "$installed" "$wide" --
   five pipe "$program" "$work/five.dbf" --
   sparse-2gb pipe "$program" "$work/sparse.dbf" --
   fields-2046 pipe "$program" "$work/f2046.dbf" --
-  output-2046 pipe "$work/replay" "$work/f2046.out" --
-  output-five pipe "$work/replay" "$work/five.out"
+  output-2046 pipe "$work/replay" "$work/f2046.out" "$work/f2046.plan" --
+  output-five pipe "$work/replay" "$work/five.out" "$work/five.plan"
 )
 have_dbview=0
 if [ -x /usr/bin/dbview ]; then
@@ -84,8 +95,7 @@ if [ -x /usr/bin/dbview ]; then
 fi
 
 echo "struvu start-up benchmark: $runs runs a case, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
-copies=""; if [ "${AS_INSTALLED:-0}" = 1 ]; then copies=", timed from copies of it and of the probe"; fi
-echo "program: $program ($(file -b "$program" | cut -d, -f1-2,4))$copies"
+echo "program: $program ($(file -b "$program" | cut -d, -f1-2,4)); -inst: the same bytes as installed"
 results=$("$work/runtimes" "$runs" "${cases[@]}")
 echo
 printf '%-12s %10s %10s %10s %10s %8s %7s\n' case median_us min_us p90_us peak_kb faults failed
@@ -97,19 +107,26 @@ done <<<"$results"
 source bench/medians.sh
 echo
 echo "ratios of medians:"
-if [ "$have_dbview" = 1 ]; then ratio "128 fields to a pipe / dbview" program dbview 0.85; fi
+if [ "$have_dbview" = 1 ]; then
+  ratio "128 fields to a pipe / dbview" program dbview 0.85
+  ratio "  the same, as installed / dbview" program-inst dbview 0.85
+fi
 ratio "128 fields to a pipe / the probe" program probe 1.25
+ratio "  the same, both as installed" program-inst probe-inst 1.25
 ratio "128 fields on a terminal / the probe (pipe)" program-pty probe 1.30
+ratio "  the same, both as installed" pty-inst probe-inst 1.30
 ratio "2 GB sparse table / 5 fields" sparse-2gb five 1.05
 ratio "2046 fields / 5 fields" fields-2046 five 1.10
 awk -v run="$(median_of fields-2046)" -v out="$(median_of output-2046)" -v five="$(median_of five)" \
-  -v out5="$(median_of output-five)" -v bytes="$(wc -c <"$work/f2046.out")" 'BEGIN {
-  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "2046 fields: the output alone (64 writes, " bytes " bytes)", out, run, 100 * out / run
+  -v out5="$(median_of output-five)" -v bytes="$(wc -c <"$work/f2046.out")" \
+  -v writes="$(grep -c '^write' "$work/f2046.plan")" 'BEGIN {
+  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "2046 fields: the output alone (" bytes " bytes, " writes " writes)", out, run, 100 * out / run
   share = run > five ? 100 * (out - out5) / (run - five) : 0
-  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "  of what 2046 fields take beyond 5 (63 writes more)", out - out5, run - five, share
+  printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "  of what 2046 fields take beyond 5 fields", out - out5, run - five, share
+  printf "%-52s %5.2f\n", "  least ratio the output leaves (5 fields + it) / 5", (five + out - out5) / five
 }'
 peak=0
-for label in program program-pty five sparse-2gb fields-2046; do
+for label in program program-inst program-pty pty-inst five sparse-2gb fields-2046; do
   r=$(rss_of "$label")
   if [ "$r" -gt "$peak" ]; then peak=$r; fi
 done
