@@ -325,7 +325,7 @@ namespace {
 // already: that case takes a copy and no more.
 std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
     FileHandle* handle = HandleOf(file);
-    if (handle != nullptr && handle->buffer_len - handle->buffer_pos >= count) {
+    if (handle != nullptr && count != 0 && handle->buffer_len - handle->buffer_pos >= count) {
         std::memcpy(buffer, BufferOf(*handle) + handle->buffer_pos, count);
         handle->buffer_pos += count;
         dos.io_status = 0;
