@@ -21,11 +21,12 @@
 namespace {
 
 constexpr std::size_t kConsoleBytes = 8192;  // console text held until the next update
-// Updates gathered while no key can come are sent once they pass this (and
-// at the end): a pseudo-terminal takes a write of this size about as
-// quickly as one of a single page, and every write spared wakes its reader
-// once less.
-constexpr std::size_t kGatherBytes = 32 * 1024;
+// Updates gathered while no key can come are sent before they would pass
+// this (and at the end): a pseudo-terminal passes its reader at most 4 KiB
+// at a time, so a larger write wakes the reader more than once and waits
+// for it; sent in writes of up to 4 KiB a 64-page listing takes 788 us
+// here, in writes of up to 6, 8 or 32 KiB 833 to 870 us.
+constexpr std::size_t kGatherBytes = 4096;
 constexpr std::uint8_t kPageRows = 25;
 constexpr std::uint8_t kPageColumns = 80;
 constexpr std::uint16_t kFewestRows = 24;  // a terminal with fewer gets the page as lines
@@ -66,8 +67,8 @@ struct TerminalBuffers {
     std::uint8_t lines_page[kVideoPageBytes];  // the page last written as lines
     char console[kConsoleBytes];               // console text not yet sent
     // The updates not yet sent, in order, and room after them for one more:
-    // each is sent at once while a key may come, else when they pass
-    // kGatherBytes, before a delay, and at the end.
+    // each is sent at once while a key may come, else before they would
+    // pass kGatherBytes, before a delay, and at the end.
     char frames[kGatherBytes + kFrameBytes];
 };
 
@@ -126,6 +127,18 @@ void SendGathered() {
     SendAll(buffers.frames, host.gathered);
     host.gathered = 0;
     SetPendingOutput(nullptr, 0);
+}
+
+// The frame of length bytes just built after the gathered updates joins
+// them; when together they would pass kGatherBytes, those before it are
+// sent first. Called with the ending signals held.
+void AddGathered(std::size_t length) {
+    if (host.gathered > 0 && host.gathered + length > kGatherBytes) {
+        SendAll(buffers.frames, host.gathered);
+        std::memmove(buffers.frames, buffers.frames + host.gathered, length);
+        host.gathered = 0;
+    }
+    host.gathered += length;
 }
 
 void ConsoleAppend(const char* bytes, std::size_t count) {
@@ -418,7 +431,7 @@ void OnUpdate(const MachineState& machine, bool page_drawn) {
     HoldEndingSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, false);
     if (length > 0) {
-        host.gathered += length;
+        AddGathered(length);
         ++host.stats.frames;
         host.stats.last_frame_bytes = length;
         if (host.region_open) {
@@ -436,7 +449,7 @@ void OnFinish(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
     HoldEndingSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, true);
-    host.gathered += length;
+    AddGathered(length);
     if (length > 0) {
         ++host.stats.frames;
         host.stats.last_frame_bytes = length;

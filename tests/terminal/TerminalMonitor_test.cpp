@@ -355,13 +355,13 @@ TEST_F(TerminalMonitorOnPty, DumbTerminalGetsLinesAndGivesKeys) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-// Page n of a run of pages whose first ten rows differ in every cell, in
-// glyph and colour, so that each update is large (a few pass the monitor's
+// Page n of a run of pages whose first row differs in every cell, in glyph
+// and colour, so that an update is about 2 KiB (a few pass the monitor's
 // room for gathering them) and one lost or sent out of turn changes the
 // bytes.
 void PatternPage(MachineState& machine, int n) {
     for (std::size_t cell = 0; cell < kVideoPageBytes / 2; ++cell) {
-        const std::size_t shift = cell < 10 * 80 ? static_cast<std::size_t>(n) : 0;
+        const std::size_t shift = cell < 80 ? static_cast<std::size_t>(n) : 0;
         machine.colour_page[cell * 2] = static_cast<std::uint8_t>('A' + (cell + shift * 7) % 26);
         machine.colour_page[cell * 2 + 1] = static_cast<std::uint8_t>((cell * 5 + shift * 3) % 127 + 1);
     }
