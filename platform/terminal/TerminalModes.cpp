@@ -227,6 +227,8 @@ void ReleaseEndingSignals() {
     }
 }
 
+bool EndingSignalHeld() { return modes.held_signal != 0; }
+
 void RestoreTerminal() {
     // Nothing to write and no settings to put back (the keys came from a
     // script, the leave codes were sent with the last frame): no call.

@@ -61,6 +61,8 @@ bool TakePendingWritten();
 // system call either way. Not nested.
 void HoldEndingSignals();
 void ReleaseEndingSignals();
+// A signal that ends or stops the run came while they were held.
+bool EndingSignalHeld();
 
 // Writes the pending output and the leave codes once and puts the saved
 // settings back. Safe to run twice and from a signal handler.

@@ -74,24 +74,30 @@ struct TerminalBuffers {
 
 TerminalBuffers buffers;  // written only here
 
-void SendAll(const char* bytes, std::size_t count) {
-    if (count == 0) return;
+// Sends the bytes, however many writes it takes; returns how many were not
+// sent (the terminal has gone, or takes nothing more while a signal waits
+// to end the run). pending: they are the restore's pending output, which
+// then follows what is still to be sent.
+std::size_t SendAll(const char* bytes, std::size_t count, bool pending = false) {
+    if (count == 0) return 0;
     ++host.stats.writes;
     host.stats.bytes += count;
     while (count > 0) {
         const ssize_t written = write(host.out_fd, bytes, count);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
+            if (errno == EAGAIN && !EndingSignalHeld()) {
                 pollfd out{host.out_fd, POLLOUT, 0};
                 poll(&out, 1, 1000);
                 continue;
             }
-            return;  // the terminal has gone; the next key read finds out
+            return count;  // the terminal has gone (the next key read finds out), or the run is ending
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
+        if (pending) SetPendingOutput(bytes, count);
     }
+    return 0;
 }
 
 void ReadSize() {
@@ -124,9 +130,10 @@ void SetWindowTop(std::uint8_t top) {
 void SendGathered() {
     if (TakePendingWritten()) host.gathered = 0;  // a stop has written them
     if (host.gathered == 0) return;
-    SendAll(buffers.frames, host.gathered);
+    // What a terminal that has gone did not take is dropped; what one left
+    // while the run ends waits for the restore, as pending output.
+    SendAll(buffers.frames, host.gathered, true);
     host.gathered = 0;
-    SetPendingOutput(nullptr, 0);
 }
 
 // The frame of length bytes just built after the gathered updates joins
@@ -134,9 +141,11 @@ void SendGathered() {
 // sent first. Called with the ending signals held.
 void AddGathered(std::size_t length) {
     if (host.gathered > 0 && host.gathered + length > kGatherBytes) {
-        SendAll(buffers.frames, host.gathered);
-        std::memmove(buffers.frames, buffers.frames + host.gathered, length);
-        host.gathered = 0;
+        SetPendingOutput(buffers.frames, host.gathered);
+        const std::size_t left = SendAll(buffers.frames, host.gathered, true);
+        // Whatever the terminal did not take stays before the new frame.
+        std::memmove(buffers.frames, buffers.frames + host.gathered - left, left + length);
+        host.gathered = left;
     }
     host.gathered += length;
 }
@@ -145,7 +154,8 @@ void ConsoleAppend(const char* bytes, std::size_t count) {
     if (host.console_length + count > kConsoleBytes) {
         HoldEndingSignals();
         SendGathered();
-        SendAll(buffers.console, host.console_length);
+        // Not after what a terminal left while the run ends (the restore's).
+        if (!EndingSignalHeld()) SendAll(buffers.console, host.console_length);
         ReleaseEndingSignals();
         host.console_length = 0;
     }
