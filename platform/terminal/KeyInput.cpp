@@ -124,6 +124,11 @@ bool InputKeyWaiting() {
     return input.queue.count > 0;
 }
 
+bool NoKeyCanCome() {
+    if (!input.input_ended && !input.in_is_tty) TakeInputNow();
+    return input.input_ended && input.queue.count == 0;
+}
+
 void InputSleep(std::uint16_t delay_ms) {
     const std::int64_t end_ms = NowMs() + delay_ms;
     for (;;) {

@@ -22,6 +22,11 @@ KeyResult ReadInputKey(KeyPress& key);
 bool KeyInputHungUp();
 // Whether a key is there, without waiting.
 bool InputKeyWaiting();
+// Whether no key can come any more: the input has ended and every key it
+// gave has been read, so the next key read answers at once. A script's
+// input (not a terminal) is looked at without waiting, so that its end is
+// known before the first key read; a terminal's ends only when it hangs up.
+bool NoKeyCanCome();
 // Waits delay_ms, or until a break.
 void InputSleep(std::uint16_t delay_ms);
 

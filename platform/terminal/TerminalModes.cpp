@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/dos/Console.h"
@@ -28,6 +29,11 @@ struct TerminalModesState {
     volatile sig_atomic_t resize_due = 0;
     volatile sig_atomic_t resume_due = 0;
     volatile sig_atomic_t tidy_stop = 0;    // the last stop passed through the restore
+    const char* volatile pending = nullptr; // output gathered and not yet sent
+    volatile sig_atomic_t pending_length = 0;
+    volatile sig_atomic_t pending_written = 0;  // a restore wrote it
+    volatile sig_atomic_t holding = 0;          // between HoldEndingSignals and the release
+    volatile sig_atomic_t held_signal = 0;      // the signal that came meanwhile, or 0
 };
 
 TerminalModesState modes;  // written only here
@@ -78,7 +84,21 @@ void Install(int signal_number, void (*handler)(int)) {
     _exit(128 + signal_number);  // a signal that did not end the run after all
 }
 
-void OnEndingSignal(int signal_number) { DieBy(signal_number); }
+// True when the signal is to wait for ReleaseEndingSignals: noted, and
+// the handler returns at once.
+bool HeldBack(int signal_number) {
+    if (modes.holding == 0) return false;
+    modes.held_signal = signal_number;
+    return true;
+}
+
+void OnEndingSignal(int signal_number) {
+    if (HeldBack(signal_number)) return;
+    DieBy(signal_number);
+}
+
+// A crash cannot wait: whatever is armed is written as it stands.
+void OnCrashSignal(int signal_number) { DieBy(signal_number); }
 
 void OnBreak(int) { NoteBreak(); }
 
@@ -105,7 +125,8 @@ void OnContinue(int) {
     modes.resume_due = 1;
 }
 
-void OnStop(int) {
+void OnStop(int signal_number) {
+    if (HeldBack(signal_number)) return;
     const int saved_errno = errno;
     RestoreTerminal();
     modes.tidy_stop = 1;
@@ -142,7 +163,7 @@ bool SaveTerminalModes(int tty_fd, int out_fd) {
     }
     // The restore is in place before the first change.
     for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal);
-    for (int signal_number : kCrashSignals) Install(signal_number, OnEndingSignal);
+    for (int signal_number : kCrashSignals) Install(signal_number, OnCrashSignal);
     InstallBreak();
     Install(SIGWINCH, OnResize);
     Install(SIGCONT, OnContinue);
@@ -178,10 +199,43 @@ void SetLeaveCodes(const char* codes, std::size_t count) {
     modes.leave_armed = 1;
 }
 
+void SetPendingOutput(const char* bytes, std::size_t count) {
+    modes.pending_length = 0;
+    modes.pending = bytes;
+    modes.pending_length = bytes == nullptr ? 0 : static_cast<sig_atomic_t>(count);
+}
+
+bool TakePendingWritten() {
+    if (modes.pending_written == 0) return false;
+    modes.pending_written = 0;
+    return true;
+}
+
+void HoldEndingSignals() {
+    modes.holding = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void ReleaseEndingSignals() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    modes.holding = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const int held = modes.held_signal;
+    if (held != 0) {
+        modes.held_signal = 0;
+        raise(held);  // its handler runs now, before raise returns
+    }
+}
+
+bool EndingSignalHeld() { return modes.held_signal != 0; }
+
 void RestoreTerminal() {
     // Nothing to write and no settings to put back (the keys came from a
     // script, the leave codes were sent with the last frame): no call.
-    if (modes.leave_armed == 0 && (modes.raw_active == 0 || modes.tty_fd < 0)) return;
+    if (modes.pending_length == 0 && modes.leave_armed == 0 &&
+        (modes.raw_active == 0 || modes.tty_fd < 0)) {
+        return;
+    }
     // A process group that is no longer in the foreground (the shell may
     // have taken the terminal back when a script around the program
     // stopped first) would be stopped by SIGTTOU instead of restoring:
@@ -191,6 +245,12 @@ void RestoreTerminal() {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
+    if (modes.pending_length != 0) {
+        const std::size_t count = static_cast<std::size_t>(modes.pending_length);
+        modes.pending_length = 0;
+        WriteAll(modes.out_fd, modes.pending, count);
+        modes.pending_written = 1;
+    }
     if (modes.leave_armed != 0) {
         modes.leave_armed = 0;
         const int index = modes.leave_index;

@@ -45,8 +45,27 @@ void EndKeyRead();
 inline constexpr std::size_t kLeaveBytes = 256;
 void SetLeaveCodes(const char* codes, std::size_t count);
 
-// Writes the leave codes once and puts the saved settings back. Safe to run
-// twice and from a signal handler.
+// Output the monitor has gathered and not yet sent (count bytes at bytes,
+// which stay where they are until the next call): the restore writes them
+// before the leave codes, so that a run a signal ends or stops loses none
+// of it. nullptr or 0 for none.
+void SetPendingOutput(const char* bytes, std::size_t count);
+// True once, after a restore has written the pending output (a stop did):
+// the monitor then no longer has it to send.
+bool TakePendingWritten();
+
+// While the monitor changes what the restore would write (its pending
+// output, the leave codes) or sends it, the signals that end or stop the
+// run (SIGTERM, SIGHUP, SIGQUIT, SIGTSTP) wait: their handlers only note
+// them, and the release acts on the one noted, as if it came then. No
+// system call either way. Not nested.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
+// A signal that ends or stops the run came while they were held.
+bool EndingSignalHeld();
+
+// Writes the pending output and the leave codes once and puts the saved
+// settings back. Safe to run twice and from a signal handler.
 void RestoreTerminal();
 
 // Ends the process as a hang-up does: restore, then SIGHUP. For the host,

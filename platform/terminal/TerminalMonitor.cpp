@@ -21,6 +21,12 @@
 namespace {
 
 constexpr std::size_t kConsoleBytes = 8192;  // console text held until the next update
+// Updates gathered while no key can come are sent before they would pass
+// this (and at the end): a pseudo-terminal passes its reader at most 4 KiB
+// at a time, so a larger write wakes the reader more than once and waits
+// for it; sent in writes of up to 4 KiB a 64-page listing takes 788 us
+// here, in writes of up to 6, 8 or 32 KiB 833 to 870 us.
+constexpr std::size_t kGatherBytes = 4096;
 constexpr std::uint8_t kPageRows = 25;
 constexpr std::uint8_t kPageColumns = 80;
 constexpr std::uint16_t kFewestRows = 24;  // a terminal with fewer gets the page as lines
@@ -47,6 +53,7 @@ struct TerminalHostState {
     const MachineState* machine = nullptr;  // the machine the last update showed
     bool last_page_drawn = false;       // as the last update was told
     std::size_t console_length = 0;     // of the console text not yet sent
+    std::size_t gathered = 0;           // bytes of updates in buffers.frames not yet sent
     unsigned console_column = 0;        // characters on the current console line
     TerminalOutputStats stats;
 };
@@ -59,29 +66,38 @@ struct TerminalBuffers {
     std::uint8_t shown[kVideoPageBytes];       // the page as the terminal shows it
     std::uint8_t lines_page[kVideoPageBytes];  // the page last written as lines
     char console[kConsoleBytes];               // console text not yet sent
-    char frame[kFrameBytes];                   // one update, sent in one write
+    // The updates not yet sent, in order, and room after them for one more:
+    // each is sent at once while a key may come, else before they would
+    // pass kGatherBytes, before a delay, and at the end.
+    char frames[kGatherBytes + kFrameBytes];
 };
 
 TerminalBuffers buffers;  // written only here
 
-void SendAll(const char* bytes, std::size_t count) {
-    if (count == 0) return;
+// Sends the bytes, however many writes it takes; returns how many were not
+// sent (the terminal has gone, or takes nothing more while a signal waits
+// to end the run). pending: they are the restore's pending output, which
+// then follows what is still to be sent.
+std::size_t SendAll(const char* bytes, std::size_t count, bool pending = false) {
+    if (count == 0) return 0;
     ++host.stats.writes;
     host.stats.bytes += count;
     while (count > 0) {
         const ssize_t written = write(host.out_fd, bytes, count);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
+            if (errno == EAGAIN && !EndingSignalHeld()) {
                 pollfd out{host.out_fd, POLLOUT, 0};
                 poll(&out, 1, 1000);
                 continue;
             }
-            return;  // the terminal has gone; the next key read finds out
+            return count;  // the terminal has gone (the next key read finds out), or the run is ending
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
+        if (pending) SetPendingOutput(bytes, count);
     }
+    return 0;
 }
 
 void ReadSize() {
@@ -109,9 +125,38 @@ void SetWindowTop(std::uint8_t top) {
     host.options.first_row = host.options.rows < kPageRows ? top : 1;
 }
 
+// The gathered updates, sent; from here on the restore has none to write.
+// Called with the ending signals held.
+void SendGathered() {
+    if (TakePendingWritten()) host.gathered = 0;  // a stop has written them
+    if (host.gathered == 0) return;
+    // What a terminal that has gone did not take is dropped; what one left
+    // while the run ends waits for the restore, as pending output.
+    SendAll(buffers.frames, host.gathered, true);
+    host.gathered = 0;
+}
+
+// The frame of length bytes just built after the gathered updates joins
+// them; when together they would pass kGatherBytes, those before it are
+// sent first. Called with the ending signals held.
+void AddGathered(std::size_t length) {
+    if (host.gathered > 0 && host.gathered + length > kGatherBytes) {
+        SetPendingOutput(buffers.frames, host.gathered);
+        const std::size_t left = SendAll(buffers.frames, host.gathered, true);
+        // Whatever the terminal did not take stays before the new frame.
+        std::memmove(buffers.frames, buffers.frames + host.gathered - left, left + length);
+        host.gathered = left;
+    }
+    host.gathered += length;
+}
+
 void ConsoleAppend(const char* bytes, std::size_t count) {
     if (host.console_length + count > kConsoleBytes) {
-        SendAll(buffers.console, host.console_length);
+        HoldEndingSignals();
+        SendGathered();
+        // Not after what a terminal left while the run ends (the restore's).
+        if (!EndingSignalHeld()) SendAll(buffers.console, host.console_length);
+        ReleaseEndingSignals();
         host.console_length = 0;
     }
     std::memcpy(buffers.console + host.console_length, bytes, count);
@@ -290,10 +335,13 @@ void AppendLines(RenderOutput& out, const MachineState& machine, bool again) {
     host.lines_shown = true;
 }
 
-// Builds one frame into buffers.frame: what the terminal needs to show the
-// page, and (finishing) the codes that leave it tidy. Returns its length.
+// Builds one frame into buffers.frames after the updates gathered there:
+// what the terminal needs to show the page, and (finishing) the codes that
+// leave it tidy. Returns its length. Called with the ending signals held.
 std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finishing) {
-    RenderOutput out{buffers.frame, sizeof buffers.frame, 0, false};
+    if (TakePendingWritten()) host.gathered = 0;  // a stop has written them
+    if (host.gathered > kGatherBytes) SendGathered();  // room for a frame of any size
+    RenderOutput out{buffers.frames + host.gathered, kFrameBytes, 0, false};
     // Console text first: it was written before anything on the page.
     if (host.console_length > 0) {
         const std::size_t count =
@@ -380,41 +428,80 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     return out.length;
 }
 
+// Whether someone may still answer: then an update goes out at once, as
+// they are looking at it. Once no key can come the program goes on by
+// itself, and its updates are gathered.
+bool KeyMayCome() { return !KeyInputEnded() && !NoKeyCanCome(); }
+
+// The update is added to those gathered; the restore, should a signal end
+// the run, writes them all before its leave codes.
 void OnUpdate(const MachineState& machine, bool page_drawn) {
     host.machine = &machine;
     host.last_page_drawn = page_drawn;
+    HoldEndingSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, false);
-    if (length == 0) return;
-    if (host.region_open) {
-        ArmLeave();
-    } else {
-        SetLeaveCodes(nullptr, 0);  // lines need nothing put back
+    if (length > 0) {
+        AddGathered(length);
+        ++host.stats.frames;
+        host.stats.last_frame_bytes = length;
+        if (host.region_open) {
+            ArmLeave();
+        } else {
+            SetLeaveCodes(nullptr, 0);  // lines need nothing put back
+        }
+        SetPendingOutput(buffers.frames, host.gathered);
     }
-    SendAll(buffers.frame, length);
-    ++host.stats.frames;
-    host.stats.last_frame_bytes = length;
+    if (KeyMayCome()) SendGathered();
+    ReleaseEndingSignals();
 }
 
 void OnFinish(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
+    HoldEndingSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, true);
-    SetLeaveCodes(nullptr, 0);  // the frame itself leaves the terminal tidy
-    SendAll(buffers.frame, length);
+    AddGathered(length);
     if (length > 0) {
         ++host.stats.frames;
         host.stats.last_frame_bytes = length;
     }
+    SetLeaveCodes(nullptr, 0);  // the last frame itself leaves the terminal tidy
+    SetPendingOutput(buffers.frames, host.gathered);
+    SendGathered();
     RestoreTerminal();
+    ReleaseEndingSignals();  // a signal that came meanwhile finds nothing to put back
 }
 
-// A resize or a resume while the program waits: the page is shown again now.
+// A delay shows the page while it lasts: what is gathered goes out first.
+void OnSleep(std::uint16_t delay_ms) {
+    if (host.gathered > 0) {
+        HoldEndingSignals();
+        SendGathered();
+        ReleaseEndingSignals();
+    }
+    InputSleep(delay_ms);
+}
+
+// A resize or a resume while the program waits: the page is shown again
+// now, also during a delay once no key can come.
 void ServiceTerminalEvents() {
     if ((host.region_open || host.lines_shown) && host.machine != nullptr) {
         OnUpdate(*host.machine, host.last_page_drawn);
+        if (host.gathered > 0) {
+            HoldEndingSignals();
+            SendGathered();
+            ReleaseEndingSignals();
+        }
     }
 }
 
 KeyResult OnReadKey(KeyPress& key) {
+    if (host.gathered > 0 && KeyMayCome()) {
+        // Never the case after an update, which has just looked: a key
+        // read that may wait shows the screen first.
+        HoldEndingSignals();
+        SendGathered();
+        ReleaseEndingSignals();
+    }
     BeginKeyRead();
     const KeyResult result = ReadInputKey(key);
     EndKeyRead();
@@ -481,6 +568,7 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.redraw_due = true;
     host.console_length = 0;
     host.console_column = 0;
+    host.gathered = 0;
     host.cursor_shown = false;
     host.shown_colours = choice.colours;
     // Saving the keyboard's settings is what finds whether it is a terminal.
@@ -488,7 +576,7 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     EnterRawMode();
     TakeResize();  // the size was just read
     monitor = Monitor{OnConsoleText, OnUpdate, OnFinish};
-    keyboard = Keyboard{OnReadKey, InputKeyWaiting, InputSleep};
+    keyboard = Keyboard{OnReadKey, InputKeyWaiting, OnSleep};
     return true;
 }
 

@@ -562,6 +562,30 @@ unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned 
     return column;
 }
 
+// In an update, after the cell at column was drawn: the changed cells right
+// after it whose attribute is its own on the screen and on the page and
+// whose glyph changes, drawn as DrawCell would draw them with the pen there
+// and the style in force, so only their glyphs go out (a blank among them
+// takes the pen's foreground, bold and blink, which are the attribute's).
+// Returns the last column drawn.
+unsigned DrawChangedRun(const std::uint8_t* shown_row, const std::uint8_t* now_row, unsigned column,
+                        unsigned columns, const CellLooks& looks, const RenderOptions& options,
+                        TerminalPen& pen, std::uint32_t pen_style, RenderOutput& out) {
+    const std::uint8_t attr = now_row[column * 2 + 1];
+    const std::uint32_t attr_look = looks.attrs[attr];
+    if ((attr_look & kShows) == 0 || (attr_look & 0xFFFFFF) != pen_style) return column;
+    for (unsigned next = column + 1; next < columns && pen.column_known; ++next) {
+        const std::uint8_t* was = shown_row + next * 2;
+        const std::uint8_t* now = now_row + next * 2;
+        if (now[1] != attr || was[1] != attr || now[0] == was[0]) break;
+        const std::uint32_t glyph = PackedGlyphOf(now[0], looks.utf8);
+        if (glyph == PackedGlyphOf(was[0], looks.utf8)) break;  // two glyphs with one stand-in
+        AppendPackedGlyph(out, pen, glyph, options);
+        column = next;
+    }
+    return column;
+}
+
 // Draws, in reading order, the cells of rows first to last of now that look
 // different from what the terminal shows: shown, or (shown nullptr) erased
 // lines. Rows, and runs of four cells, whose bytes have not changed are
@@ -598,6 +622,9 @@ void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std:
                 continue;
             }
             DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, pen_style, out);
+            if (shown_row != nullptr) {
+                column = DrawChangedRun(shown_row, now_row, column, columns, looks, options, pen, pen_style, out);
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -354,6 +355,91 @@ TEST_F(TerminalMonitorOnPty, DumbTerminalGetsLinesAndGivesKeys) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
+// Page n of a run of pages whose first row differs in every cell, in glyph
+// and colour, so that an update is about 2 KiB (a few pass the monitor's
+// room for gathering them) and one lost or sent out of turn changes the
+// bytes.
+void PatternPage(MachineState& machine, int n) {
+    for (std::size_t cell = 0; cell < kVideoPageBytes / 2; ++cell) {
+        const std::size_t shift = cell < 80 ? static_cast<std::size_t>(n) : 0;
+        machine.colour_page[cell * 2] = static_cast<std::uint8_t>('A' + (cell + shift * 7) % 26);
+        machine.colour_page[cell * 2 + 1] = static_cast<std::uint8_t>((cell * 5 + shift * 3) % 127 + 1);
+    }
+    Put(machine, 1, 1, ("page " + std::to_string(n)).c_str(), 0x1F);
+    machine.cursor_start = 0x20;
+    machine.cursor_row = 24;
+    machine.cursor_column = 1;
+}
+
+constexpr int kPatternPages = 8;
+
+// Once no key can come (the keys' input is at its end) the updates are
+// gathered: nothing reaches the terminal until they pass the room kept for
+// them or the run ends, and then exactly the bytes that updates sent one
+// by one (while a key may come) would have been, in fewer writes.
+TEST_F(TerminalMonitorOnPty, UpdatesGatheredOnceNoKeyCanComeAreSentWholeAndInOrder) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // The terminal passes the bytes on as they are, also when the keys are
+    // not its own and so it is not put in raw mode.
+    termios settings{};
+    ASSERT_EQ(tcgetattr(slave_, &settings), 0);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0);
+    static MachineState machine;
+    struct Run {
+        std::string bytes;
+        std::uint32_t writes = 0;
+        std::uint32_t frames = 0;
+        std::string before_finish;  // what had arrived before the last update
+    };
+    auto run_pages = [&](int in_fd) {
+        Run run;
+        const TerminalOutputStats before = TerminalStats();
+        Monitor monitor{};
+        Keyboard keyboard{};
+        EXPECT_TRUE(StartTerminalHost(in_fd, slave_, monitor, keyboard));
+        for (int n = 1; n <= kPatternPages; ++n) {
+            PatternPage(machine, n);
+            monitor.update(machine, true);
+        }
+        run.before_finish = NewOutput();
+        PatternPage(machine, kPatternPages + 1);
+        monitor.finish(machine, true);
+        run.bytes = run.before_finish + NewOutput();
+        run.writes = TerminalStats().writes - before.writes;
+        run.frames = TerminalStats().frames - before.frames;
+        return run;
+    };
+    // A key may come: the keys are the terminal's.
+    const Run one_by_one = run_pages(slave_);
+    const int no_keys = open("/dev/null", O_RDONLY);
+    ASSERT_GE(no_keys, 0);
+    // Every frame opens the region afresh: the cursor is put back where
+    // the first run began.
+    const Run gathered = run_pages(no_keys);
+    close(no_keys);
+
+    EXPECT_EQ(one_by_one.frames, static_cast<std::uint32_t>(kPatternPages + 1));
+    EXPECT_EQ(one_by_one.writes, one_by_one.frames);
+    EXPECT_EQ(gathered.frames, one_by_one.frames);
+    EXPECT_LT(gathered.writes, gathered.frames);
+    EXPECT_GT(gathered.writes, 1u);  // the room was passed on the way
+    EXPECT_LT(gathered.before_finish.size(), one_by_one.before_finish.size());
+    // The first run ended below its region and the second opened one there:
+    // the two runs' bytes are the same but for where the region opens,
+    // which is the same code. Compared whole:
+    ASSERT_EQ(gathered.bytes.size(), one_by_one.bytes.size());
+    EXPECT_TRUE(gathered.bytes == one_by_one.bytes) << "the gathered updates came otherwise";
+
+    TerminalModel model(30, 80);
+    model.Feed(gathered.bytes);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    EXPECT_EQ(model.Row(0).substr(0, 6), "page " + std::to_string(kPatternPages + 1));
+    EXPECT_TRUE(model.CursorVisible());
+}
+
 }  // namespace
 
 namespace {
@@ -386,6 +472,69 @@ TEST(TerminalMonitorEnds, HangUpDuringAKeyReadIsItsAnswer) {
                     if (!KeyInputHungUp()) _exit(4);
                 }),
                 testing::ExitedWithCode(0), "");
+}
+
+// A signal that ends a run whose updates are gathered: the restore sends
+// them all, then leaves the terminal tidy below them, and the run ends by
+// the signal. The child's output is read here as it comes.
+TEST(TerminalMonitorEnds, SigtermWhileUpdatesAreGatheredSendsThemFirst) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &size);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(master);
+        setenv("TERM", "xterm", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        const int no_keys = open("/dev/null", O_RDONLY);
+        Monitor monitor{};
+        Keyboard keyboard{};
+        if (!StartTerminalHost(no_keys, slave, monitor, keyboard)) _exit(91);
+        static MachineState machine;
+        for (int n = 1; n <= kPatternPages; ++n) {
+            PatternPage(machine, n);
+            monitor.update(machine, true);
+        }
+        raise(SIGTERM);
+        _exit(0);
+    }
+    close(slave);
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(master, buffer, sizeof buffer);
+        if (count <= 0) break;  // EIO: the child's end of the terminal is closed
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+
+    TerminalModel model(25, 80);
+    model.Feed(output);
+    EXPECT_TRUE(model.Faults().empty()) << model.Faults().front();
+    // The last page, its row 1 gone up as the cursor went below row 25.
+    ASSERT_FALSE(model.Scrollback().empty());
+    EXPECT_EQ(model.Scrollback().back().substr(0, 6), "page " + std::to_string(kPatternPages));
+    static MachineState last;
+    PatternPage(last, kPatternPages);
+    for (int row = 0; row < 24; ++row) {
+        EXPECT_EQ(model.Row(row).substr(0, 1),
+                  std::string(1, static_cast<char>(last.colour_page[(row + 1) * 160]))) << row;
+    }
+    EXPECT_TRUE(model.CursorVisible());
+    EXPECT_TRUE(model.Autowrap());
+    EXPECT_EQ(model.CursorColumn(), 0);
+    EXPECT_EQ(model.CursorRow(), 24);  // below the region, which has scrolled up one line
 }
 
 TEST(TerminalMonitorEnds, SigtermAtAPromptEndsWithItsOwnStatus) {
