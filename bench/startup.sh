@@ -71,9 +71,25 @@ record_output() {  # TABLE NAME
 }
 record_output "$work/f2046.dbf" f2046
 record_output "$work/five.dbf" five
+# The same for the 128-field run on a terminal: its bytes and writes (strace
+# inside script(1), which gives it a terminal of 80 x 25), replayed on a
+# pseudo-terminal. Every byte shows in the record as \xHH.
+record_pty_output() {
+  env "${colour_env[@]}" script -qc "stty rows 25 cols 80; strace -o $work/pty.trace -xx -s 1000000 -e trace=write $program $wide </dev/null" /dev/null >/dev/null
+  : >"$work/pty.out"
+  : >"$work/pty.plan"
+  local line hex
+  while IFS= read -r line; do
+    hex=${line#write(1, \"}
+    hex=${hex%%\", *}
+    printf '%b' "$hex" >>"$work/pty.out"
+    echo "write $((${#hex} / 4))" >>"$work/pty.plan"
+  done < <(grep '^write(1, "' "$work/pty.trace")
+}
 
 # Drawn on a terminal: colour, 24-bit, UTF-8, the terminal 80 x 25.
 colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
+record_pty_output
 
 cases=(
   program pipe "$program" "$wide" --
@@ -86,7 +102,8 @@ cases=(
   sparse-2gb pipe "$program" "$work/sparse.dbf" --
   fields-2046 pipe "$program" "$work/f2046.dbf" --
   output-2046 pipe "$work/replay" "$work/f2046.out" "$work/f2046.plan" --
-  output-five pipe "$work/replay" "$work/five.out" "$work/five.plan"
+  output-five pipe "$work/replay" "$work/five.out" "$work/five.plan" --
+  output-pty pty "$work/replay" "$work/pty.out" "$work/pty.plan"
 )
 have_dbview=0
 if [ -x /usr/bin/dbview ]; then
@@ -124,6 +141,10 @@ awk -v run="$(median_of fields-2046)" -v out="$(median_of output-2046)" -v five=
   share = run > five ? 100 * (out - out5) / (run - five) : 0
   printf "%-52s %5.0f us of %.0f us (%.0f%%)\n", "  of what 2046 fields take beyond 5 fields", out - out5, run - five, share
   printf "%-52s %5.2f\n", "  least ratio the output leaves (5 fields + it) / 5", (five + out - out5) / five
+}'
+awk -v out="$(median_of output-pty)" -v probe="$(median_of probe)" -v bytes="$(wc -c <"$work/pty.out")" \
+  -v writes="$(grep -c '^write' "$work/pty.plan")" 'BEGIN {
+  printf "%-52s %5.0f us, / the probe (pipe) %.2f\n", "128 fields on a terminal: the output alone (" bytes " bytes, " writes " writes)", out, out / probe
 }'
 peak=0
 for label in program program-inst program-pty pty-inst five sparse-2gb fields-2046; do
