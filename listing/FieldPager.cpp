@@ -1,7 +1,6 @@
-// The field pager: writes the field rows page by page on the listing screen
-// (its field rows cleared for each page), with the key prompt on row 25
-// between full pages, and a notice in place of the next row when the table
-// could not be read to its end.
+// The field pager: writes the field rows page by page on the listing screen,
+// with the key prompt on row 25 between full pages, and a notice in place of
+// the next row when the table could not be read to its end.
 #include "listing/FieldPager.h"
 
 #include <bit>
@@ -18,7 +17,6 @@
 #include "screen/CellOutput.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
-#include "screen/TextShaping.h"
 #include "table/DbfStructure.h"
 
 namespace {
@@ -28,7 +26,6 @@ constexpr std::int16_t kFieldsPerColumn = 16;
 constexpr std::uint8_t kLeftColumn = 3;
 constexpr std::uint8_t kRightColumn = 43;
 constexpr std::uint8_t kFirstRow = 8;
-
 
 // Where field i (1-based) stands on its page.
 struct Place {
@@ -46,74 +43,114 @@ void Write(std::uint16_t column, std::uint16_t row, const ShortText<>& text) {
     WriteAt(column, row, ActiveScheme.data.fg, ActiveScheme.data.bg, text);
 }
 
+// A page's field rows are made in memory and moved to the screen in one
+// block when the page is done: rows 8 to 23 whole, as ShowSummary drew
+// them (the frame's sides and the divider between the columns stay as they
+// are), each cell as the video buffer holds it: the character in the low
+// byte, the attribute in the high one, stored low byte first.
+static_assert(std::endian::native == std::endian::little, "a cell is one little-endian word");
+
+constexpr std::uint16_t kScreenColumns = 80;
+constexpr std::uint16_t kPageCells = kFieldsPerColumn * kScreenColumns;
+
+struct FieldPage {
+    std::uint16_t cells[kPageCells];
+};
+
 // A field's cells on its row, from the name's column to the last one the
 // decimals can take (x to x + 36): the four items in the data pair over
-// blanks in the frame pair, as on a field row the listing screen left
-// blank. Made whole in memory and moved to the screen in one block, it
-// replaces whatever field the row showed on the page before.
+// blanks in the frame pair.
 constexpr std::uint8_t kFieldCells = 37;
 constexpr std::uint8_t kTypeOffset = 25;
 constexpr std::uint8_t kLengthOffset = 29;
 constexpr std::uint8_t kDecimalsOffset = 34;
 
-// Each cell as the video buffer holds it: the character in the low byte,
-// the attribute in the high one, stored low byte first.
-static_assert(std::endian::native == std::endian::little, "a cell is one little-endian word");
+// The cells of the field at place k (0 to 31) of the page.
+std::uint16_t* FieldCellsAt(FieldPage& page, std::int16_t k) {
+    const std::uint8_t column = k < kFieldsPerColumn ? kLeftColumn : kRightColumn;
+    return page.cells + (k % kFieldsPerColumn) * kScreenColumns + (column - 1);
+}
 
-struct FieldCells {
-    std::uint16_t cells[kFieldCells];
+std::uint8_t* PageOnScreen() { return VideoBuffer(ScreenAdapter.segment) + CellOffset(1, kFirstRow); }
+
+// A byte's decimal digits (its NumberText, 1 to 3 characters) in the two
+// forms a field row shows them: right-justified in three characters (the
+// length) and from the first of three (the decimals). Eight bytes, so that
+// an entry of the table below is found with one shift.
+struct ByteDigits {
+    std::uint8_t right[3];  // blanks in front of the digits
+    std::uint8_t count;     // digits, 1 to 3
+    std::uint8_t left[4];   // blanks after the digits (the fourth is always one)
 };
 
-// A field row's cells before its items are put in, the same for every
-// field: blanks in the frame pair, and the items' attribute in the high
-// byte of a cell.
-struct FieldRowStart {
-    FieldCells blank;
-    std::uint16_t item_attr;
+constexpr std::uint8_t Digit(unsigned n) { return static_cast<std::uint8_t>('0' + n); }
+
+constexpr ByteDigits DigitsOf(std::uint8_t value) {
+    if (value < 10) return {{' ', ' ', Digit(value)}, 1, {Digit(value), ' ', ' ', ' '}};
+    if (value < 100) {
+        const std::uint8_t tens = Digit(value / 10);
+        const std::uint8_t ones = Digit(value % 10);
+        return {{' ', tens, ones}, 2, {tens, ones, ' ', ' '}};
+    }
+    const std::uint8_t hundreds = Digit(value / 100);
+    const std::uint8_t tens = Digit(value / 10 % 10);
+    const std::uint8_t ones = Digit(value % 10);
+    return {{hundreds, tens, ones}, 3, {hundreds, tens, ones, ' '}};
+}
+
+// Every byte's digits, made when the program is built (2 KiB of read-only
+// data), so that a field row takes its length and decimals from it.
+struct DigitsTable {
+    ByteDigits of[256];
 };
 
-FieldRowStart FieldRowStartOf(const ActiveSchemeState& scheme) {
-    FieldRowStart start;
-    const auto blank = static_cast<std::uint16_t>(MakeAttr(scheme.frame.fg, scheme.frame.bg) << 8 | ' ');
-    for (std::uint16_t& cell : start.blank.cells) cell = blank;
-    start.item_attr = static_cast<std::uint16_t>(MakeAttr(scheme.data.fg, scheme.data.bg) << 8);
-    return start;
+constexpr DigitsTable MakeDigitsTable() {
+    DigitsTable table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        table.of[value] = DigitsOf(static_cast<std::uint8_t>(value));
+    }
+    return table;
 }
 
-// The name from the row's first cell: eleven characters at most, which
-// leave the type's cell free.
-void PutName(FieldCells& field, std::uint16_t attr, const ShortText<11>& name) {
-    static_assert(ShortText<11>::capacity < kTypeOffset);
-    for (std::size_t k = 0; k < name.length; ++k) field.cells[k] = static_cast<std::uint16_t>(attr | name.chars[k]);
-}
+constexpr DigitsTable kDigits = MakeDigitsTable();
+static_assert(sizeof(ByteDigits) == 8);
 
-// A byte's decimal digits (its NumberText, 1 to 3 characters) put in
-// straight, the last one before cell end.
-void PutDigits(FieldCells& field, std::uint8_t end, std::uint16_t attr, std::uint8_t value) {
-    std::uint8_t at = end;
-    do {
-        field.cells[--at] = static_cast<std::uint16_t>(attr | ('0' + value % 10));
-        value = static_cast<std::uint8_t>(value / 10);
-    } while (value != 0);
-}
-
-std::uint8_t DigitCount(std::uint8_t value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
-
-// The four items: the name as it is shown, the type letter, the length
+// The four items of field i on its row of the page, in the items'
+// attribute (high byte): the name as it is shown (eleven characters at
+// most, which leave the type's cell free), the type letter, the length
 // right-justified in three cells with blanks in front (as RightJustify of
-// its NumberText, in the items' colours), the decimals from their column.
-void WriteFieldRow(std::int16_t i, Place at, const FieldRowStart& start) {
+// its NumberText), the decimals from their column. The name's and the
+// decimals' cells that the field leaves free are blanks in the frame pair;
+// the cells between the items are never written, so they stay the blanks
+// ShowSummary drew.
+void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
+    const ShortText<11> name = ShownFieldName(i);
+    static_assert(ShortText<11>::capacity < kTypeOffset);
+    for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) cells[k] = blank;
+    for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) {
+        if (k == name.length) break;
+        cells[k] = static_cast<std::uint16_t>(attr | name.chars[k]);
+    }
     const FieldDescriptor& descriptor = FieldTable.fields[i];
-    const std::uint16_t attr = start.item_attr;
-    FieldCells field = start.blank;
-    PutName(field, attr, ShownFieldName(i));
-    field.cells[kTypeOffset] = static_cast<std::uint16_t>(attr | descriptor.type);
-    for (std::uint8_t k = 0; k < 3; ++k) field.cells[kLengthOffset + k] = static_cast<std::uint16_t>(attr | ' ');
-    PutDigits(field, kLengthOffset + 3, attr, descriptor.length);
-    PutDigits(field, static_cast<std::uint8_t>(kDecimalsOffset + DigitCount(descriptor.decimals)), attr,
-              descriptor.decimals);
-    CopyToScreen(reinterpret_cast<const std::uint8_t*>(field.cells),
-                 VideoBuffer(ScreenAdapter.segment) + CellOffset(at.column, at.row), kFieldCells);
+    cells[kTypeOffset] = static_cast<std::uint16_t>(attr | descriptor.type);
+    const ByteDigits& length = kDigits.of[descriptor.length];
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        cells[kLengthOffset + k] = static_cast<std::uint16_t>(attr | length.right[k]);
+    }
+    const ByteDigits& decimals = kDigits.of[descriptor.decimals];
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        const auto digit = static_cast<std::uint16_t>(attr | decimals.left[k]);
+        cells[kDecimalsOffset + k] = k < decimals.count ? digit : blank;
+    }
+}
+
+// The field rows of places from to 31 blank in the frame pair again, as on
+// a fresh listing screen: the rows a last page leaves without a field.
+void ClearPlaces(FieldPage& page, std::int16_t from, std::uint16_t blank) {
+    for (std::int16_t k = from; k < kFieldsPerPage; ++k) {
+        std::uint16_t* cells = FieldCellsAt(page, k);
+        for (std::uint8_t c = 0; c < kFieldCells; ++c) cells[c] = blank;
+    }
 }
 
 // How many fields are listed: the field count (every count a header length
@@ -153,14 +190,13 @@ ShortText<> ReadNotice() {
 }
 
 // The page prompt: waits for one key press. Esc or Ctrl-C ends the run;
-// any other key readies the field rows for the next page, which holds
-// next_fields fields: those rows are written whole, so only the ones after
-// them are cleared. When no key can come (the keys piped in are used up,
-// or nobody sees the prompt) the listing goes on by itself to its last
-// page, as a pager whose output is not a terminal does.
-void PagePrompt(std::int16_t next_fields) {
-    WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg,
-                 "Any Key to Continue [ESC to Quit]");
+// any other key lets the next page be shown. When no key can come (the
+// keys piped in are used up, or nobody sees the prompt) the listing goes on
+// by itself to its last page, as a pager whose output is not a terminal
+// does.
+void PagePrompt() {
+    static constexpr ShortText<> kPrompt = "Any Key to Continue [ESC to Quit]";
+    WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg, kPrompt);
     const std::uint8_t key = ReadKey();
     if (key == kKeyExtended) ReadKey();  // the scan code belongs to the same key press
     GotoXY(1, 25);
@@ -169,11 +205,30 @@ void PagePrompt(std::int16_t next_fields) {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }
-    if (next_fields < kFieldsPerPage) {
-        const auto rows_left = static_cast<std::uint8_t>(next_fields < kFieldsPerColumn ? next_fields : kFieldsPerColumn);
-        const auto rows_right = static_cast<std::uint8_t>(next_fields - rows_left);
-        ClearFieldRows(static_cast<std::uint8_t>(kFirstRow + rows_left),
-                       static_cast<std::uint8_t>(kFirstRow + rows_right));
+}
+
+// The pages of fields 1 to listed (1 or more), each made in memory over
+// the field rows ShowSummary drew and then moved to the screen, with a
+// prompt between them.
+void ListPages(std::int16_t listed) {
+    const ColourPair frame = ActiveScheme.frame;
+    const ColourPair data = ActiveScheme.data;
+    const auto blank = static_cast<std::uint16_t>(MakeAttr(frame.fg, frame.bg) << 8 | ' ');
+    const auto attr = static_cast<std::uint16_t>(MakeAttr(data.fg, data.bg) << 8);
+    FieldPage page;
+    CopyFromScreen(PageOnScreen(), reinterpret_cast<std::uint8_t*>(page.cells), kPageCells);
+    for (std::int16_t first = 1; first <= listed; first = static_cast<std::int16_t>(first + kFieldsPerPage)) {
+        if (first > 1) PagePrompt();
+        const std::int16_t left = static_cast<std::int16_t>(listed - first + 1);
+        const std::int16_t on_page = left < kFieldsPerPage ? left : kFieldsPerPage;
+        std::uint16_t* cells = FieldCellsAt(page, 0);
+        for (std::int16_t k = 0; k < on_page; ++k) {
+            if (k == kFieldsPerColumn) cells = FieldCellsAt(page, k);
+            PutField(cells, static_cast<std::int16_t>(first + k), attr, blank);
+            cells += kScreenColumns;
+        }
+        if (first > 1) ClearPlaces(page, on_page, blank);  // the first page's rows are all fresh
+        CopyToScreen(reinterpret_cast<const std::uint8_t*>(page.cells), PageOnScreen(), kPageCells);
     }
 }
 
@@ -182,15 +237,7 @@ void PagePrompt(std::int16_t next_fields) {
 void ListFields() {
     ShowSummary();
     const std::int16_t listed = FieldsListed();
-    const FieldRowStart start = FieldRowStartOf(ActiveScheme);
-    for (std::int16_t i = 1; i <= listed; ++i) {
-        WriteFieldRow(i, PlaceOf(i), start);
-        if (i % kFieldsPerPage == 0 && i < listed) {
-            const std::int16_t next_fields = listed - i < kFieldsPerPage ? static_cast<std::int16_t>(listed - i)
-                                                                   : kFieldsPerPage;
-            PagePrompt(next_fields);
-        }
-    }
+    if (listed >= 1) ListPages(listed);
     // The notice takes the next row, unless that row would begin a new page.
     if (!ReadStatus.ok && (listed < 1 || listed % kFieldsPerPage != 0)) {
         const Place at = PlaceOf(static_cast<std::int16_t>(listed < 1 ? 1 : listed + 1));

@@ -188,10 +188,3 @@ void ShowSummary() {
     DrawSummaryBox(ColourSet{ActiveScheme.frame, ActiveScheme.data, ActiveScheme.label}, 1, 1, 80, 24, shown);
     DrawColumnFrame();
 }
-
-void ClearFieldRows(std::uint8_t left_top, std::uint8_t right_top) {
-    // The summary box's inside is filled in the frame's colours.
-    const ColourPair frame = ActiveScheme.frame;
-    FillRect(2, left_top, kDividerLeft - 1, kFieldRowsBottom, frame.fg, frame.bg);
-    FillRect(kDividerRight + 1, right_top, 79, kFieldRowsBottom, frame.fg, frame.bg);
-}

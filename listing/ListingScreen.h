@@ -31,11 +31,3 @@ void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t to
 // 24 with the table's path and header values, and the column headings and
 // divider below it, in the ActiveScheme.
 void ShowSummary();
-
-// The field rows of both columns (rows 8 to 23, inside the frame and the
-// divider) blank again, as ShowSummary leaves them: the rest of the screen
-// is the same for every page, so this turns a page into a fresh one. Rows
-// above left_top in the left column and above right_top in the right one
-// are left as they are.
-inline constexpr std::uint8_t kFieldRowsTop = 8;
-void ClearFieldRows(std::uint8_t left_top = kFieldRowsTop, std::uint8_t right_top = kFieldRowsTop);

@@ -63,6 +63,49 @@ TEST(FieldPager, LengthsDecimalsNamesAndTypeBytes) {
     EXPECT_EQ(CharAt(result.screen, 28, 11), 0);
 }
 
+// Every byte value as a length (right-justified in three cells) and as a
+// decimal count (from its column, blanks after it): 256 fields, field v of
+// length v and decimals 255 - v, each page seen at its prompt.
+TEST(FieldPager, EveryLengthAndDecimalCount) {
+    ListingCase listing = CustomerCase();
+    listing.table.fields.clear();
+    for (int v = 0; v < 256; ++v) {
+        listing.table.fields.push_back({"F" + std::to_string(v), 'N', static_cast<std::uint8_t>(v),
+                                        static_cast<std::uint8_t>(255 - v), 0});
+    }
+    const auto padded = [](const std::string& digits, bool right) {
+        const std::string blanks(3 - digits.size(), ' ');
+        return right ? blanks + digits : digits + blanks;
+    };
+    for (int page = 0; page < 8; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page + 1);
+        TestMachineSetup setup;
+        setup.keys.assign(static_cast<std::size_t>(page), ' ');
+        if (page < 7) setup.keys.push_back(27);
+        const TestMachineResult result = RunListing(listing, setup);
+        for (int place = 0; place < 32; ++place) {
+            const int v = page * 32 + place;
+            SCOPED_TRACE(v);
+            const int x = place < 16 ? 3 : 43;
+            const int y = 8 + place % 16;
+            std::string length;
+            std::string decimals;
+            for (int c = 0; c < 3; ++c) {
+                length += static_cast<char>(CharAt(result.screen, x + 29 + c, y));
+                decimals += static_cast<char>(CharAt(result.screen, x + 34 + c, y));
+            }
+            const std::string decimal_digits = std::to_string(255 - v);
+            EXPECT_EQ(length, padded(std::to_string(v), true));
+            EXPECT_EQ(decimals, padded(decimal_digits, false));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(AttrAt(result.screen, x + 29 + c, y), 0x0F);
+                const bool digit = c < static_cast<int>(decimal_digits.size());
+                EXPECT_EQ(AttrAt(result.screen, x + 34 + c, y), digit ? 0x0F : 0x09) << "decimals cell " << c;
+            }
+        }
+    }
+}
+
 // A name in UTF-8 shows in its own characters, each by its code page 437
 // glyph or the stand-in; one that is not UTF-8 shows its bytes (FFh being
 // the no-break space).

@@ -2,7 +2,6 @@
 // colours, drawn by ShowSummary on the test machine.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -242,43 +241,6 @@ TEST(ListingScreen, RepaintsOverFieldRows) {
     for (int row = 1; row <= 24; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(AttrRow(twice.screen, row), AttrRow(once.screen, row));
-    }
-}
-
-// A page's field rows cleared for the next give the screen a fresh summary
-// gives: every cell of rows 1 to 24, characters and attributes, in the
-// scheme the colour screen chose and in another, over field rows full of
-// text in other colours (up to the divider and the frame on either side).
-void SummaryFieldRowsWrittenThenCleared() {
-    ShowSummary();
-    const ShortText<> filler = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";  // 38 cells
-    for (std::uint16_t row = 8; row <= 23; ++row) {
-        WriteAt(2, row, 14, 4, filler);
-        WriteAt(42, row, 10, 1, filler);
-    }
-    ClearFieldRows();
-}
-
-TEST(ListingScreen, ClearedFieldRowsAreAFreshPage) {
-    const std::optional<ActiveSchemeState> schemes[] = {
-        std::nullopt,
-        ActiveSchemeState{{14, 1}, {2, 0}, {0, 7}},
-    };
-    for (const auto& scheme : schemes) {
-        SCOPED_TRACE(scheme ? "frame 14 on 1" : "the default scheme");
-        ListingCase fresh = SummaryOnly(CustomerCase());
-        fresh.scheme = scheme;
-        ListingCase cleared = CustomerCase();
-        cleared.scheme = scheme;
-        cleared.step = SummaryFieldRowsWrittenThenCleared;
-        const TestMachineResult want = RunListing(fresh, MarkedSetup());
-        const TestMachineResult got = RunListing(cleared, MarkedSetup());
-        for (int row = 1; row <= 24; ++row) {
-            SCOPED_TRACE(row);
-            const auto at = static_cast<std::ptrdiff_t>((row - 1) * 160);
-            EXPECT_TRUE(std::equal(got.screen.begin() + at, got.screen.begin() + at + 160, want.screen.begin() + at));
-        }
-        EXPECT_EQ(Rows(got.screen, 1, 24), Rows(want.screen, 1, 24));
     }
 }
 
