@@ -64,6 +64,11 @@ constexpr std::uint8_t kFieldCells = 37;
 constexpr std::uint8_t kTypeOffset = 25;
 constexpr std::uint8_t kLengthOffset = 29;
 constexpr std::uint8_t kDecimalsOffset = 34;
+// The name's cells are blanked before the name is written: twelve of them,
+// the eleven a name can take and the blank after them, a whole number of
+// eight-byte words.
+constexpr std::uint8_t kNameBlanks = 12;
+static_assert(kNameBlanks > ShortText<11>::capacity && kNameBlanks < kTypeOffset);
 
 // The cells of the field at place k (0 to 31) of the page.
 std::uint16_t* FieldCellsAt(FieldPage& page, std::int16_t k) {
@@ -126,7 +131,7 @@ static_assert(sizeof(ByteDigits) == 8);
 void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
     const ShortText<11> name = ShownFieldName(i);
     static_assert(ShortText<11>::capacity < kTypeOffset);
-    for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) cells[k] = blank;
+    for (std::uint8_t k = 0; k < kNameBlanks; ++k) cells[k] = blank;
     for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) {
         if (k == name.length) break;
         cells[k] = static_cast<std::uint16_t>(attr | name.chars[k]);
