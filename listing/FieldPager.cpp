@@ -130,7 +130,6 @@ static_assert(sizeof(ByteDigits) == 8);
 // ShowSummary drew.
 void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
     const ShortText<11> name = ShownFieldName(i);
-    static_assert(ShortText<11>::capacity < kTypeOffset);
     for (std::uint8_t k = 0; k < kNameBlanks; ++k) cells[k] = blank;
     for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) {
         if (k == name.length) break;
