@@ -9,8 +9,10 @@
 #include "table/TableCodePage.h"
 
 FieldTableState FieldTable;  // written only by ReadStructure
-constinit PathText DisplayPath;  // written only by OpenTable
 constinit DosFile TableFile;     // written only by OpenTable (closed by its callers)
+// The name the table file was assigned: the same text, so that no other
+// page holds a copy of it.
+constinit PathText& DisplayPath = TableFile.name;
 ReadStatusState ReadStatus;  // written only by OpenTable and ReadStructure
 
 namespace {
@@ -106,8 +108,7 @@ std::uint16_t HeaderLength() { return Word(FieldTable.header.header_length); }
 std::uint16_t RecordLength() { return Word(FieldTable.header.record_length); }
 
 void OpenTable(const PathText& path) {
-    DisplayPath = path;
-    AssignFile(TableFile, path);
+    AssignFile(TableFile, path);  // and with it the DisplayPath
     // Read only: the program never writes the table, so a read-only file
     // lists like any other.
     OpenFile(TableFile, kAccessRead);

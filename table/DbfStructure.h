@@ -52,8 +52,10 @@ std::int32_t RecordCount();        // header bytes 4 to 7, signed
 std::uint16_t HeaderLength();      // header bytes 8 and 9
 std::uint16_t RecordLength();      // header bytes 10 and 11, unsigned
 
-extern PathText DisplayPath;       // the path OpenTable was given; written only by OpenTable
 extern DosFile TableFile;          // written only by OpenTable (and its close)
+// The path OpenTable was given, as the listing shows it: the table file's
+// own name (TableFile.name), not a copy of it. Written only by OpenTable.
+extern PathText& DisplayPath;
 
 // The reader's own record of the outcome. Written only by OpenTable and
 // ReadStructure.

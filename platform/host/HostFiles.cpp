@@ -51,6 +51,9 @@ struct FolderStore {
     std::size_t folder_count = 0;           // in folders
     std::size_t arena_used = 0;             // bytes of arena
     std::uint64_t reads = 0;                // folders read from the host, since the process began
+    // The disk's host reads since the process began (HostReadCalls): kept
+    // with the counts, on the page a run writes first anyway.
+    std::uint64_t disk_reads = 0;
     StoredFolder folders[kStoreFolders];    // the folders asked for this run
     // Where a listing's short names are worked out (FolderShortNames' work
     // space, the places of the file system's 8.3 names): touched only by a
@@ -311,23 +314,28 @@ namespace {
 
 inline constexpr std::size_t kMaxWords = 1024;          // arguments a tail holds
 inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's characters, and a NUL each
+// The working directory, then the places of the tail's words, then their
+// characters, one behind the other: a run's few dozen bytes of them lie
+// together on one page instead of at the starts of three buffers.
+inline constexpr std::size_t kStartPoolBytes = kHostPathCapacity + 8 + kMaxWords * sizeof(const char*) + kWordBytes;
 
 // The real run's start: the working directory, and the room the DOS forms
 // of the command line and of the working directory are built in.
 struct HostStartState {
-    char working_directory[kHostPathCapacity] = {};  // the host's, as found at start-up
     WorkingDirectory working_state = WorkingDirectory::Named;
     bool working_directory_found = false;             // by SetUpHostDrive, for SetHostCommandTail to take
+    // The host's working directory as found at start-up (NUL-terminated,
+    // at the start), then the tail's words and their places behind it.
+    alignas(8) char pool[kStartPoolBytes] = {};
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
-    char word_pool[kWordBytes] = {};                  // the words of the tail, NUL after each
-    const char* words[kMaxWords] = {};                // each word, in word_pool
 };
 
 constinit HostStartState host_start;  // written only here
 
+char* WorkingDirectoryText() { return host_start.pool; }
+
 void FindWorkingDirectory() {
-    host_start.working_state =
-        HostWorkingDirectory(host_start.working_directory, sizeof host_start.working_directory);
+    host_start.working_state = HostWorkingDirectory(WorkingDirectoryText(), kHostPathCapacity);
 }
 
 // A host folder path in DOS form without drive or leading backslash: each
@@ -389,9 +397,9 @@ void SetUpHostDrive() {
     host_start.working_directory_found = true;  // for the command tail that follows
     PathText directory;
     if (host_start.working_state == WorkingDirectory::TooLong) {
-        TooLongDirectory(host_start.working_directory, directory);
+        TooLongDirectory(WorkingDirectoryText(), directory);
     } else if (host_start.working_state != WorkingDirectory::Unknown) {
-        DosFormOfFolder(host_start.working_directory, directory);
+        DosFormOfFolder(WorkingDirectoryText(), directory);
     }
     const std::uint8_t root = HostRootDrive();
     AddDrive(root, "/", directory);
@@ -407,12 +415,19 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     host_start.working_directory_found = false;  // the next run asks the host again
     // With a working directory that cannot be named, a relative name is not
     // looked up anywhere: it goes as typed, and its completion is reported.
-    const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : host_start.working_directory;
+    const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : WorkingDirectoryText();
     const std::uint8_t root = HostRootDrive();
+    // The words' places right behind the working directory, their
+    // characters behind those.
+    const std::size_t words_at = (std::strlen(WorkingDirectoryText()) + 1 + 7) & ~std::size_t{7};
+    const std::size_t word_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+    const std::size_t places = word_count < kMaxWords ? word_count : kMaxWords;
+    auto* const words = reinterpret_cast<const char**>(host_start.pool + words_at);
+    char* const word_pool = host_start.pool + words_at + places * sizeof(const char*);
     std::size_t used = 0;
     int count = 0;
-    bool all_words = argc - 1 <= static_cast<int>(kMaxWords);
-    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
+    bool all_words = word_count <= kMaxWords;
+    for (int i = 1; i < argc && count < static_cast<int>(places); ++i) {
         PathText dos_form;
         if (!HostOtherDriveArgument(argv[i], dos_form)) {
             DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
@@ -424,31 +439,25 @@ void SetHostCommandTail(int argc, const char* const* argv) {
                 dos_form.chars[0] = root;
             }
         }
-        if (used + dos_form.length + 1 > sizeof host_start.word_pool) {
+        if (used + dos_form.length + 1 > kWordBytes) {
             all_words = false;
             break;
         }
-        std::memcpy(host_start.word_pool + used, dos_form.chars, dos_form.length);
-        host_start.word_pool[used + dos_form.length] = '\0';
-        host_start.words[count++] = host_start.word_pool + used;
+        std::memcpy(word_pool + used, dos_form.chars, dos_form.length);
+        word_pool[used + dos_form.length] = '\0';
+        words[count++] = word_pool + used;
         used += dos_form.length + 1;
     }
-    SetHostArguments(host_start.words, count, all_words);
+    SetHostArguments(words, count, all_words);
 }
 
 // ---- The disk: regular files opened, read and closed ----------------------
 
 namespace {
 
-struct DiskState {
-    std::uint64_t reads = 0;  // host reads, over the whole process
-};
-
-constinit DiskState disk;  // written only here
-
 // One host read, counted.
 long ReadOpenFile(int fd, void* into, std::size_t count, std::uint16_t& status) {
-    ++disk.reads;
+    ++store.disk_reads;
     return HostReadFile(fd, into, count, status);
 }
 
@@ -459,4 +468,4 @@ const DosDisk kHostDisk{&kHostSource, HostCheckRegularFile, HostOpenRegularFile,
 
 const DosDisk& HostDisk() { return kHostDisk; }
 
-std::uint64_t HostReadCalls() { return disk.reads; }
+std::uint64_t HostReadCalls() { return store.disk_reads; }

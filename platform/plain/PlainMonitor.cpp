@@ -24,21 +24,26 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr std::size_t kRowBytes = kColumns * 2;  // a row of cells in video memory
 
+// The small fields first, then the buffers in the order a run fills them
+// and as far as it fills them, one behind the other, so that a run touches
+// few pages: the page last written and the page as lines (about 3 KB of
+// its 6 KB made and a few hundred bytes kept at its far end), then the
+// pages gathered; the console text, which a listing seldom has, last.
 struct PlainState {
     // Zero until PlainMonitor sets them, like the buffers, so that the state
     // takes no room in the program file.
     int out_fd = 0;              // where the lines go
     WholeWrite write = nullptr;  // how they get there
     bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
-    int write_error = 0;       // the errno of the first failed write; 0 while all went out
-    char page[kPlainPageBytes + 1] = {};  // the page last sent as lines; the next is made in its place
+    bool page_sent = false;      // a page has been written in this run
+    int write_error = 0;         // the errno of the first failed write; 0 while all went out
+    std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
     std::uint16_t line_start[kRows + 1] = {};  // where each row's line starts in page, and where
                                                // the last one ends
-    char text[kTextChunkBytes + 4] = {};  // console text being sent
-    bool page_sent = false;    // a page has been written in this run
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
-    std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
+    char page[kPlainPageBytes + 1] = {};  // the page last sent as lines; the next is made in its place
     char gathered[kGatheredBytes] = {};
+    char text[kTextChunkBytes + 4] = {};  // console text being sent
 };
 
 PlainState plain;  // written only here
