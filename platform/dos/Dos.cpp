@@ -16,6 +16,9 @@ namespace {
 
 inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126
 inline constexpr std::size_t kMaxArguments = 1024;
+// The first arguments are kept with the small fields, the others behind the
+// tail: a run's few arguments and the start of the tail then share a page.
+inline constexpr std::size_t kNearArguments = 16;
 inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
 
@@ -38,8 +41,8 @@ struct ArgumentSpan {
     std::uint16_t length = 0;
 };
 
-// The small parts first, on one page with the first arguments; the large
-// ones behind, each touched only as far as it is used.
+// The small parts first, on one page with the first arguments and the start
+// of the tail; the large ones behind, each touched only as far as it is used.
 struct DosState {
     int argument_count = 0;
     bool tail_cut = false;                     // words given did not fit
@@ -54,8 +57,9 @@ struct DosState {
     // cleared are all below this: each drive is two pages, so only these
     // are looked at when the table is cleared or a drive added.
     std::size_t drive_slots_used = 0;
-    ArgumentSpan arguments[kMaxArguments];     // the arguments found in the tail, in order
+    ArgumentSpan near_arguments[kNearArguments];  // the arguments found in the tail, in order: the first ones
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
+    ArgumentSpan far_arguments[kMaxArguments - kNearArguments];  // and the rest
     DriveTable drives;                          // the drives that exist
     // Each handle's buffer, on pages of its own: a read of 4096 bytes fills one page.
     alignas(4096) std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};
@@ -65,12 +69,17 @@ constinit DosState dos;  // written only here
 
 bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
+// Argument index (0-based, below kMaxArguments)'s place in the tail.
+ArgumentSpan& ArgumentAt(std::size_t index) {
+    return index < kNearArguments ? dos.near_arguments[index] : dos.far_arguments[index - kNearArguments];
+}
+
 void AddArgument(std::size_t start, std::size_t count) {
     if (dos.argument_count == static_cast<int>(kMaxArguments)) {
         dos.tail_cut = true;
         return;
     }
-    dos.arguments[dos.argument_count++] =
+    ArgumentAt(static_cast<std::size_t>(dos.argument_count++)) =
         ArgumentSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count)};
 }
 
@@ -120,7 +129,7 @@ int ArgCount() { return dos.argument_count; }
 
 PathText ArgText(int index) {
     if (index < 1 || index > dos.argument_count) return PathText{};
-    const ArgumentSpan& span = dos.arguments[index - 1];
+    const ArgumentSpan& span = ArgumentAt(static_cast<std::size_t>(index - 1));
     return LongFromBytes<PathText::capacity>(dos.command_tail.chars + span.start, span.length);
 }
 

@@ -165,7 +165,10 @@ SECTIONS
     *libgcc_eh.a:*(.bss .bss.*)
     /* Small state of the program's own that would otherwise have a page to
        itself (marked with this section). */
-    *(.bss.startup_path .bss.startup_path.*)
+    *(.bss.startup_path)
+    /* Then state of which a run touches only the start (a path), so that
+       its start is on the same page and its rest on pages nobody touches. */
+    *(.bss.startup_path.tail)
   }
 }
 INSERT BEFORE .bss;
