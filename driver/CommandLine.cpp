@@ -197,21 +197,32 @@ SplitResult SplitPath(const PathText& path) {
     return parts;
 }
 
+namespace {
+
+// The options taken in order, and each name into full_path (a later name
+// replaces an earlier one). Only an argument's start is looked at, and a
+// name goes straight into full_path: no whole path is held on the stack.
+[[gnu::noinline]] void TakeArguments(PathText& full_path) {
+    full_path.length = 0;
+    const int count = ArgCount();
+    for (int i = 1; i <= count; ++i) {
+        const ShortText<> start = ArgStart(i);
+        if (start.length > 0 && IsOptionLead(start.chars[0])) {
+            TakeOptions(ShortText<79>(start));
+        } else {
+            ArgText(i, full_path);
+        }
+    }
+}
+
+}  // namespace
+
 // The table's name is completed whole: on this host a name or a folder cut
 // to 8.3 names another file (or none), so a name longer than DOS allows is
 // kept and looked for as it is. The path opened is always the whole path;
 // only the screen shortens it.
 void ParseCommandLine(PathText& full_path) {
-    full_path = PathText{};
-    const int count = ArgCount();
-    for (int i = 1; i <= count; ++i) {
-        const PathText argument = ArgText(i);
-        if (argument.length > 0 && IsOptionLead(argument.chars[0])) {
-            TakeOptions(ShortPart<79>(argument));
-        } else {
-            full_path = argument;  // a later name replaces an earlier one
-        }
-    }
+    TakeArguments(full_path);
 
     bool directory_known = true;
     const PathText path = ExpandPath(full_path, directory_known);

@@ -128,9 +128,23 @@ void Release(FileHandle& handle) {
 int ArgCount() { return dos.argument_count; }
 
 PathText ArgText(int index) {
-    if (index < 1 || index > dos.argument_count) return PathText{};
+    PathText text;
+    ArgText(index, text);
+    return text;
+}
+
+void ArgText(int index, PathText& text) {
+    text.length = 0;
+    if (index < 1 || index > dos.argument_count) return;
     const ArgumentSpan& span = ArgumentAt(static_cast<std::size_t>(index - 1));
-    return LongFromBytes<PathText::capacity>(dos.command_tail.chars + span.start, span.length);
+    text.length = static_cast<std::uint16_t>(
+        CopyChars(text.chars, PathText::capacity, dos.command_tail.chars + span.start, span.length));
+}
+
+ShortText<> ArgStart(int index) {
+    if (index < 1 || index > dos.argument_count) return ShortText<>{};
+    const ArgumentSpan& span = ArgumentAt(static_cast<std::size_t>(index - 1));
+    return TextFromBytes<255>(dos.command_tail.chars + span.start, span.length);
 }
 
 bool CommandTailWhole() { return !dos.tail_cut; }

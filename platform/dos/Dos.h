@@ -16,6 +16,10 @@ int ArgCount();
 // Argument index, 1 to ArgCount(); an empty text otherwise. One longer
 // than a path may be comes back full, too long for a path (TooLongForPath).
 PathText ArgText(int index);
+// The same into text, and the first 255 characters of it: what tells an
+// option from a name, without a whole path's copy on the stack.
+void ArgText(int index, PathText& text);
+ShortText<> ArgStart(int index);
 // False when the words given did not all fit the tail: the arguments are
 // then only the first of them, and the command line is not what was typed.
 bool CommandTailWhole();

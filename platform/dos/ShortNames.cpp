@@ -282,24 +282,20 @@ long EntryNamed(const FolderListing& listing, const char* name, std::size_t coun
     return exact >= 0 ? exact : OnlyEntryButForCase(listing, name, count);
 }
 
-bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSource& source) {
+// Each of the helpers below that holds a whole path (4 KiB) is a call of
+// its own (noinline): their paths are then on the stack one at a time, as
+// they are used, instead of all together in their caller's frame.
+[[gnu::noinline]] bool IsFolderEntry(const HostPath& folder, const char* name, const HostFolderSource& source) {
     if (source.is_folder == nullptr) return false;
     HostPath path = folder;
     if (!AppendComponent(path, name, std::strlen(name))) return false;
     return source.is_folder(source.context, path.text);
 }
 
-// The entry a typed last component names on the host, or -1 (the rules are
-// at DosFormOfArgument).
-long HostEntryFor(const HostPath& folder, const FolderListing& listing, const char* name,
-                  std::size_t count, const HostFolderSource& source) {
-    if (std::memchr(name, '.', count) != nullptr) {
-        const long named = EntryNamed(listing, name, count);
-        // "NAME." is the name alone, as the program reads it.
-        const bool dot_alone = count > 1 && name[count - 1] == '.' && std::memchr(name, '.', count - 1) == nullptr;
-        return (named >= 0 || !dot_alone) ? named : EntryNamed(listing, name, count - 1);
-    }
-    // No extension: the program assumes .DBF, so the table comes first.
+// A typed last component without a dot: the table first, as the program
+// assumes .DBF, then the name itself when it is no folder.
+[[gnu::noinline]] long HostEntryWithoutDot(const HostPath& folder, const FolderListing& listing, const char* name,
+                                           std::size_t count, const HostFolderSource& source) {
     char with_extension[kHostPathCapacity];
     if (count + 5 > sizeof with_extension) return -1;
     std::memcpy(with_extension, name, count);
@@ -316,6 +312,20 @@ long HostEntryFor(const HostPath& folder, const FolderListing& listing, const ch
     return -1;
 }
 
+// The entry a typed last component names on the host, or -1 (the rules are
+// at DosFormOfArgument).
+long HostEntryFor(const HostPath& folder, const FolderListing& listing, const char* name,
+                  std::size_t count, const HostFolderSource& source) {
+    if (std::memchr(name, '.', count) != nullptr) {
+        const long named = EntryNamed(listing, name, count);
+        // "NAME." is the name alone, as the program reads it.
+        const bool dot_alone = count > 1 && name[count - 1] == '.' && std::memchr(name, '.', count - 1) == nullptr;
+        return (named >= 0 || !dot_alone) ? named : EntryNamed(listing, name, count - 1);
+    }
+    // No extension: the program assumes .DBF, so the table comes first.
+    return HostEntryWithoutDot(folder, listing, name, count, source);
+}
+
 // Appends a component behind a backslash (none right after "C:\" or at the
 // start of a relative form).
 void AppendComponent(PathText& dos_form, const ShortText<>& component) {
@@ -323,7 +333,7 @@ void AppendComponent(PathText& dos_form, const ShortText<>& component) {
     Append(dos_form, component);
 }
 
-void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
+[[gnu::noinline]] void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
     char typed[kHostPathCapacity];
     const std::size_t kept = std::min(count, sizeof typed - 1);
     std::memcpy(typed, component, kept);
@@ -393,7 +403,7 @@ bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
 // The last component in a folder that cannot be listed: only names the host
 // has exactly, by the same rules as HostEntryFor without the other cases;
 // the host's name as typed, else the name as typed.
-void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
+[[gnu::noinline]] void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
                       const HostFolderSource& source, PathText& dos_form) {
     char candidate[kHostPathCapacity];
     const bool has_dot = std::memchr(name, '.', count) != nullptr;
@@ -425,7 +435,7 @@ void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t coun
 // ".DBF" (after no "name.dbf"), or the name with its dot. False when that
 // cannot be told without the listing.
 // The entries are looked for behind folder itself, which is as it was after.
-bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
+[[gnu::noinline]] bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
                  const HostFolderSource& source, PathText& dos_form) {
     if (source.exists == nullptr || count + 5 > kHostPathCapacity) return false;
     char candidate[kHostPathCapacity];
@@ -957,6 +967,35 @@ bool Cp437FromHost(const char* host_text, ShortText<>& text) {
     return every_one;
 }
 
+namespace {
+
+// ".." on the command line, with folder where the host stands before it:
+// the host goes up from where a link led, not back along it, so when a
+// link was on the way the form starts again from C:\ at the folder the
+// host reaches. False when the form can no longer follow the host.
+[[gnu::noinline]] bool TakeDotDot(HostPath& folder, const HostFolderSource& source, PathText& dos_argument) {
+    char physical[kHostPathCapacity];
+    if (source.physical == nullptr || !source.physical(source.context, folder.text, physical, sizeof physical)) {
+        AppendComponent(dos_argument, ShortText<>(".."));
+        return false;
+    }
+    if (std::strcmp(physical, folder.text) == 0) {
+        AppendComponent(dos_argument, ShortText<>(".."));
+        Pop(folder);
+        return true;
+    }
+    folder = Normalised(physical);
+    Pop(folder);
+    if (AbsoluteDosForm(folder, source, dos_argument)) return true;
+    // Not to be named in DOS form: the host path as typed.
+    dos_argument = PathText("C:\\");
+    std::size_t at = 0, from = 0, n = 0;
+    while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
+    return false;
+}
+
+}  // namespace
+
 ArgumentKind ClassifyArgument(const char* argument) {
     if (argument[0] == '-') return ArgumentKind::OptionGroup;
     if (argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr) return ArgumentKind::OptionGroup;
@@ -993,27 +1032,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
         } else if (IsDot(component, count)) {
             AppendComponent(dos_argument, ShortText<>("."));
         } else if (IsDotDot(component, count)) {
-            // The host goes up from where a link led, not back along it:
-            // when a link was on the way the form starts again from C:\ at
-            // the folder the host reaches.
-            char physical[kHostPathCapacity];
-            if (source.physical == nullptr ||
-                !source.physical(source.context, folder.text, physical, sizeof physical)) {
-                known = false;
-                AppendComponent(dos_argument, ShortText<>(".."));
-            } else if (std::strcmp(physical, folder.text) == 0) {
-                AppendComponent(dos_argument, ShortText<>(".."));
-                Pop(folder);
-            } else {
-                folder = Normalised(physical);
-                Pop(folder);
-                known = AbsoluteDosForm(folder, source, dos_argument);
-                if (!known) {  // not to be named in DOS form: the host path as typed
-                    dos_argument = PathText("C:\\");
-                    std::size_t at = 0, from = 0, n = 0;
-                    while (NextComponent(folder.text, at, from, n)) AppendTyped(dos_argument, folder.text + from, n);
-                }
-            }
+            known = TakeDotDot(folder, source, dos_argument);
         } else if (ShortName own; OwnShortNameThere(folder, component, count, source, own)) {
             AppendComponent(dos_argument, ShortNameText(own));
             known = AppendComponent(folder, component, count);
