@@ -18,8 +18,13 @@ std::string AsString(const Text& text) {
 }
 
 void CollectArguments() {
-    for (int i = 1; i <= ArgCount(); ++i) args_seen.push_back(AsString(ArgText(i)));
-    args_seen.push_back("[" + AsString(ArgText(0)) + AsString(ArgText(ArgCount() + 1)) + "]");
+    for (int i = 1; i <= ArgCount(); ++i) {
+        args_seen.push_back(AsString(ArgText(i)));
+        // Its start: the first 255 characters, what tells an option from a name.
+        EXPECT_EQ(AsString(ArgStart(i)), args_seen.back().substr(0, 255)) << "argument " << i;
+    }
+    args_seen.push_back("[" + AsString(ArgText(0)) + AsString(ArgText(ArgCount() + 1)) + AsString(ArgStart(0)) +
+                        AsString(ArgStart(ArgCount() + 1)) + "]");
     tail_whole = CommandTailWhole();
     ExitProgram(0);
 }
@@ -41,6 +46,11 @@ TEST(CommandLine, ArgumentsAreRunsAboveBlank) {
         {"the tail keeps its words whole", {std::string(120, 'a'), "bcdefgh"},
          {std::string(120, 'a'), "bcdefgh", "[]"}},
         {"one word longer than a DOS tail", {std::string(130, 'z')}, {std::string(130, 'z'), "[]"}},
+        {"a word longer than its start", {std::string(300, 'y') + "x"}, {std::string(300, 'y') + "x", "[]"}},
+        // The first ones are kept apart from the rest: each still in its place.
+        {"more arguments than are kept with the tail's start",
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"},
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "[]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +69,16 @@ TEST(CommandLine, WordsPastTheTailAreLeftOutAndTheTailIsNotWhole) {
     args_seen.clear();
     RunOnTestMachine(setup, CollectArguments);
     EXPECT_EQ(args_seen.size(), 32u + 1);
+    EXPECT_FALSE(tail_whole);
+}
+
+TEST(CommandLine, ArgumentsPastTheirCountAreLeftOutTheOthersEachInPlace) {
+    TestMachineSetup setup;
+    for (int i = 1; i <= 1030; ++i) setup.args.push_back(std::to_string(i));  // 1024 are kept
+    args_seen.clear();
+    RunOnTestMachine(setup, CollectArguments);
+    ASSERT_EQ(args_seen.size(), 1024u + 1);
+    for (std::size_t i = 0; i < 1024; ++i) EXPECT_EQ(args_seen[i], std::to_string(i + 1));
     EXPECT_FALSE(tail_whole);
 }
 
