@@ -176,9 +176,9 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #   openat, getdents64 x2, close of each folder from / down
 #                           the DOS form of the working directory and of the
 #                           argument: each folder's names, for the 8.3
-#                           aliases, each folder once (/, /work, /work/wt
-#                           for the working directory, then its own folder
-#                           and samples/ for the argument). The second
+#                           aliases, each folder once (/, /work, /work/main
+#                           for the working directory, then samples/ for
+#                           the argument). The second
 #                           getdents64 finds the end: a file system may
 #                           hand a folder over in parts, and a listing seen
 #                           in part would give other aliases. The open of
@@ -200,15 +200,20 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           swapped since).
 #   read x2                 the header and descriptors, 4096 bytes at a time
 #                           (the second read finds the rest, or the end).
-#   write                   page 1, whole, at its prompt.
+#   write                   page 1, whole, at its prompt: a key may still
+#                           come, and whoever reads the pipe may answer it.
 #   rt_sigprocmask, ppoll, rt_sigprocmask, read(0)
 #                           the key read: the flag signals blocked while the
 #                           flags are checked, then the wait with them open;
 #                           the end of the input is Esc... and with no key to
-#                           come, the pager goes on to the last page:
-#   write x2                pages 2 and 3 (no more key reads).
+#                           come, the pager goes on to the last page, its
+#                           pages gathered (no more key reads).
 #   close                   the table.
-#   write                   page 4, the screen as the run leaves it.
+#   write                   pages 2 to 4 in one write, the last the screen
+#                           as the run leaves it. (A long listing writes 32
+#                           KiB at a time, and before the first of them
+#                           fcntl F_GETPIPE_SZ / F_SETPIPE_SZ give the pipe
+#                           room for all of it, where the system allows.)
 #   exit_group              the end: nothing is put back that the process
 #                           end does not undo itself.
 echo
