@@ -155,7 +155,10 @@ void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)()) {
     input.queue = KeyQueue{};
     input.input_ended = false;
     input.hung_up = false;
-    input.last_byte_ms = NowMs();
+    // No byte yet: the time since the last one only matters to a sequence a
+    // byte has begun, so the clock is first read when bytes come (a run
+    // whose input is at its end never reads it).
+    input.last_byte_ms = 0;
 }
 
 bool KeyInputHungUp() { return input.hung_up; }
