@@ -65,12 +65,15 @@ bool ChooseMonitorAndKeyboard() {
         ConnectHost(monitor, keyboard);
         return true;
     }
+    bool (*no_key_can_come)() = nullptr;
     if (isatty(kInputFd) == 1) {
         keyboard = Keyboard{NoKeyRead, NoKeyWaiting, InputSleep};
+        no_key_can_come = [] { return true; };  // nobody sees the prompts
     } else {
         keyboard = ByteStreamKeyboard(kInputFd);
+        no_key_can_come = NoKeyCanCome;  // a look at the script's input, without waiting
     }
-    ConnectHost(PlainMonitor(kOutputFd, WriteOutput), keyboard);
+    ConnectHost(PlainMonitor(kOutputFd, WriteOutput, no_key_can_come), keyboard);
     return false;
 }
 

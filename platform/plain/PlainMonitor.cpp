@@ -34,6 +34,7 @@ struct PlainState {
     // takes no room in the program file.
     int out_fd = 0;              // where the lines go
     WholeWrite write = nullptr;  // how they get there
+    bool (*no_key_can_come)() = nullptr;  // the keyboard's answer before any key read, if it has one
     bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
     bool page_sent = false;      // a page has been written in this run
     int write_error = 0;         // the errno of the first failed write; 0 while all went out
@@ -236,6 +237,13 @@ void MakeLines(const std::uint8_t* page, int first, int end) {
     }
 }
 
+// Whether a key may still come: no key read has found the end yet, and
+// the keyboard, asked without waiting, does not know that none can.
+bool KeyMayCome() {
+    if (KeyInputEnded()) return false;
+    return plain.no_key_can_come == nullptr || !plain.no_key_can_come();
+}
+
 // The page, unless it would show nothing new (no screen twice): sent at
 // once while a key may still come, as the reader may be the one to answer
 // it; once none can, gathered with the pages that follow.
@@ -259,7 +267,7 @@ void SendPage(const MachineState& machine, bool page_drawn) {
     MakeLines(page, first, end);
     const std::size_t from = plain.page_sent ? plain.line_start[0] : 0;  // with the first one's line end
     Gather(plain.page + from, plain.line_start[kRows] - from);
-    if (!KeyInputEnded()) SendGathered();
+    if (KeyMayCome()) SendGathered();
     plain.at_line_start = true;
     plain.page_sent = true;
     const std::size_t rows_from = static_cast<std::size_t>(first) * kRowBytes;
@@ -274,9 +282,10 @@ void SendLastPage(const MachineState& machine, bool page_drawn) {
 
 }  // namespace
 
-Monitor PlainMonitor(int out_fd, WholeWrite write) {
+Monitor PlainMonitor(int out_fd, WholeWrite write, bool (*no_key_can_come)()) {
     plain.out_fd = out_fd;
     plain.write = write;
+    plain.no_key_can_come = no_key_can_come;
     plain.at_line_start = true;
     plain.write_error = 0;
     plain.page_sent = false;

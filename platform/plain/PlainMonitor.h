@@ -20,8 +20,10 @@ using WholeWrite = int (*)(int fd, const char* bytes, std::size_t count);
 
 // The plain monitor writing to the host descriptor out_fd (standard output
 // on a real run, a pipe in a test) through write. Starts a fresh output:
-// nothing written yet, at the start of a line.
-Monitor PlainMonitor(int out_fd, WholeWrite write);
+// nothing written yet, at the start of a line. no_key_can_come, where the
+// keyboard has one, tells without waiting that no key can come any more (a
+// script's input already at its end): then even the first page is gathered.
+Monitor PlainMonitor(int out_fd, WholeWrite write, bool (*no_key_can_come)() = nullptr);
 
 // The errno of the first write of this monitor that failed (after it,
 // nothing more was sent), or 0.

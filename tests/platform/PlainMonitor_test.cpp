@@ -254,6 +254,39 @@ TEST_F(PlainMonitorTest, PagesGatheredOnlyOnceNoKeyCanCome) {
     EXPECT_EQ(arrived.substr(expected.size(), 7), "^Cge 30") << "the last page, with the console's text on it";
 }
 
+// A keyboard that knows before any key read that no key can come (a
+// script's input at its end): the first page is gathered too, and all the
+// pages go out at the end, whole and in order. One that cannot tell
+// (answering false) leaves the first page to be sent at once.
+TEST_F(PlainMonitorTest, FirstPageGatheredWhenTheKeyboardKnowsNoKeyCanCome) {
+    struct Case {
+        const char* name;
+        bool (*no_key_can_come)();
+        bool first_page_at_once;
+    };
+    const Case cases[] = {
+        {"no key can come", [] { return true; }, false},
+        {"a key may come", [] { return false; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetMachine(AdapterModel::Vga, 3);
+        ResetConsole();
+        ConnectHost(PlainMonitor(fds[1], WriteWhole, c.no_key_can_come),
+                    Keyboard{NoKey, NoKeyWaiting, NoSleep});
+        DisplayReset();
+        Output();
+        PutRow(1, "page 1");
+        DisplayUpdate();
+        const std::string first = LinesOf(VideoBuffer(kColourSegment));
+        EXPECT_EQ(Output(), c.first_page_at_once ? first : "");
+        PutRow(1, "page 2");
+        DisplayFinish();
+        const std::string rest = Output();
+        EXPECT_EQ(rest, (c.first_page_at_once ? "" : first) + LinesOf(VideoBuffer(kColourSegment)));
+    }
+}
+
 // As a terminal in raw mode takes them: ASCII stand-ins without UTF-8, and
 // CR LF line ends.
 TEST_F(PlainMonitorTest, PageTextForATerminal) {
