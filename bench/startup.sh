@@ -200,20 +200,20 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           swapped since).
 #   read x2                 the header and descriptors, 4096 bytes at a time
 #                           (the second read finds the rest, or the end).
-#   write                   page 1, whole, at its prompt: a key may still
-#                           come, and whoever reads the pipe may answer it.
-#   rt_sigprocmask, ppoll, rt_sigprocmask, read(0)
-#                           the key read: the flag signals blocked while the
-#                           flags are checked, then the wait with them open;
-#                           the end of the input is Esc... and with no key to
-#                           come, the pager goes on to the last page, its
-#                           pages gathered (no more key reads).
+#   poll(0, timeout 0), read(0)
+#                           at page 1's prompt: can a key still come? A
+#                           look at standard input without waiting finds
+#                           its end, so nobody can answer: the key read
+#                           answers Esc at once and the pager goes on to
+#                           the last page, its pages gathered.
 #   close                   the table.
-#   write                   pages 2 to 4 in one write, the last the screen
-#                           as the run leaves it. (A long listing writes 32
-#                           KiB at a time, and before the first of them
-#                           fcntl F_GETPIPE_SZ / F_SETPIPE_SZ give the pipe
-#                           room for all of it, where the system allows.)
+#   write                   the 4 pages in one write, the last the screen as
+#                           the run leaves it. (With a key still to come,
+#                           each page goes out at its prompt. A long listing
+#                           writes 32 KiB at a time, and before the first of
+#                           them fcntl F_GETPIPE_SZ / F_SETPIPE_SZ give the
+#                           pipe room for all of it, where the system
+#                           allows.)
 #   exit_group              the end: nothing is put back that the process
 #                           end does not undo itself.
 echo
