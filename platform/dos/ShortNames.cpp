@@ -808,25 +808,11 @@ bool DosNameOfText(const std::uint8_t* text, ShortName& dos_name);
 
 bool DosNameOf(const char* host_name, ShortName& dos_name) {
     const std::uint8_t* text = Bytes(host_name);
-    // Most names are ASCII: their bytes are their characters.
-    std::size_t name_chars = 0, extension_chars = 0, at = 0;
-    bool in_extension = false;
-    for (;; ++at) {
-        const std::uint8_t ch = text[at];
-        if (ch == '\0') {
-            dos_name.text[at] = '\0';
-            return name_chars > 0 && !(in_extension && extension_chars == 0);
-        }
-        if (ch >= 0x80) break;  // decoded below
-        if (ch == '.') {
-            if (in_extension || name_chars == 0) return false;
-            in_extension = true;
-        } else if (kRefused.refused[ch] || (in_extension ? ++extension_chars > kExtensionMost
-                                                          : ++name_chars > kNameMost)) {
-            return false;
-        }
-        dos_name.text[at] = static_cast<char>(UpperAscii(ch));
-    }
+    // Most names are ASCII: their bytes are their characters, code page 437
+    // bytes as they stand.
+    std::size_t length = 0;
+    while (text[length] != '\0' && text[length] < 0x80) ++length;
+    if (text[length] == '\0') return ShortNameFromText(text, length, dos_name);
     return DosNameOfText(text, dos_name);
 }
 
