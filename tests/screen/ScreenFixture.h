@@ -66,7 +66,9 @@ inline std::string AttrMask(std::uint8_t attr, int rows, int columns) {
 
 // Test set-up that writes the page straight, as a program before ours left it.
 inline void Poke(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-    std::uint8_t* cell = VideoBuffer(ScreenAdapter.segment) + (row - 1) * 160 + (column - 1) * 2;
+    std::uint8_t* page = VideoBuffer(ScreenAdapter.segment);
+    ASSERT_NE(page, nullptr) << "the adapter's segment holds no video page";
+    std::uint8_t* cell = page + (row - 1) * 160 + (column - 1) * 2;
     cell[0] = ch;
     cell[1] = attr;
 }

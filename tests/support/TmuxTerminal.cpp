@@ -328,7 +328,11 @@ std::vector<std::string> StylePlane(const std::string& capture,
 std::string Rows(const std::vector<std::string>& rows) {
     std::string text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        text += (i < 9 ? " " : "") + std::to_string(i + 1) + " |" + rows[i] + "\n";
+        if (i < 9) text += ' ';
+        text += std::to_string(i + 1);
+        text += " |";
+        text += rows[i];
+        text += '\n';
     }
     return text;
 }
