@@ -13,8 +13,8 @@
 // Arguments that would leave the tree are kept in it, so that the fuzzer
 // never wanders the host's own files: an absolute path is taken below the
 // tree's root, and an input with a path of more ".." than the working
-// directory is deep, or a DOS path of its own (a backslash or a drive), is
-// not tried. DOS paths come from the translation.
+// directory is deep, an absolute path whose ".." climbs above the root, or
+// a DOS path of its own (a backslash or a drive), is not tried. DOS paths come from the translation.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +149,25 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     }
 }
 
+// Whether an absolute path, taken below the tree's root, stays there: its
+// ".." never climbs above the folders before it ("/../x" would name the
+// root's own parent, a folder of the host's).
+bool StaysBelowTheRoot(const std::string& path) {
+    int depth = 0;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string component = path.substr(start, end - start);
+        if (component == "..") {
+            if (--depth < 0) return false;
+        } else if (!component.empty() && component != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -167,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (ups > kDepth || argument.find_first_of("\\:") != std::string::npos) return 0;
         if (argument[0] == '/' && ClassifyArgument(argument.c_str()) == ArgumentKind::HostPath) {
+            if (!StaysBelowTheRoot(argument)) return 0;
             argument = tree.root + argument;
         }
         arguments.push_back(argument);
