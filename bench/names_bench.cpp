@@ -97,14 +97,27 @@ double RunIn(const std::string& folder, const char* argument, std::uint64_t& fol
     return std::chrono::duration<double, std::nano>(end - start).count();
 }
 
+// The two folders, or none (the benchmark skipped) when they could not be made.
+const Folders* FoldersOrSkip(benchmark::State& state) {
+    const Folders& folders = TheFolders();
+    if (!folders.root.empty()) return &folders;
+    state.SkipWithError("no temporary folder");
+    return nullptr;
+}
+
+// The mean time of one run in each folder, from the totals of all runs.
+void ReportMeans(benchmark::State& state, double small_ns, double large_ns) {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["small_us"] = small_ns / runs / 1000.0;
+    state.counters["large_us"] = large_ns / runs / 1000.0;
+}
+
 // Small and large folder in turn in each iteration: their mean times, the
 // ratio, and the folder reads of one run in each.
 void CompareFolders(benchmark::State& state, const char* argument) {
-    const Folders& folders = TheFolders();
-    if (folders.root.empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const Folders* found = FoldersOrSkip(state);
+    if (found == nullptr) return;
+    const Folders& folders = *found;
     double small_ns = 0;
     double large_ns = 0;
     std::uint64_t small_reads = 0;
@@ -113,9 +126,8 @@ void CompareFolders(benchmark::State& state, const char* argument) {
         small_ns += RunIn(folders.small, argument, small_reads);
         large_ns += RunIn(folders.large, argument, large_reads);
     }
+    ReportMeans(state, small_ns, large_ns);
     const double runs = static_cast<double>(state.iterations());
-    state.counters["small_us"] = small_ns / runs / 1000.0;
-    state.counters["large_us"] = large_ns / runs / 1000.0;
     state.counters["ratio"] = small_ns > 0 ? large_ns / small_ns : 0.0;
     state.counters["small_folder_reads"] = static_cast<double>(small_reads) / runs;
     state.counters["large_folder_reads"] = static_cast<double>(large_reads) / runs;
@@ -134,11 +146,9 @@ bool DropName(void* context, const char*, const char*) {
 }
 
 void BM_HostReadingOf7Against10001(benchmark::State& state) {
-    const Folders& folders = TheFolders();
-    if (folders.root.empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const Folders* found = FoldersOrSkip(state);
+    if (found == nullptr) return;
+    const Folders& folders = *found;
     double small_ns = 0;
     double large_ns = 0;
     std::size_t names = 0;
@@ -149,10 +159,8 @@ void BM_HostReadingOf7Against10001(benchmark::State& state) {
             *total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         }
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["small_us"] = small_ns / runs / 1000.0;
-    state.counters["large_us"] = large_ns / runs / 1000.0;
-    state.counters["names"] = static_cast<double>(names) / runs;
+    ReportMeans(state, small_ns, large_ns);
+    state.counters["names"] = static_cast<double>(names) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_FolderOf7Against10001_DosName)->Unit(benchmark::kMicrosecond);
