@@ -17,4 +17,23 @@ if [ ! -f "$prefix/system.reg" ]; then
     [ -f "$prefix/system.reg" ] || wineboot -i >/dev/null 2>&1
   ) 9>"$prefix.lock"
 fi
+# Listing a test program's tests (ctest's discovery, at build time) may
+# hang in Wine's process exit after the whole list is out, now and then when
+# several start at once: the listing, which changes nothing, is tried again.
+for word in "$@"; do
+  if [ "$word" = --gtest_list_tests ]; then
+    listed=$(mktemp)
+    for attempt in 1 2; do
+      timeout 50 wine "$@" >"$listed"
+      status=$?
+      if [ "$status" -ne 124 ]; then
+        cat "$listed"
+        rm -f "$listed"
+        exit "$status"
+      fi
+    done
+    rm -f "$listed"
+    exit 124
+  fi
+done
 exec wine "$@"
