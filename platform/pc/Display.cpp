@@ -17,13 +17,17 @@ void NoSleep(std::uint16_t) {}
 struct DisplayState {
     Monitor monitor{NoConsoleText, NoUpdate, NoUpdate};  // where the page is shown
     Keyboard keyboard{NoKey, NoKeyWaiting, NoSleep};     // where key presses come from
-    std::uint8_t mirror[kVideoPageBytes] = {};  // the page as console output alone made it
     bool page_drawn = false;  // the program has drawn directly; stays true for the run
     bool finished = false;    // the monitor's finish has been called in this run
-    std::uint8_t shown_mirror[kVideoPageBytes] = {};  // the page as the monitor was last handed
-                                                      // it, with the console's changes since
-    bool drawn_since_shown = false;  // the page changed directly since then
+    bool drawn_since_shown = false;  // the page changed directly since it was last shown
     void (*console_tap)(const std::uint8_t*, std::size_t) = nullptr;  // sees all console bytes
+    // The page as the monitor was last handed it, with the console's changes
+    // since. Until the program first draws directly it is also the page as
+    // console output alone made it: every change the console makes is
+    // copied into it, and an update that finds no drawing hands the monitor
+    // that same page. So one copy tells both a drawing since the last update
+    // and the first drawing of the run.
+    std::uint8_t mirror[kVideoPageBytes] = {};
 };
 
 DisplayState display;  // written only here
@@ -32,10 +36,8 @@ const std::uint8_t* ShownPage() { return VideoBuffer(DisplayedSegment()); }
 
 // Once the page differs from what the console made of it, someone else drew.
 bool NoteDrawing() {
-    if (std::memcmp(ShownPage(), display.shown_mirror, kVideoPageBytes) != 0) {
+    if (std::memcmp(ShownPage(), display.mirror, kVideoPageBytes) != 0) {
         display.drawn_since_shown = true;
-    }
-    if (!display.page_drawn && std::memcmp(ShownPage(), display.mirror, kVideoPageBytes) != 0) {
         display.page_drawn = true;
     }
     return display.page_drawn;
@@ -43,7 +45,7 @@ bool NoteDrawing() {
 
 // The monitor has been handed the page as it stands.
 void NoteShown() {
-    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
+    std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
     display.drawn_since_shown = false;
 }
 
@@ -55,7 +57,6 @@ void ConnectHost(const Monitor& monitor, const Keyboard& keyboard) {
 }
 
 void DisplayReset() {
-    std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
     NoteShown();
     display.page_drawn = false;
     display.finished = false;
@@ -74,8 +75,7 @@ void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void DisplayAfterConsole() {
-    if (!display.page_drawn) std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
-    std::memcpy(display.shown_mirror, ShownPage(), kVideoPageBytes);
+    std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
 }
 
 void DisplayUpdate(bool for_delay) {
