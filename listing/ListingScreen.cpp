@@ -86,11 +86,11 @@ ShortText<> FittedValue(ShortText<> text, std::uint8_t width, std::uint8_t room)
 
 // The path as it fits in room cells: a longer one keeps its end, behind
 // three dots.
-ShortText<> PathShown(const PathText& path, std::uint8_t room) {
-    if (path.length <= room) return ShortPart<255>(path);
+ShortText<> PathShown(const ShortText<>& path_end, std::uint16_t cut, std::uint8_t room) {
+    if (cut + path_end.length <= room) return path_end;
     ShortText<> shown = "...";
     const std::uint8_t tail = room - 3;
-    Append(shown, SubText(path, path.length - tail, tail));
+    Append(shown, TextFromBytes<255>(path_end.chars + path_end.length - tail, tail));
     return shown;
 }
 
@@ -134,7 +134,7 @@ void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t to
     const ColourPair data = colours.data;
     const std::uint8_t path_column = at_column(kPathColumn);
     WriteInside(path_column, at_row(kPathRow), right, data,
-                PathShown(shown.path, static_cast<std::uint8_t>(right - path_column)));
+                PathShown(shown.path, shown.path_cut, static_cast<std::uint8_t>(right - path_column)));
     // Each value starts where its width puts it; one that needs more cells
     // grows to the right into the blanks before the next label.
     const std::uint8_t row = at_row(kSummaryRow);
@@ -180,7 +180,10 @@ void DrawColumnFrame() {
 
 void ShowSummary() {
     SummaryShown shown;
-    shown.path = DisplayPath;
+    const PathText& path = DisplayPath;
+    const std::size_t kept = path.length < 255 ? path.length : 255;
+    shown.path = TextFromBytes<255>(path.chars + path.length - kept, kept);
+    shown.path_cut = static_cast<std::uint16_t>(path.length - kept);
     shown.field_count = FieldTable.field_count;
     shown.record_count = RecordCount();
     shown.record_length = RecordLength();

@@ -11,7 +11,11 @@
 
 // What the summary rows show.
 struct SummaryShown {
-    PathText path;                   // the path row's value; a longer one keeps its end
+    // The path row's value: a longer one keeps its end, so its last 255
+    // characters are all it may show (a whole path would be a 4 KiB copy),
+    // and how many characters come before those.
+    ShortText<> path;
+    std::uint16_t path_cut = 0;
     std::int32_t field_count = 0;
     std::int32_t record_count = 0;
     std::uint16_t record_length = 0;

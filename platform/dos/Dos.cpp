@@ -200,11 +200,15 @@ void ClearDrives() {
     dos.drives.current = 'C';
 }
 
-bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
+namespace {
+
+// The drive of that letter, set to the host folder with the root current
+// and not gone; nullptr when it cannot be added.
+DosDrive* AddDriveAtRoot(std::uint8_t letter, const char* host_folder) {
     letter = UpperAscii(letter);
-    if (letter < 'A' || letter > 'Z') return false;
+    if (letter < 'A' || letter > 'Z') return nullptr;
     const std::size_t length = std::strlen(host_folder);
-    if (length == 0 || length >= kHostPathCapacity) return false;
+    if (length == 0 || length >= kHostPathCapacity) return nullptr;
     // The drive of that letter, else the first free slot. Past the slots
     // used, every slot is free.
     DosDrive* slot = nullptr;
@@ -215,14 +219,28 @@ bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& curr
         if (dos.drives.drives[i].letter == 0) slot = &dos.drives.drives[i];
     }
     if (slot == nullptr) {
-        if (dos.drive_slots_used == kMaxDrives) return false;
+        if (dos.drive_slots_used == kMaxDrives) return nullptr;
         slot = &dos.drives.drives[dos.drive_slots_used++];
     }
     slot->letter = letter;
     std::memcpy(slot->host_root, host_folder, length + 1);
-    slot->current_directory = current_directory;
+    slot->current_directory.length = 0;
     slot->directory_gone = false;
+    return slot;
+}
+
+}  // namespace
+
+bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
+    DosDrive* const drive = AddDriveAtRoot(letter, host_folder);
+    if (drive == nullptr) return false;
+    drive->current_directory = current_directory;
     return true;
+}
+
+PathText* AddDriveToFill(std::uint8_t letter, const char* host_folder) {
+    DosDrive* const drive = AddDriveAtRoot(letter, host_folder);
+    return drive == nullptr ? nullptr : &drive->current_directory;
 }
 
 void MarkDirectoryGone(std::uint8_t letter) {

@@ -128,6 +128,11 @@ void SetHostArguments(const char* const* words, int word_count, bool all_words =
 // when the table is full or the host folder's name too long.
 void ClearDrives();
 bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory);
+// The same with the root as the current directory, handed back to be
+// written in place (its DOS form is made from the host's folders, and is
+// then built where it is kept instead of in a 4 KiB copy); nullptr where
+// AddDrive would be false.
+PathText* AddDriveToFill(std::uint8_t letter, const char* host_folder);
 void SetCurrentDrive(std::uint8_t letter);
 // The drive's current directory no longer exists: a path relative to it is
 // refused with 3.

@@ -13,12 +13,14 @@ namespace {
 inline constexpr std::size_t kMaxComponents = 2048;  // folders deep a 4095-byte path may reach
 
 
-// The host path being built, with where each component begins so that ".."
-// can take the last one off again.
+// The host path being built and how many components deep it is. ".." takes
+// the last component off again by the path's own text: every component
+// added after the root begins behind a "/" of its own (none right behind a
+// root that ends in one) and holds no "/". So no list of where each began
+// is kept (4 KiB of stack for a resolution).
 struct PathBuilder {
     HostPath& path;
-    std::size_t root_length = 0;               // the drive's root: ".." never goes above it
-    std::uint16_t starts[kMaxComponents] = {};  // length before each component was added (< 4096)
+    std::size_t root_length = 0;  // the drive's root: ".." never goes above it
     std::size_t depth = 0;
     bool overflow = false;  // too long or too deep for the host path
 };
@@ -43,18 +45,23 @@ void SetRoot(PathBuilder& builder, const char* root) {
 }
 
 void AddComponent(PathBuilder& builder, const char* name, std::size_t count) {
-    const std::size_t before = builder.path.length;
     if (builder.depth == kMaxComponents || !AppendComponent(builder.path, name, count)) {
         builder.overflow = true;
         return;
     }
-    builder.starts[builder.depth++] = static_cast<std::uint16_t>(before);
+    ++builder.depth;
 }
 
+// Back to the length before the last component was added: its "/", or the
+// end of a root that ends in "/".
 void GoUp(PathBuilder& builder) {
     if (builder.depth == 0) return;  // ".." at the root stays at the root
-    builder.path.length = builder.starts[--builder.depth];
-    builder.path.text[builder.path.length] = '\0';
+    --builder.depth;
+    std::size_t length = builder.path.length;
+    while (length > builder.root_length && builder.path.text[length - 1] != '/') --length;
+    if (length > builder.root_length) --length;  // the component's own "/"
+    builder.path.length = length;
+    builder.path.text[length] = '\0';
 }
 
 // ---- Entries named exactly in folders that cannot be listed -----------------

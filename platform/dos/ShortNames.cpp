@@ -333,13 +333,11 @@ void AppendComponent(PathText& dos_form, const ShortText<>& component) {
     Append(dos_form, component);
 }
 
-[[gnu::noinline]] void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
-    char typed[kHostPathCapacity];
-    const std::size_t kept = std::min(count, sizeof typed - 1);
-    std::memcpy(typed, component, kept);
-    typed[kept] = '\0';
+// The component as typed, in code page 437 (its bytes converted where they
+// lie: no copy of it is made).
+void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
     ShortText<> text;
-    Cp437FromHost(typed, text);
+    Cp437FromHostBytes(component, count, text);
     AppendComponent(dos_form, text);
 }
 
@@ -370,24 +368,26 @@ bool OwnShortNameThere(HostPath& folder, const char* name, std::size_t count,
 
 // The DOS form of an absolute host folder, each component by its short
 // name: "C:\" and the components. False when a component is not found.
-bool AbsoluteDosForm(const HostPath& target, const HostFolderSource& source, PathText& dos_form) {
+// target: the folder's components, "/" between them; "." and ".." are
+// names here (a caller with those normalises first).
+bool AbsoluteDosForm(const char* target, const HostFolderSource& source, PathText& dos_form) {
     dos_form.length = 0;
     Append(dos_form, "C:\\");
     HostPath folder;
     std::size_t pos = 0, start = 0, count = 0;
-    while (NextComponent(target.text, pos, start, count)) {
+    while (NextComponent(target, pos, start, count)) {
         ShortName own;
-        if (OwnShortNameThere(folder, target.text + start, count, source, own)) {
+        if (OwnShortNameThere(folder, target + start, count, source, own)) {
             AppendComponent(dos_form, ShortNameText(own));
-            AppendComponent(folder, target.text + start, count);
+            AppendComponent(folder, target + start, count);
             continue;
         }
         FolderListing listing;
         if (!ListingOf(folder, source, listing)) return false;
-        const long index = ExactEntry(listing, target.text + start, count);
+        const long index = ExactEntry(listing, target + start, count);
         if (index < 0) return false;
         AppendComponent(dos_form, ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index))));
-        AppendComponent(folder, target.text + start, count);
+        AppendComponent(folder, target + start, count);
     }
     return true;
 }
@@ -435,13 +435,16 @@ bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
 // ".DBF" (after no "name.dbf"), or the name with its dot. False when that
 // cannot be told without the listing.
 // The entries are looked for behind folder itself, which is as it was after.
-[[gnu::noinline]] bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
+// Only a name short enough to be an 8.3 name can be its own short name
+// (OwnShortNameThere), so a longer one is not looked for.
+bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
                  const HostFolderSource& source, PathText& dos_form) {
-    if (source.exists == nullptr || count + 5 > kHostPathCapacity) return false;
-    char candidate[kHostPathCapacity];
+    char candidate[kShortNameSize * 3];
+    const bool has_dot = std::memchr(name, '.', count) != nullptr;
+    if (source.exists == nullptr || count + (has_dot ? 0 : 4) >= sizeof candidate) return false;
     std::memcpy(candidate, name, count);
     std::size_t length = count;
-    if (std::memchr(name, '.', count) == nullptr) {
+    if (!has_dot) {
         std::memcpy(candidate + count, ".dbf", 5);
         const std::size_t before = folder.length;
         const bool appended = AppendComponent(folder, candidate, count + 4);
@@ -939,8 +942,11 @@ ShortText<12> ShortNameText(const ShortName& short_name) {
 }
 
 bool Cp437FromHost(const char* host_text, ShortText<>& text) {
+    return Cp437FromHostBytes(host_text, std::strlen(host_text), text);
+}
+
+bool Cp437FromHostBytes(const char* host_text, std::size_t length, ShortText<>& text) {
     const std::uint8_t* bytes = Bytes(host_text);
-    const std::size_t length = std::strlen(host_text);
     text.length = 0;
     bool every_one = true;
     std::size_t pos = 0;
@@ -972,7 +978,7 @@ namespace {
     }
     folder = Normalised(physical);
     Pop(folder);
-    if (AbsoluteDosForm(folder, source, dos_argument)) return true;
+    if (AbsoluteDosForm(folder.text, source, dos_argument)) return true;
     // Not to be named in DOS form: the host path as typed.
     dos_argument = PathText("C:\\");
     std::size_t at = 0, from = 0, n = 0;
@@ -1067,10 +1073,36 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
     AppendTyped(dos_argument, name, name_length);
 }
 
+namespace {
+
+// Whether the path is its own normalised form as far as AbsoluteDosForm
+// reads it: no "." or ".." among its components, and short enough that
+// Normalised would keep every one.
+bool NeedsNoNormalising(const char* path) {
+    std::size_t pos = 0, start = 0, count = 0;
+    while (NextComponent(path, pos, start, count)) {
+        if (IsDot(path + start, count) || IsDotDot(path + start, count)) return false;
+    }
+    return pos + 1 < kHostPathCapacity;  // with a "/" in front, it still fits
+}
+
+// The same for a path that needs normalising, which is then made on the
+// stack of a call of its own.
+[[gnu::noinline]] bool AbsoluteDosFormNormalised(const char* path, const HostFolderSource& source,
+                                                 PathText& dos_form) {
+    return AbsoluteDosForm(Normalised(path).text, source, dos_form);
+}
+
+}  // namespace
+
 bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,
                          PathText& directory) {
-    // Built in place, then without its "C:\".
-    if (!AbsoluteDosForm(Normalised(working_directory), source, directory)) {
+    // Built in place, then without its "C:\". A working directory as the
+    // host gives it is normalised already, and is read where it lies.
+    const bool formed = NeedsNoNormalising(working_directory)
+                            ? AbsoluteDosForm(working_directory, source, directory)
+                            : AbsoluteDosFormNormalised(working_directory, source, directory);
+    if (!formed) {
         directory.length = 0;
         return false;
     }

@@ -107,6 +107,9 @@ ShortText<12> ShortNameText(const ShortName& short_name);
 // byte, "?" for one that code page 437 lacks (or a broken sequence). True
 // when every character had a byte and the whole text fitted.
 bool Cp437FromHost(const char* host_text, ShortText<>& text);
+// The same for the first length bytes of host_text (a NUL among them ends
+// nothing).
+bool Cp437FromHostBytes(const char* host_text, std::size_t length, ShortText<>& text);
 
 // ---- Host paths on the command line ------------------------------------------
 enum class ArgumentKind : std::uint8_t {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
@@ -395,20 +396,47 @@ void SetUpHostDrive() {
     ClearDrives();  // and the folders an earlier run read
     FindWorkingDirectory();
     host_start.working_directory_found = true;  // for the command tail that follows
-    PathText directory;
-    if (host_start.working_state == WorkingDirectory::TooLong) {
-        TooLongDirectory(WorkingDirectoryText(), directory);
-    } else if (host_start.working_state != WorkingDirectory::Unknown) {
-        DosFormOfFolder(WorkingDirectoryText(), directory);
-    }
     const std::uint8_t root = HostRootDrive();
-    AddDrive(root, "/", directory);
+    // The directory is built where the drive keeps it.
+    if (PathText* const directory = AddDriveToFill(root, "/")) {
+        if (host_start.working_state == WorkingDirectory::TooLong) {
+            TooLongDirectory(WorkingDirectoryText(), *directory);
+        } else if (host_start.working_state != WorkingDirectory::Unknown) {
+            DosFormOfFolder(WorkingDirectoryText(), *directory);
+        }
+    }
     SetCurrentDrive(root);
     if (host_start.working_state == WorkingDirectory::Gone || host_start.working_state == WorkingDirectory::Unknown) {
         MarkDirectoryGone(root);
     }
     AddOtherHostDrives();
 }
+
+namespace {
+
+// One word of the command line in DOS form.
+void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root, PathText& form) {
+    if (HostOtherDriveArgument(word, form)) return;
+    DosFormOfArgument(word, relative_to, HostFolders(), form);
+    // An absolute form is on the drive of the tree's root; a word that
+    // named a drive of its own is not (it kept its letter).
+    const bool typed_drive = word[0] != '\0' && word[1] == ':';
+    if (!typed_drive && form.length >= 3 && form.chars[0] == 'C' && form.chars[1] == ':' && form.chars[2] == '\\') {
+        form.chars[0] = root;
+    }
+}
+
+// The same made on the stack, its characters copied to into when they fit
+// in room with a NUL behind them; its length either way.
+[[gnu::noinline]] std::size_t DosFormOfWordOnStack(const char* word, const char* relative_to, std::uint8_t root,
+                                                   char* into, std::size_t room) {
+    PathText form;
+    DosFormOfWord(word, relative_to, root, form);
+    if (form.length + 1u <= room) std::memcpy(into, form.chars, form.length);
+    return form.length;
+}
+
+}  // namespace
 
 void SetHostCommandTail(int argc, const char* const* argv) {
     if (!host_start.working_directory_found) FindWorkingDirectory();
@@ -428,25 +456,27 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     int count = 0;
     bool all_words = word_count <= kMaxWords;
     for (int i = 1; i < argc && count < static_cast<int>(places); ++i) {
-        PathText dos_form;
-        if (!HostOtherDriveArgument(argv[i], dos_form)) {
-            DosFormOfArgument(argv[i], relative_to, HostFolders(), dos_form);
-            // An absolute form is on the drive of the tree's root; a word
-            // that named a drive of its own is not (it kept its letter).
-            const bool typed_drive = argv[i][0] != '\0' && argv[i][1] == ':';
-            if (!typed_drive && dos_form.length >= 3 && dos_form.chars[0] == 'C' && dos_form.chars[1] == ':' &&
-                dos_form.chars[2] == '\\') {
-                dos_form.chars[0] = root;
-            }
+        // Each word's DOS form is made where its characters go, in the pool
+        // behind those before it, and moved down onto its place: no path is
+        // held on the stack while its folders are read. Only where the pool
+        // has no room left for a whole path is it made on the stack.
+        std::size_t length = 0;
+        const std::size_t at = (used + 1) & ~std::size_t{1};
+        if (at + sizeof(PathText) <= kWordBytes) {
+            PathText* const form = new (word_pool + at) PathText;
+            DosFormOfWord(argv[i], relative_to, root, *form);
+            length = form->length;
+            std::memmove(word_pool + used, form->chars, length);  // it fits: at + sizeof(PathText) does
+        } else {
+            length = DosFormOfWordOnStack(argv[i], relative_to, root, word_pool + used, kWordBytes - used);
         }
-        if (used + dos_form.length + 1 > kWordBytes) {
+        if (used + length + 1 > kWordBytes) {
             all_words = false;
             break;
         }
-        std::memcpy(word_pool + used, dos_form.chars, dos_form.length);
-        word_pool[used + dos_form.length] = '\0';
+        word_pool[used + length] = '\0';
         words[count++] = word_pool + used;
-        used += dos_form.length + 1;
+        used += length + 1;
     }
     SetHostArguments(words, count, all_words);
 }
