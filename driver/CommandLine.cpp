@@ -127,8 +127,8 @@ void TakeWholeText(Completion& completion, const PathText& text, std::size_t fro
 }  // namespace
 
 // One pass over the pieces: upper case, and each finished component looked
-// at. Nothing is copied whole first, so that only the result and the
-// directory take room on the stack.
+// at. Nothing is copied whole first, the current directory read where the
+// drive keeps it, so that only the result takes room on the stack.
 PathText ExpandPath(const PathText& path, bool& directory_known) {
     directory_known = true;
     std::uint8_t drive = 0;
@@ -146,11 +146,11 @@ PathText ExpandPath(const PathText& path, bool& directory_known) {
     TakeWholeChar(completion, kColon);
     if (rest_from == path.length || path.chars[rest_from] != kBackslash) {
         TakeWholeChar(completion, kBackslash);
-        PathText directory;
-        if (!CurrentDirectory(drive, directory)) {
+        const PathText* const directory = CurrentDirectoryHeld(drive);
+        if (directory == nullptr) {
             directory_known = false;
-        } else if (directory.length > 0) {
-            TakeWholeText(completion, directory, 0);
+        } else if (directory->length > 0) {
+            TakeWholeText(completion, *directory, 0);
             TakeWholeChar(completion, kBackslash);
         }
     }

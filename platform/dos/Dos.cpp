@@ -181,11 +181,17 @@ void SetHostArguments(const char* const* words, int word_count, bool all_words) 
 
 std::uint8_t CurrentDrive() { return dos.drives.current; }
 
-bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
+const PathText* CurrentDirectoryHeld(std::uint8_t drive_letter) {
     const DosDrive* drive = FindDrive(dos.drives, drive_letter);
-    if (drive == nullptr) return false;  // DOS: invalid drive
-    if (drive->directory_gone && drive->current_directory.length == 0) return false;
-    directory = drive->current_directory;
+    if (drive == nullptr) return nullptr;  // DOS: invalid drive
+    if (drive->directory_gone && drive->current_directory.length == 0) return nullptr;
+    return &drive->current_directory;
+}
+
+bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
+    const PathText* const held = CurrentDirectoryHeld(drive_letter);
+    if (held == nullptr) return false;
+    directory = *held;
     return true;
 }
 

@@ -36,6 +36,9 @@ std::uint8_t CurrentDrive();  // the letter of the current drive, 'A' to 'Z'
 // A directory too long for a path is answered full (TooLongForPath), so
 // that a path completed against it is too long as well.
 bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory);
+// The same where the drive keeps it, to be read before the drives change
+// (no 4 KiB copy); nullptr where CurrentDirectory is false.
+const PathText* CurrentDirectoryHeld(std::uint8_t drive_letter);
 
 // ---- Files (DOS 3Dh, 3Fh, 3Eh) -------------------------------------------
 // A file variable: associated with a name, then opened and closed.

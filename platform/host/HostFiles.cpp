@@ -331,6 +331,12 @@ struct HostStartState {
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
 };
 
+// A run uses the start of it (the working directory and the words, a few
+// dozen bytes): the ELF release link puts it right behind the video memory
+// (platform/host/StartupLayout.ld), whose second page has room for them.
+#if defined(__ELF__)
+[[gnu::section(".bss.startup_path.behind_video")]]
+#endif
 constinit HostStartState host_start;  // written only here
 
 char* WorkingDirectoryText() { return host_start.pool; }

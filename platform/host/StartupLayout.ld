@@ -169,6 +169,13 @@ SECTIONS
     /* Then state of which a run touches only the start (a path), so that
        its start is on the same page and its rest on pages nobody touches. */
     *(.bss.startup_path.tail)
+    /* The video memory, 8 kB that power-on writes whole, from a page
+       boundary (two pages, not three), and behind it, on its second page's
+       last 168 bytes, the start of state of which a run uses a few dozen
+       bytes (the host's start-up state: working directory and words). */
+    . = ALIGN(0x1000);
+    *(.bss.startup_path.video)
+    *(.bss.startup_path.behind_video)
   }
 }
 INSERT BEFORE .bss;
