@@ -45,22 +45,26 @@ struct StoredFolder {
     KnownShortNames known;          // else those worked out so far, as they were asked for
 };
 
-// The counts first, together: emptying the store writes one page. Each
+// The counts first, together: emptying the store writes one page. The
+// first folders' records follow them and the arena follows those: each
 // folder's path, names and their places follow one another in the arena,
-// so that a few small folders take a page or two of it.
-struct FolderStore {
+// so that a run's few small folders, their records and the counts take one
+// page. The other records and the work space come behind the arena.
+inline constexpr std::size_t kNearFolders = 8;
+struct alignas(4096) FolderStore {
     std::size_t folder_count = 0;           // in folders
     std::size_t arena_used = 0;             // bytes of arena
     std::uint64_t reads = 0;                // folders read from the host, since the process began
     // The disk's host reads since the process began (HostReadCalls): kept
     // with the counts, on the page a run writes first anyway.
     std::uint64_t disk_reads = 0;
-    StoredFolder folders[kStoreFolders];    // the folders asked for this run
+    StoredFolder near_folders[kNearFolders];  // the folders asked for this run: the first ones
+    alignas(8) char arena[kStoreBytes] = {};
+    StoredFolder far_folders[kStoreFolders - kNearFolders];  // and the rest
     // Where a listing's short names are worked out (FolderShortNames' work
     // space, the places of the file system's 8.3 names): touched only by a
     // folder that needs it.
     alignas(8) unsigned char work[ShortNameWorkBytes(kFolderEntries)] = {};
-    alignas(4096) char arena[kStoreBytes] = {};  // on a page of its own: a few small folders take one
 };
 
 // Constant-initialised: all zero, so it costs no start-up work and no page
@@ -100,6 +104,11 @@ struct FolderReading {
 };
 
 const char** FarPlaces() { return reinterpret_cast<const char**>(store.work); }
+
+// The record of folder index (below kStoreFolders).
+StoredFolder& FolderAt(std::size_t index) {
+    return index < kNearFolders ? store.near_folders[index] : store.far_folders[index - kNearFolders];
+}
 
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
@@ -182,7 +191,16 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     // The places of the names ahead of them, else all behind them.
     std::size_t names_at = reading.places_at;
     store.arena_used = entries == 0 ? reading.places_at : (reading.bytes + 7) & ~std::size_t{7};
-    if (entries > kNearPlaces) {
+    if (entries > 0 && entries < kNearPlaces) {
+        // Fewer than the places made room for: the names move down onto
+        // the room left over, so that the next folder follows them closely.
+        const std::size_t gap = (kNearPlaces - entries) * sizeof(const char*);
+        std::memmove(store.arena + reading.first_byte - gap, store.arena + reading.first_byte,
+                     reading.bytes - reading.first_byte);
+        auto* places = reinterpret_cast<const char**>(store.arena + reading.places_at);
+        for (std::size_t i = 0; i < entries; ++i) places[i] -= gap;
+        store.arena_used = (reading.bytes - gap + 7) & ~std::size_t{7};
+    } else if (entries > kNearPlaces) {
         names_at = store.arena_used;
         auto* names = reinterpret_cast<const char**>(store.arena + names_at);
         std::memcpy(names, store.arena + reading.places_at, kNearPlaces * sizeof(const char*));
@@ -215,7 +233,7 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
 
 StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
     for (std::size_t i = 0; i < store.folder_count; ++i) {
-        StoredFolder& stored = store.folders[i];
+        StoredFolder& stored = FolderAt(i);
         if (stored.hash == hash && stored.path_length == length &&
             std::memcmp(store.arena + stored.path_at, folder, length) == 0) {
             return &stored;
@@ -250,8 +268,8 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
         }
         // Kept either way: a folder that cannot be listed is not tried again.
         entry.listed = outcome == ReadOutcome::Listed;
-        store.folders[store.folder_count++] = entry;
-        stored = &store.folders[store.folder_count - 1];
+        stored = &FolderAt(store.folder_count++);
+        *stored = entry;
     }
     if (!stored->listed) return false;
     listing.names = reinterpret_cast<const char* const*>(store.arena + stored->names_at);
