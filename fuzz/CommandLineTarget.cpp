@@ -77,8 +77,8 @@ const Tree& TheTree() {
 
         DosDrive& c = made->drives.drives[0];
         c.letter = 'C';
-        std::strcpy(c.host_root, "/");
-        Require(DosWorkingDirectory(folder.c_str(), HostFolders(), c.current_directory),
+        SetDriveRoot(c, "/");
+        Require(DosWorkingDirectory(folder.c_str(), HostFolders(), DriveDirectory(c)),
                 "the working directory has a DOS form");
         made->drives.current = 'C';
         // No save from a colour screen can reach the fuzzer's own file.
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TestMachineSetup setup;
-    const PathText& current = tree.drives.drives[0].current_directory;
+    const PathText& current = DriveDirectory(tree.drives.drives[0]);
     setup.drives = {TestDrive{'C', "/", std::string(reinterpret_cast<const char*>(current.chars), current.length)}};
     for (const std::string& argument : arguments) {
         PathText dos_form;

@@ -184,8 +184,8 @@ std::uint8_t CurrentDrive() { return dos.drives.current; }
 const PathText* CurrentDirectoryHeld(std::uint8_t drive_letter) {
     const DosDrive* drive = FindDrive(dos.drives, drive_letter);
     if (drive == nullptr) return nullptr;  // DOS: invalid drive
-    if (drive->directory_gone && drive->current_directory.length == 0) return nullptr;
-    return &drive->current_directory;
+    if (drive->directory_gone && DriveDirectory(*drive).length == 0) return nullptr;
+    return &DriveDirectory(*drive);
 }
 
 bool CurrentDirectory(std::uint8_t drive_letter, PathText& directory) {
@@ -229,8 +229,7 @@ DosDrive* AddDriveAtRoot(std::uint8_t letter, const char* host_folder) {
         slot = &dos.drives.drives[dos.drive_slots_used++];
     }
     slot->letter = letter;
-    std::memcpy(slot->host_root, host_folder, length + 1);
-    slot->current_directory.length = 0;
+    SetDriveRoot(*slot, host_folder);
     slot->directory_gone = false;
     return slot;
 }
@@ -240,13 +239,13 @@ DosDrive* AddDriveAtRoot(std::uint8_t letter, const char* host_folder) {
 bool AddDrive(std::uint8_t letter, const char* host_folder, const PathText& current_directory) {
     DosDrive* const drive = AddDriveAtRoot(letter, host_folder);
     if (drive == nullptr) return false;
-    drive->current_directory = current_directory;
+    DriveDirectory(*drive) = current_directory;
     return true;
 }
 
 PathText* AddDriveToFill(std::uint8_t letter, const char* host_folder) {
     DosDrive* const drive = AddDriveAtRoot(letter, host_folder);
-    return drive == nullptr ? nullptr : &drive->current_directory;
+    return drive == nullptr ? nullptr : &DriveDirectory(*drive);
 }
 
 void MarkDirectoryGone(std::uint8_t letter) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
@@ -262,6 +263,23 @@ void ForgetRememberedEntries() {
     remembered_counts.used = 0;
 }
 
+void SetDriveRoot(DosDrive& drive, const char* host_root) {
+    const std::size_t length = std::strlen(host_root);  // below kHostPathCapacity
+    std::memcpy(drive.texts, host_root, length + 1);
+    drive.directory_at = static_cast<std::uint16_t>((length + 2) & ~std::size_t{1});  // behind the NUL, aligned
+    new (drive.texts + drive.directory_at) PathText;
+}
+
+const char* DriveRoot(const DosDrive& drive) { return reinterpret_cast<const char*>(drive.texts); }
+
+PathText& DriveDirectory(DosDrive& drive) {
+    return *std::launder(reinterpret_cast<PathText*>(drive.texts + drive.directory_at));
+}
+
+const PathText& DriveDirectory(const DosDrive& drive) {
+    return *std::launder(reinterpret_cast<const PathText*>(drive.texts + drive.directory_at));
+}
+
 const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
     const std::uint8_t upper = UpperAscii(letter);
     if (upper < 'A' || upper > 'Z') return nullptr;
@@ -291,7 +309,7 @@ std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
     if (pos == length || IsSeparator(text[length - 1])) return 3;
 
     PathBuilder builder{host_path};
-    SetRoot(builder, drive->host_root);
+    SetRoot(builder, DriveRoot(*drive));
     if (builder.overflow) {
         Empty(host_path);
         return 3;
@@ -301,7 +319,7 @@ std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
             Empty(host_path);
             return 3;  // the current directory no longer exists
         }
-        const PathText& current = drive->current_directory;
+        const PathText& current = DriveDirectory(*drive);
         if (TooLongForPath(current)) {
             Empty(host_path);
             return 3;  // no host path is that long

@@ -13,14 +13,25 @@
 
 inline constexpr std::size_t kMaxDrives = 26;  // A: to Z:
 
-// The small fields first: a drive in use touches the pages of its current
-// directory and only the start of its root.
+// The small fields first, then the drive's two texts one behind the other
+// in one buffer: the host folder that is its root, and the current
+// directory right behind it. A drive in use touches the start of that
+// buffer, one page, instead of the starts of two 4 KiB texts.
 struct DosDrive {
-    std::uint8_t letter = 0;                 // 'A' to 'Z'; 0 for a free slot
-    bool directory_gone = false;             // the current directory no longer exists
-    PathText current_directory;              // DOS form: no drive, no leading backslash
-    char host_root[kHostPathCapacity] = {};  // the host folder that is the drive's root
+    std::uint8_t letter = 0;        // 'A' to 'Z'; 0 for a free slot
+    bool directory_gone = false;    // the current directory no longer exists
+    std::uint16_t directory_at = 0;  // where in texts the current directory lies (SetDriveRoot)
+    alignas(PathText) unsigned char texts[kHostPathCapacity + sizeof(PathText)] = {};
 };
+
+// Sets the drive's root (a host folder of fewer than kHostPathCapacity
+// bytes) and makes its current directory empty, the root.
+void SetDriveRoot(DosDrive& drive, const char* host_root);
+// The root, NUL-terminated, and the current directory (DOS form: no drive,
+// no leading backslash) of a drive whose root is set.
+const char* DriveRoot(const DosDrive& drive);
+PathText& DriveDirectory(DosDrive& drive);
+const PathText& DriveDirectory(const DosDrive& drive);
 
 struct DriveTable {
     std::uint8_t current = 0;     // the current drive's letter ('C' once the drives are set up)

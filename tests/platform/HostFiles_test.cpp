@@ -71,8 +71,8 @@ protected:
     void AddTestDrive(int slot, char letter, const char* root, const char* current) {
         DosDrive& drive = drives.drives[slot];
         drive.letter = static_cast<std::uint8_t>(letter);
-        std::snprintf(drive.host_root, sizeof drive.host_root, "%s", root);
-        drive.current_directory = current;
+        SetDriveRoot(drive, root);
+        DriveDirectory(drive) = current;
     }
 
     FakeFolders fake;
@@ -195,7 +195,7 @@ TEST_F(ResolveDosPathTest, AListingAtHandAnswersExactNamesWithoutAskingTheHost) 
 }
 
 TEST_F(ResolveDosPathTest, ACurrentDirectoryThatIsGoneIsAMissingPath) {
-    drives.drives[0].current_directory = "DATA\\OLD";
+    DriveDirectory(drives.drives[0]) = "DATA\\OLD";
     HostPath host_path;
     EXPECT_EQ(ResolveDosPath("CUSTOMER.DBF", drives, source, host_path), 3);
     EXPECT_EQ(ResolveDosPath("C:\\DATA\\CUSTOMER.DBF", drives, source, host_path), 0);

@@ -160,7 +160,7 @@ TEST(WindowsFiles, DosPathsReachTheFileByItsShortNameOrAlias) {
     DriveTable drives;
     drives.current = 'C';
     drives.drives[0].letter = 'C';
-    std::snprintf(drives.drives[0].host_root, kHostPathCapacity, "%s", tree.Root().c_str());
+    SetDriveRoot(drives.drives[0], tree.Root().c_str());
     ClearFolderStore();
     HostPath host_path;
     // By the 8.3 name the file system keeps (the alias given here where it keeps none).
@@ -228,7 +228,7 @@ TEST(WindowsFiles, PathsLongerThanWindowsTakesReachTheirOwnFile) {
     DriveTable drives;
     drives.current = 'C';
     drives.drives[0].letter = 'C';
-    std::snprintf(drives.drives[0].host_root, kHostPathCapacity, "%s", tree.Root().c_str());
+    SetDriveRoot(drives.drives[0], tree.Root().c_str());
     ClearFolderStore();
     std::string dos_path;
     for (const std::wstring& level : deep.levels) dos_path += "\\" + KeptShortName(level);
