@@ -108,6 +108,11 @@ const PathCase kPathCases[] = {
     {"C:\\..\\..\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},
     {"..\\README.TXT", 0, "/srv/readme.txt"},
     {"C:\\DATA\\SALES\\..", 0, "/srv/data"},
+    // ".." behind a root that ends in "/" (its first component has no "/"
+    // of its own), and behind one given with a "/" at its end.
+    {"H:\\DEV\\..\\DEV\\ZERO", 0, "/dev/zero"},
+    {"H:\\..\\DEV\\ZERO", 0, "/dev/zero"},
+    {"D:\\..\\STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},
     // What is missing decides the status.
     {"C:\\DATA\\NOPE.DBF", 2, ""},
     {"C:\\NOPE\\CUSTOMER.DBF", 3, ""},

@@ -177,6 +177,25 @@ TEST(Host, CommandLineDriveAndVideoMode) {
     }
 }
 
+// Each word's DOS form is made where the host keeps the words; once less
+// room than a whole path is left there it is made elsewhere, and the words
+// are the same. Words of 1001 characters (folders that are not there, so
+// the form is the word as typed): the 31st and later are made elsewhere,
+// the first 32 fit the tail.
+TEST(Host, LongWordsPastTheRoomForAWholePathAreTakenAlike) {
+    std::string word;
+    for (int i = 0; i < 500; ++i) word += "x/";
+    word += "y";
+    std::string form = word;
+    for (char& ch : form) ch = ch == '/' ? '\\' : ch;
+    const std::vector<std::string> args(34, word);
+    std::string expected = "32\n";
+    for (int i = 0; i < 32; ++i) expected += form.substr(0, 255) + "\n";
+    const ChildRun run = RunChild(EchoArguments, args, "", false, false);
+    EXPECT_EQ(run.output, expected + "C:\\\n3\n");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST(Host, DrawnPageGoesOutAsLines) {
     const ChildRun run = RunChild(DrawAndWait, {}, "k");
     // The line written before the drawing went out as text; on the page
