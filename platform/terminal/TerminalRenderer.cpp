@@ -22,7 +22,6 @@ constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::uint32_t kPackedBlank = 1u << 24 | ' ';  // a space, packed as GlyphUtf8Packed packs it
 
-std::size_t GlyphBytes(std::uint32_t packed) { return packed >> 24; }
 
 constexpr CellStyle StyleOfAttr(std::uint8_t attr, ColourMode colours, bool& visible) {
     CellStyle style;
@@ -198,18 +197,8 @@ std::size_t PutCsi(char* out, unsigned number, char letter) {
     return length;
 }
 
-// Appends the first count bytes of a short buffer, the whole buffer copied
-// at once when there is room for it.
+// Room enough for the codes of any one cursor move.
 inline constexpr std::size_t kShortBytes = 32;
-
-void AppendShort(RenderOutput& out, const char (&text)[kShortBytes], std::size_t count) {
-    if (out.capacity - out.length >= kShortBytes) {
-        std::memcpy(out.bytes + out.length, text, kShortBytes);
-        out.length += count;
-    } else {
-        AppendText(out, text, count);
-    }
-}
 
 unsigned CsiBytes(unsigned number) {
     if (number == 1) return 3;
@@ -410,16 +399,20 @@ std::uint8_t LastShownRow(const RenderOptions& options) {
 
 void AppendBytes(RenderOutput& out, const char* text) { AppendText(out, text, std::strlen(text)); }
 
-void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
-    char text[kShortBytes] = {};  // two codes of a number below 256 each at most
+namespace {
+
+// Writes the codes that move the pen to the cell at text (room for
+// kShortBytes) and moves the pen there; returns their length.
+std::size_t PutMove(char* text, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
     std::size_t length = 0;
     if (pen.row != row) {
         if (row == pen.row + 1 && column == 1) {
-            AppendBytes(out, "\r\n");  // never the bottom line, so it never scrolls
+            text[0] = '\r';  // never the bottom line, so it never scrolls
+            text[1] = '\n';
             pen.row = row;
             pen.column = 1;
             pen.column_known = true;
-            return;
+            return 2;
         }
         if (row > pen.row) {
             length = PutCsi(text, static_cast<unsigned>(row - pen.row), 'B');
@@ -428,10 +421,7 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
         }
         pen.row = row;
     }
-    if (pen.column_known && pen.column == column) {
-        AppendShort(out, text, length);
-        return;
-    }
+    if (pen.column_known && pen.column == column) return length;
     if (column == 1) {
         text[length++] = '\r';
     } else if (pen.column_known && column > pen.column &&
@@ -443,9 +433,31 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
     } else {
         length += PutCsi(text + length, column, 'G');
     }
-    AppendShort(out, text, length);
     pen.column = column;
     pen.column_known = true;
+    return length;
+}
+
+}  // namespace
+
+namespace {
+
+// A move where the output has no room for it: as much of it as fits.
+[[gnu::noinline]] void AppendMoveCut(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    char text[kShortBytes];
+    AppendText(out, text, PutMove(text, pen, row, column));
+}
+
+}  // namespace
+
+void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint8_t column) {
+    // Written in place where there is room (two codes of a number below
+    // 256 each at most).
+    if (out.capacity - out.length >= kShortBytes) {
+        out.length += PutMove(out.bytes + out.length, pen, row, column);
+        return;
+    }
+    AppendMoveCut(out, pen, row, column);
 }
 
 void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style,
@@ -490,56 +502,73 @@ void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style,
     AppendStyle(out, pen, UnpackStyle(style), colours);
 }
 
+// LookOf, the attribute's look given.
+[[gnu::always_inline]] inline Look LookIn(std::uint32_t attr_look, std::uint8_t ch, bool utf8) {
+    const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, utf8) : kPackedBlank;
+    Look look = glyph | Look{attr_look & 0xFFFFFF} << 32;
+    if ((attr_look & kSpaceIsBlank) != 0 && glyph == kPackedBlank) look |= kBlankLook;
+    return look;
+}
+
+// Writes the gap cells before column again, from the pen on, when they all
+// draw in the style in force and take fewer bytes than the move (ESC [ n C,
+// 3 or 4 bytes: so at most three cells, three bytes); returns whether it did.
+[[gnu::noinline]] bool RewriteGap(const std::uint8_t* now, std::uint8_t row, unsigned gap, const std::uint32_t* attrs,
+                const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const bool utf8 = options.utf8;
+    const unsigned move_bytes = CsiBytes(gap);
+    const std::uint32_t pen_style = PenStyle(pen);
+    const std::uint8_t* cells = now + (static_cast<std::size_t>(row - 1) * kPageColumns + (pen.column - 1)) * 2;
+    std::uint32_t text = 0;
+    unsigned bytes = 0;
+    for (unsigned i = 0; i < gap; ++i) {
+        const Look look = LookIn(attrs[cells[i * 2 + 1]], cells[i * 2], utf8);
+        if (PackedStyleToDraw(look, pen_style) != pen_style) return false;
+        const std::uint32_t glyph = GlyphOf(look);
+        const unsigned count = glyph >> 24;
+        if (bytes + count >= move_bytes) return false;
+        text |= (glyph & ((1u << (8 * count)) - 1)) << (8 * bytes);
+        bytes += count;
+    }
+    if (out.capacity - out.length >= sizeof text) {
+        std::memcpy(out.bytes + out.length, &text, sizeof text);
+        out.length += bytes;
+    } else {
+        for (unsigned i = 0; i < bytes; ++i) AppendChar(out, static_cast<char>((text >> (8 * i)) & 0xFF));
+    }
+    AdvancePen(pen, gap, options);
+    return true;
+}
+
 // Moves the pen to the cell, or writes the cells between again when that is
-// shorter: they must all draw in the style in force. A move along the row
-// is written here, the others by AppendMove.
-void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const CellLooks& looks,
+// shorter (a gap of one to three cells: a move takes three bytes or more).
+// A move along the row is written here, the others by AppendMove.
+void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const std::uint32_t* attrs,
                    const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
     if (!pen.column_known || pen.row != row || column <= pen.column) {
         AppendMove(out, pen, row, column);
         return;
     }
     const unsigned gap = static_cast<unsigned>(column - pen.column);
-    const unsigned move_bytes = CsiBytes(gap);
-    constexpr unsigned kLongestGap = 8;  // a gap this long is never shorter than its move
-    if (pen.style_known && gap < move_bytes && gap <= kLongestGap) {
-        // Every cell takes a byte at least: only a gap shorter than the move can be.
-        std::uint32_t glyphs[kLongestGap];
-        unsigned bytes = 0;
-        const std::uint32_t pen_style = PenStyle(pen);
-        const std::uint8_t* cells = now + (static_cast<std::size_t>(row - 1) * kPageColumns + (pen.column - 1)) * 2;
-        unsigned count = 0;
-        for (; count < gap; ++count) {
-            const Look look = LookOf(looks, cells[count * 2], cells[count * 2 + 1]);
-            if (PackedStyleToDraw(look, pen_style) != pen_style) break;
-            glyphs[count] = GlyphOf(look);
-            bytes += static_cast<unsigned>(GlyphBytes(glyphs[count]));
-            if (bytes >= move_bytes) break;
-        }
-        if (count == gap) {
-            for (unsigned i = 0; i < gap; ++i) AppendPackedGlyph(out, pen, glyphs[i], options);
-            return;
-        }
-    }
+    if (gap < 4 && pen.style_known && RewriteGap(now, row, gap, attrs, options, pen, out)) return;
     if (out.capacity - out.length < kShortBytes) {
         AppendMove(out, pen, row, column);
         return;
     }
     // ESC [ n C, or ESC [ column G where that is no longer.
     char* text = out.bytes + out.length;
-    const std::size_t length =
-        move_bytes < CsiBytes(column) ? PutCsi(text, gap, 'C') : PutCsi(text, column, 'G');
-    out.length += length;
+    out.length += CsiBytes(gap) < CsiBytes(column) ? PutCsi(text, gap, 'C') : PutCsi(text, column, 'G');
     pen.column = column;
 }
 
 // Draws a cell in the style it takes where the pen is, the pen moved to it
 // first. pen_style is the pen's style, packed, kept by the caller.
-void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look, const CellLooks& looks,
-              const RenderOptions& options, TerminalPen& pen, std::uint32_t& pen_style, RenderOutput& out) {
+[[gnu::always_inline]] inline void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look,
+                                            const std::uint32_t* attrs, const RenderOptions& options, TerminalPen& pen,
+                                            std::uint32_t& pen_style, RenderOutput& out) {
     const std::uint32_t style = PackedStyleToDraw(look, pen_style);
     if (!pen.column_known || pen.row != row || pen.column != column) {
-        MoveOrRewrite(now, row, column, looks, options, pen, out);
+        MoveOrRewrite(now, row, column, attrs, options, pen, out);
     }
     if (pen_style != style) {
         AppendPackedStyle(out, pen, style, options.colours);
@@ -567,19 +596,38 @@ unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned 
 // whose glyph changes, drawn as DrawCell would draw them with the pen there
 // and the style in force, so only their glyphs go out (a blank among them
 // takes the pen's foreground, bold and blink, which are the attribute's).
-// Returns the last column drawn.
+// Returns the last column drawn. Only a write in the terminal's last column
+// leaves the pen's column unknown, and that is the last column shown: the
+// pen is moved on once, for all of them.
 unsigned DrawChangedRun(const std::uint8_t* shown_row, const std::uint8_t* now_row, unsigned column,
-                        unsigned columns, const CellLooks& looks, const RenderOptions& options,
+                        unsigned columns, const std::uint32_t* attrs, const RenderOptions& options,
                         TerminalPen& pen, std::uint32_t pen_style, RenderOutput& out) {
+    const bool utf8 = options.utf8;
     const std::uint8_t attr = now_row[column * 2 + 1];
-    const std::uint32_t attr_look = looks.attrs[attr];
-    if ((attr_look & kShows) == 0 || (attr_look & 0xFFFFFF) != pen_style) return column;
-    for (unsigned next = column + 1; next < columns && pen.column_known; ++next) {
+    const std::uint32_t attr_look = attrs[attr];
+    if ((attr_look & kShows) == 0 || (attr_look & 0xFFFFFF) != pen_style || !pen.column_known) return column;
+    unsigned next = column + 1;
+    if (out.capacity - out.length >= (columns - next) * sizeof(std::uint32_t)) {
+        char* end = out.bytes + out.length;
+        for (; next < columns; ++next) {
+            const std::uint8_t* was = shown_row + next * 2;
+            const std::uint8_t* now = now_row + next * 2;
+            if (now[1] != attr || was[1] != attr || now[0] == was[0]) break;
+            const std::uint32_t glyph = PackedGlyphOf(now[0], utf8);
+            if (glyph == PackedGlyphOf(was[0], utf8)) break;  // two glyphs with one stand-in
+            std::memcpy(end, &glyph, sizeof glyph);
+            end += glyph >> 24;
+        }
+        out.length = static_cast<std::size_t>(end - out.bytes);
+        if (next > column + 1) AdvancePen(pen, next - column - 1, options);
+        return next - 1;
+    }
+    for (; next < columns && pen.column_known; ++next) {
         const std::uint8_t* was = shown_row + next * 2;
         const std::uint8_t* now = now_row + next * 2;
         if (now[1] != attr || was[1] != attr || now[0] == was[0]) break;
-        const std::uint32_t glyph = PackedGlyphOf(now[0], looks.utf8);
-        if (glyph == PackedGlyphOf(was[0], looks.utf8)) break;  // two glyphs with one stand-in
+        const std::uint32_t glyph = PackedGlyphOf(now[0], utf8);
+        if (glyph == PackedGlyphOf(was[0], utf8)) break;
         AppendPackedGlyph(out, pen, glyph, options);
         column = next;
     }
@@ -587,44 +635,57 @@ unsigned DrawChangedRun(const std::uint8_t* shown_row, const std::uint8_t* now_r
 }
 
 // Draws, in reading order, the cells of rows first to last of now that look
-// different from what the terminal shows: shown, or (shown nullptr) erased
-// lines. Rows, and runs of four cells, whose bytes have not changed are
-// passed over at once.
-void DrawInReadingOrder(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
-                        std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
-                        RenderOutput& out) {
+// different from what the terminal shows (shown). Rows, and runs of four
+// cells, whose bytes have not changed are passed over at once.
+void DrawChanges(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
+                 std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
+                 RenderOutput& out) {
+    const bool utf8 = options.utf8;
     const CellLooks looks = LooksFor(options);
+    const std::uint32_t* attrs = looks.attrs;
     const unsigned columns = ShownColumns(options);
     std::uint32_t pen_style = PenStyle(pen);  // only a colour code changes it
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
         const std::uint8_t* now_row = now + row_at;
-        const std::uint8_t* shown_row = shown == nullptr ? nullptr : shown + row_at;
-        if (shown_row != nullptr && std::memcmp(shown_row, now_row, kPageColumns * 2) == 0) continue;
-        for (unsigned column = 0; column < columns; ++column) {
-            if (shown_row != nullptr) {
-                column = NextChangedCell(shown_row, now_row, column, columns);
-                if (column == columns) break;
-            }
+        const std::uint8_t* shown_row = shown + row_at;
+        if (std::memcmp(shown_row, now_row, kPageColumns * 2) == 0) continue;
+        for (unsigned column = NextChangedCell(shown_row, now_row, 0, columns); column < columns;
+             column = NextChangedCell(shown_row, now_row, column + 1, columns)) {
             const std::size_t at = column * 2;
-            const Look look = LookOf(looks, now_row[at], now_row[at + 1]);
-            if (shown_row == nullptr) {
-                if (LookAlike(look, kErasedLook)) continue;
-            } else if (shown_row[at + 1] == now_row[at + 1]) {
+            const std::uint8_t attr = now_row[at + 1];
+            const std::uint8_t shown_attr = shown_row[at + 1];
+            const std::uint32_t attr_look = attrs[attr];
+            const Look look = LookIn(attr_look, now_row[at], utf8);
+            if (shown_attr == attr) {
                 // In one attribute two cells look alike when their glyphs
                 // are the same (two blanks have the same background), or
                 // when the attribute shows nothing.
-                if ((looks.attrs[now_row[at + 1]] & kShows) == 0 ||
-                    PackedGlyphOf(shown_row[at], looks.utf8) == GlyphOf(look)) {
-                    continue;
-                }
-            } else if (LookAlike(look, LookOf(looks, shown_row[at], shown_row[at + 1]))) {
+                if ((attr_look & kShows) == 0 || PackedGlyphOf(shown_row[at], utf8) == GlyphOf(look)) continue;
+            } else if (LookAlike(look, LookIn(attrs[shown_attr], shown_row[at], utf8))) {
                 continue;
             }
-            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, looks, options, pen, pen_style, out);
-            if (shown_row != nullptr) {
-                column = DrawChangedRun(shown_row, now_row, column, columns, looks, options, pen, pen_style, out);
-            }
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, attrs, options, pen, pen_style, out);
+            column = DrawChangedRun(shown_row, now_row, column, columns, attrs, options, pen, pen_style, out);
+        }
+    }
+}
+
+// Draws, in reading order, the cells of rows first to last of now that
+// look different from erased lines.
+void DrawInReadingOrder(const std::uint8_t* now, std::uint8_t first_row, std::uint8_t last_row,
+                        const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
+    const bool utf8 = options.utf8;
+    const std::uint32_t* attrs = LooksFor(options).attrs;
+    const unsigned columns = ShownColumns(options);
+    std::uint32_t pen_style = PenStyle(pen);  // only a colour code changes it
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        const std::uint8_t* now_row = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        for (unsigned column = 0; column < columns; ++column) {
+            const std::size_t at = column * 2;
+            const Look look = LookIn(attrs[now_row[at + 1]], now_row[at], utf8);
+            if (LookAlike(look, kErasedLook)) continue;
+            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, attrs, options, pen, pen_style, out);
         }
     }
 }
@@ -729,10 +790,45 @@ void SettlePendingBlanks(PassPlan& plan, int first_run) {
     plan.run_count = joined + 1;
 }
 
-// Plans a row of now over an erased line, cell by cell, a run growing while
-// its cells are in one pass; then the row's pending blanks.
+// The column after the run of cells from column on that have its attribute:
+// four cells compared at a time.
+unsigned AttrRunEnd(const std::uint8_t* cells, unsigned column, unsigned columns) {
+    const std::uint8_t attr = cells[column * 2 + 1];
+    const std::uint64_t attrs = attr * 0x0100010001000100ull;
+    for (; column + 4 <= columns; column += 4) {
+        const std::uint64_t differ = (WordAt(cells + column * 2) & 0xFF00FF00FF00FF00ull) ^ attrs;
+        if (differ == 0) continue;
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        return column + static_cast<unsigned>(bit) / 16;
+    }
+    while (column < columns && cells[column * 2 + 1] == attr) ++column;
+    return column;
+}
+
+// The first column from column to end whose glyph is not a blank's (end
+// for none): spaces passed over four at a time.
+unsigned FirstGlyph(const std::uint8_t* cells, unsigned column, unsigned end, bool utf8) {
+    while (column + 4 <= end && (WordAt(cells + column * 2) & 0x00FF00FF00FF00FFull) == 0x0020002000200020ull) {
+        column += 4;
+    }
+    while (column < end && PackedGlyphOf(cells[column * 2], utf8) == kPackedBlank) ++column;
+    return column;
+}
+
+// Plans a row of now over an erased line, a run of cells growing while its
+// cells are in one pass; then the row's pending blanks. A cell's pass, or
+// what its run is known by, follows from its attribute and whether it is a
+// blank, and where the attribute has its own background (every colour mode)
+// that comes to a few stretches of its run of cells: its cells are all in
+// its own pass from the first that is not a blank on (a blank among them
+// fits the pass of the cell before it), and the blanks before that go with
+// the pass of the last cell on the row that is not one, when it fits, else
+// wait for the row to decide. Only an attribute on the terminal's own
+// background (Monochrome) is planned cell by cell: its blanks are left as
+// the erase leaves them.
 void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const RenderOptions& options) {
-    const CellLooks looks = LooksFor(options);
+    const bool utf8 = options.utf8;
+    const std::uint32_t* attrs = LooksFor(options).attrs;
     const unsigned columns = ShownColumns(options);
     const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
     const int first_run = plan.run_count;
@@ -748,38 +844,12 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
     unsigned run_key = kNoKey;
     bool run_first_blank = false;
     bool run_text = false;
-    for (unsigned column = 0; column <= columns; ++column) {
-        if (column > 0 && column < columns && CellAt(cells, column) == CellAt(cells, column - 1)) {
-            // Cells like the one before are in its run: passed over four at
-            // a time where they can be.
-            const std::uint16_t before = CellAt(cells, column - 1);
-            const std::uint64_t four = before * 0x0001000100010001ull;
-            while (column + 4 <= columns && WordAt(cells + column * 2) == four) column += 4;
-            while (column < columns && CellAt(cells, column) == before) ++column;
-        }
-        unsigned key = kNoKey;
-        bool text = false;
-        if (column < columns) {
-            const std::uint8_t attr = cells[column * 2 + 1];
-            const std::uint32_t look = looks.attrs[attr];
-            const std::uint8_t background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
-            text = (look & kSpaceIsBlank) == 0 ||
-                   ((look & kShows) != 0 && PackedGlyphOf(cells[column * 2], looks.utf8) != kPackedBlank);
-            if (text) {
-                if (plan.attr_pass[attr] == kNotDrawn) plan.attr_pass[attr] = PassOf(plan, UnpackStyle(look));
-                last_pass = plan.attr_pass[attr];
-                key = last_pass;
-            } else if (background == kDefaultColour) {
-                // A blank as an erase leaves it: not drawn.
-            } else if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], background)) {
-                key = last_pass;
-            } else {
-                key = kPendingKey | background;
-            }
-        }
+    // Cells from column on with one key join the run growing, or end it and
+    // begin the next.
+    const auto add = [&](unsigned column, unsigned key, bool first_blank, bool text) {
         if (key == run_key) {
             run_text = run_text || text;
-            continue;
+            return;
         }
         if (run_key != kNoKey) {
             std::uint8_t pass = kBlankPending;
@@ -794,9 +864,41 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
         }
         start = column;
         run_key = key;
-        run_first_blank = !text;
+        run_first_blank = first_blank;
         run_text = text;
+    };
+    const auto text_pass = [&](std::uint8_t attr, std::uint32_t look) {
+        if (plan.attr_pass[attr] == kNotDrawn) plan.attr_pass[attr] = PassOf(plan, UnpackStyle(look));
+        last_pass = plan.attr_pass[attr];
+        return last_pass;
+    };
+    const auto blank_key = [&](std::uint8_t background) {
+        if (last_pass != kNotDrawn && BlankFits(plan.styles[last_pass], background)) return unsigned{last_pass};
+        return kPendingKey | background;
+    };
+    for (unsigned column = 0; column < columns;) {
+        const std::uint8_t attr = cells[column * 2 + 1];
+        const unsigned end = AttrRunEnd(cells, column, columns);
+        const std::uint32_t look = attrs[attr];
+        const std::uint8_t background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
+        if ((look & kSpaceIsBlank) == 0) {
+            add(column, text_pass(attr, look), false, true);  // underlined or reversed: no cell is a blank
+        } else if (background == kDefaultColour || (look & kShows) == 0) {
+            for (unsigned at = column; at < end; ++at) {
+                if ((look & kShows) != 0 && PackedGlyphOf(cells[at * 2], utf8) != kPackedBlank) {
+                    add(at, text_pass(attr, look), false, true);
+                } else {
+                    add(at, kNoKey, true, false);  // a blank as an erase leaves it: not drawn
+                }
+            }
+        } else {
+            const unsigned glyph_at = FirstGlyph(cells, column, end, utf8);
+            if (glyph_at > column) add(column, blank_key(background), true, false);
+            if (glyph_at < end) add(glyph_at, text_pass(attr, look), false, true);
+        }
+        column = end;
     }
+    add(columns, kNoKey, false, false);
     if (pending) SettlePendingBlanks(plan, first_run);
 }
 
@@ -906,7 +1008,7 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
                 std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                 RenderOutput& out) {
     if (shown != nullptr) {
-        DrawInReadingOrder(shown, now, first_row, last_row, options, pen, out);
+        DrawChanges(shown, now, first_row, last_row, options, pen, out);
         return;
     }
     PassPlan plan;
@@ -914,11 +1016,13 @@ void RenderRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t
     plan.count = 0;
     plan.too_many = false;
     std::memset(plan.attr_pass, kNotDrawn, sizeof plan.attr_pass);
-    for (std::uint8_t row = first_row; row <= last_row; ++row) PlanRow(plan, now, row, options);
+    for (std::uint8_t row = first_row; row <= last_row; ++row) {
+        PlanRow(plan, now, row, options);
+    }
     if (!plan.too_many && plan.count >= 2 && PassesCheaper(plan, options.colours)) {
         RenderInPasses(now, plan, options, pen, out);
     } else {
-        DrawInReadingOrder(nullptr, now, first_row, last_row, options, pen, out);
+        DrawInReadingOrder(now, first_row, last_row, options, pen, out);
     }
 }
 
