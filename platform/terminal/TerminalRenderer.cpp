@@ -322,20 +322,6 @@ SgrCodes FromPen(const CellStyle& from, const CellStyle& to, ColourMode colours)
     }
 }
 
-// Appends a glyph packed as GlyphUtf8Packed gives it: its bytes stored at
-// once, the length moved on by its count.
-[[gnu::always_inline]] inline void AppendPackedGlyph(RenderOutput& out, TerminalPen& pen, std::uint32_t packed,
-                       const RenderOptions& options) {
-    const std::size_t count = packed >> 24;
-    if (out.capacity - out.length >= sizeof packed) {
-        std::memcpy(out.bytes + out.length, &packed, sizeof packed);
-        out.length += count;
-    } else {
-        for (std::size_t i = 0; i < count; ++i) AppendChar(out, static_cast<char>((packed >> (8 * i)) & 0xFF));
-    }
-    AdvancePen(pen, 1, options);
-}
-
 unsigned ShownColumns(const RenderOptions& options) {
     if (options.columns == 0) return 1;
     return options.columns < kPageColumns ? options.columns : kPageColumns;
@@ -510,73 +496,6 @@ void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style,
     return look;
 }
 
-// Writes the gap cells before column again, from the pen on, when they all
-// draw in the style in force and take fewer bytes than the move (ESC [ n C,
-// 3 or 4 bytes: so at most three cells, three bytes); returns whether it did.
-[[gnu::noinline]] bool RewriteGap(const std::uint8_t* now, std::uint8_t row, unsigned gap, const std::uint32_t* attrs,
-                const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    const bool utf8 = options.utf8;
-    const unsigned move_bytes = CsiBytes(gap);
-    const std::uint32_t pen_style = PenStyle(pen);
-    const std::uint8_t* cells = now + (static_cast<std::size_t>(row - 1) * kPageColumns + (pen.column - 1)) * 2;
-    std::uint32_t text = 0;
-    unsigned bytes = 0;
-    for (unsigned i = 0; i < gap; ++i) {
-        const Look look = LookIn(attrs[cells[i * 2 + 1]], cells[i * 2], utf8);
-        if (PackedStyleToDraw(look, pen_style) != pen_style) return false;
-        const std::uint32_t glyph = GlyphOf(look);
-        const unsigned count = glyph >> 24;
-        if (bytes + count >= move_bytes) return false;
-        text |= (glyph & ((1u << (8 * count)) - 1)) << (8 * bytes);
-        bytes += count;
-    }
-    if (out.capacity - out.length >= sizeof text) {
-        std::memcpy(out.bytes + out.length, &text, sizeof text);
-        out.length += bytes;
-    } else {
-        for (unsigned i = 0; i < bytes; ++i) AppendChar(out, static_cast<char>((text >> (8 * i)) & 0xFF));
-    }
-    AdvancePen(pen, gap, options);
-    return true;
-}
-
-// Moves the pen to the cell, or writes the cells between again when that is
-// shorter (a gap of one to three cells: a move takes three bytes or more).
-// A move along the row is written here, the others by AppendMove.
-void MoveOrRewrite(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, const std::uint32_t* attrs,
-                   const RenderOptions& options, TerminalPen& pen, RenderOutput& out) {
-    if (!pen.column_known || pen.row != row || column <= pen.column) {
-        AppendMove(out, pen, row, column);
-        return;
-    }
-    const unsigned gap = static_cast<unsigned>(column - pen.column);
-    if (gap < 4 && pen.style_known && RewriteGap(now, row, gap, attrs, options, pen, out)) return;
-    if (out.capacity - out.length < kShortBytes) {
-        AppendMove(out, pen, row, column);
-        return;
-    }
-    // ESC [ n C, or ESC [ column G where that is no longer.
-    char* text = out.bytes + out.length;
-    out.length += CsiBytes(gap) < CsiBytes(column) ? PutCsi(text, gap, 'C') : PutCsi(text, column, 'G');
-    pen.column = column;
-}
-
-// Draws a cell in the style it takes where the pen is, the pen moved to it
-// first. pen_style is the pen's style, packed, kept by the caller.
-[[gnu::always_inline]] inline void DrawCell(const std::uint8_t* now, std::uint8_t row, std::uint8_t column, Look look,
-                                            const std::uint32_t* attrs, const RenderOptions& options, TerminalPen& pen,
-                                            std::uint32_t& pen_style, RenderOutput& out) {
-    const std::uint32_t style = PackedStyleToDraw(look, pen_style);
-    if (!pen.column_known || pen.row != row || pen.column != column) {
-        MoveOrRewrite(now, row, column, attrs, options, pen, out);
-    }
-    if (pen_style != style) {
-        AppendPackedStyle(out, pen, style, options.colours);
-        pen_style = style;
-    }
-    AppendPackedGlyph(out, pen, GlyphOf(look), options);
-}
-
 // The first column from column on whose cell differs between two rows, or
 // columns: four cells compared at a time.
 unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned column, unsigned columns) {
@@ -591,47 +510,147 @@ unsigned NextChangedCell(const std::uint8_t* a, const std::uint8_t* b, unsigned 
     return column;
 }
 
-// In an update, after the cell at column was drawn: the changed cells right
-// after it whose attribute is its own on the screen and on the page and
-// whose glyph changes, drawn as DrawCell would draw them with the pen there
-// and the style in force, so only their glyphs go out (a blank among them
-// takes the pen's foreground, bold and blink, which are the attribute's).
-// Returns the last column drawn. Only a write in the terminal's last column
-// leaves the pen's column unknown, and that is the last column shown: the
-// pen is moved on once, for all of them.
-unsigned DrawChangedRun(const std::uint8_t* shown_row, const std::uint8_t* now_row, unsigned column,
-                        unsigned columns, const std::uint32_t* attrs, const RenderOptions& options,
-                        TerminalPen& pen, std::uint32_t pen_style, RenderOutput& out) {
+// The most a cell drawn by PutCell takes: a move, a colour code, its glyph
+// and the glyphs of the changed run after it.
+inline constexpr std::size_t kCellBytes = kShortBytes + 96 + (kPageColumns + 1) * sizeof(std::uint32_t);
+
+// Writes the colour code that sets the style, packed, at text (room for any
+// colour code); returns its end.
+[[gnu::noinline]] char* PutStyle(char* text, TerminalPen& pen, std::uint32_t style, ColourMode colours) {
+    RenderOutput codes{text, kCellBytes, 0, false};
+    AppendPackedStyle(codes, pen, style, colours);
+    return text + codes.length;
+}
+
+// Writes at text (room for kCellBytes) what drawing the cell at column (its
+// look given) takes, the pen moved to it first, in the style it takes where
+// the pen is (pen_style, the pen's style packed, kept by the caller); in an
+// update (shown_row not nullptr), then the changed cells right after it
+// whose attribute is its own on the screen and on the page and whose glyph
+// changes, so only their glyphs go out (a blank among them takes the pen's
+// foreground, bold and blink, which are the attribute's). A gap of one to
+// three cells before it on the pen's row is written again instead of a move
+// when its cells draw in the style in force and take fewer bytes (a move
+// takes three or four). column becomes the last column drawn; returns the
+// end of what was written. Each step writes whole: where a frame has no room
+// the caller keeps as much of it as fits, as each step would have.
+[[gnu::always_inline]] inline char* PutCell(char* text, const std::uint8_t* shown_row, const std::uint8_t* now_row, std::uint8_t row,
+              unsigned& column, Look look, unsigned columns, const std::uint32_t* attrs,
+              const RenderOptions& options, TerminalPen& pen, std::uint32_t& pen_style) {
     const bool utf8 = options.utf8;
+    const unsigned terminal_columns = options.columns;
+    const std::uint32_t style = PackedStyleToDraw(look, pen_style);
+    const unsigned target = column + 1;
+    if (pen.column_known && pen.row == row && target > pen.column) {
+        const unsigned gap = target - pen.column;
+        const unsigned move_bytes = CsiBytes(gap);
+        bool rewritten = false;
+        if (gap < 4 && pen.style_known) {
+            const std::uint8_t* cells = now_row + (pen.column - 1) * 2;
+            std::uint32_t gap_text = 0;
+            unsigned bytes = 0;
+            unsigned i = 0;
+            for (; i < gap; ++i) {
+                const Look gap_look = LookIn(attrs[cells[i * 2 + 1]], cells[i * 2], utf8);
+                if (PackedStyleToDraw(gap_look, pen_style) != pen_style) break;
+                const std::uint32_t glyph = GlyphOf(gap_look);
+                const unsigned count = glyph >> 24;
+                if (bytes + count >= move_bytes) break;
+                gap_text |= (glyph & ((1u << (8 * count)) - 1)) << (8 * bytes);
+                bytes += count;
+            }
+            if (i == gap) {
+                std::memcpy(text, &gap_text, sizeof gap_text);
+                text += bytes;
+                rewritten = true;
+            }
+        }
+        // Else ESC [ n C, or ESC [ column G where that is no longer.
+        if (!rewritten) text += move_bytes < CsiBytes(target) ? PutCsi(text, gap, 'C') : PutCsi(text, target, 'G');
+        pen.column = static_cast<std::uint8_t>(target);
+    } else if (!pen.column_known || pen.row != row || pen.column != target) {
+        text += PutMove(text, pen, row, static_cast<std::uint8_t>(target));
+    }
+    if (pen_style != style) {
+        text = PutStyle(text, pen, style, options.colours);
+        pen_style = style;
+    }
+    std::uint32_t glyph = GlyphOf(look);
+    std::memcpy(text, &glyph, sizeof glyph);
+    text += glyph >> 24;
+    // The pen on past the cell: only a write in the terminal's last column
+    // leaves its column unknown, and that is the last column shown.
+    unsigned pen_column = pen.column;
+    bool known = pen_column < terminal_columns;
+    if (known) ++pen_column;
     const std::uint8_t attr = now_row[column * 2 + 1];
     const std::uint32_t attr_look = attrs[attr];
-    if ((attr_look & kShows) == 0 || (attr_look & 0xFFFFFF) != pen_style || !pen.column_known) return column;
-    unsigned next = column + 1;
-    if (out.capacity - out.length >= (columns - next) * sizeof(std::uint32_t)) {
-        char* end = out.bytes + out.length;
+    if (shown_row != nullptr && known && (attr_look & kShows) != 0 && (attr_look & 0xFFFFFF) == pen_style) {
+        unsigned next = column + 1;
         for (; next < columns; ++next) {
             const std::uint8_t* was = shown_row + next * 2;
-            const std::uint8_t* now = now_row + next * 2;
-            if (now[1] != attr || was[1] != attr || now[0] == was[0]) break;
-            const std::uint32_t glyph = PackedGlyphOf(now[0], utf8);
+            const std::uint8_t* cell = now_row + next * 2;
+            if (cell[1] != attr || was[1] != attr || cell[0] == was[0]) break;
+            glyph = PackedGlyphOf(cell[0], utf8);
             if (glyph == PackedGlyphOf(was[0], utf8)) break;  // two glyphs with one stand-in
-            std::memcpy(end, &glyph, sizeof glyph);
-            end += glyph >> 24;
+            std::memcpy(text, &glyph, sizeof glyph);
+            text += glyph >> 24;
         }
-        out.length = static_cast<std::size_t>(end - out.bytes);
-        if (next > column + 1) AdvancePen(pen, next - column - 1, options);
-        return next - 1;
+        const unsigned count = next - column - 1;
+        if (count > 0) {
+            if (pen_column >= terminal_columns) {
+                known = false;
+            } else if (pen_column + count > terminal_columns) {
+                pen_column = terminal_columns;
+                known = false;
+            } else {
+                pen_column += count;
+            }
+        }
+        column = next - 1;
     }
-    for (; next < columns && pen.column_known; ++next) {
-        const std::uint8_t* was = shown_row + next * 2;
-        const std::uint8_t* now = now_row + next * 2;
-        if (now[1] != attr || was[1] != attr || now[0] == was[0]) break;
-        const std::uint32_t glyph = PackedGlyphOf(now[0], utf8);
-        if (glyph == PackedGlyphOf(was[0], utf8)) break;
-        AppendPackedGlyph(out, pen, glyph, options);
-        column = next;
-    }
+    pen.column = static_cast<std::uint8_t>(pen_column);
+    pen.column_known = known;
+    return text;
+}
+
+// PutCell, called: for the draws other than an update's, which are not
+// worth a copy of their own.
+[[gnu::noinline]] char* PutCellCalled(char* text, const std::uint8_t* shown_row, const std::uint8_t* now_row,
+                                      std::uint8_t row, unsigned& column, Look look, unsigned columns,
+                                      const std::uint32_t* attrs, const RenderOptions& options, TerminalPen& pen,
+                                      std::uint32_t& pen_style) {
+    return PutCell(text, shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style);
+}
+
+// Draws a cell with PutCell where the frame has no room for all it may
+// take: as much of it as fits.
+[[gnu::noinline]] unsigned DrawCellCut(const std::uint8_t* shown_row, const std::uint8_t* now_row, std::uint8_t row,
+                                       unsigned column, Look look, unsigned columns, const std::uint32_t* attrs,
+                                       const RenderOptions& options, TerminalPen& pen, std::uint32_t& pen_style,
+                                       RenderOutput& out) {
+    char text[kCellBytes];
+    const char* end = PutCellCalled(text, shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style);
+    AppendText(out, text, static_cast<std::size_t>(end - text));
     return column;
+}
+
+// Draws a cell with PutCell: in place where the frame has room, else as
+// much of it as fits. inlined: PutCell's own copy (an update's), else the
+// one called.
+template <bool inlined>
+[[gnu::always_inline]] inline unsigned DrawCell(const std::uint8_t* shown_row, const std::uint8_t* now_row,
+                                                std::uint8_t row, unsigned column, Look look, unsigned columns,
+                                                const std::uint32_t* attrs, const RenderOptions& options,
+                                                TerminalPen& pen, std::uint32_t& pen_style, RenderOutput& out) {
+    if (out.capacity - out.length >= kCellBytes) {
+        char* const at = out.bytes + out.length;
+        char* const end = inlined ? PutCell(at, shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style)
+                                  : PutCellCalled(at, shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style);
+        out.length += static_cast<std::size_t>(end - at);
+        return column;
+    }
+    return DrawCellCut(shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style, out);
 }
 
 // Draws, in reading order, the cells of rows first to last of now that look
@@ -641,8 +660,7 @@ void DrawChanges(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_
                  std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
                  RenderOutput& out) {
     const bool utf8 = options.utf8;
-    const CellLooks looks = LooksFor(options);
-    const std::uint32_t* attrs = looks.attrs;
+    const std::uint32_t* attrs = LooksFor(options).attrs;
     const unsigned columns = ShownColumns(options);
     std::uint32_t pen_style = PenStyle(pen);  // only a colour code changes it
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
@@ -665,8 +683,7 @@ void DrawChanges(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_
             } else if (LookAlike(look, LookIn(attrs[shown_attr], shown_row[at], utf8))) {
                 continue;
             }
-            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, attrs, options, pen, pen_style, out);
-            column = DrawChangedRun(shown_row, now_row, column, columns, attrs, options, pen, pen_style, out);
+            column = DrawCell<true>(shown_row, now_row, row, column, look, columns, attrs, options, pen, pen_style, out);
         }
     }
 }
@@ -685,7 +702,7 @@ void DrawInReadingOrder(const std::uint8_t* now, std::uint8_t first_row, std::ui
             const std::size_t at = column * 2;
             const Look look = LookIn(attrs[now_row[at + 1]], now_row[at], utf8);
             if (LookAlike(look, kErasedLook)) continue;
-            DrawCell(now, row, static_cast<std::uint8_t>(column + 1), look, attrs, options, pen, pen_style, out);
+            DrawCell<false>(nullptr, now_row, row, column, look, columns, attrs, options, pen, pen_style, out);
         }
     }
 }
@@ -792,7 +809,7 @@ void SettlePendingBlanks(PassPlan& plan, int first_run) {
 
 // The column after the run of cells from column on that have its attribute:
 // four cells compared at a time.
-unsigned AttrRunEnd(const std::uint8_t* cells, unsigned column, unsigned columns) {
+[[gnu::always_inline]] inline unsigned AttrRunEnd(const std::uint8_t* cells, unsigned column, unsigned columns) {
     const std::uint8_t attr = cells[column * 2 + 1];
     const std::uint64_t attrs = attr * 0x0100010001000100ull;
     for (; column + 4 <= columns; column += 4) {
@@ -805,14 +822,19 @@ unsigned AttrRunEnd(const std::uint8_t* cells, unsigned column, unsigned columns
     return column;
 }
 
-// The first column from column to end whose glyph is not a blank's (end
-// for none): spaces passed over four at a time.
-unsigned FirstGlyph(const std::uint8_t* cells, unsigned column, unsigned end, bool utf8) {
-    while (column + 4 <= end && (WordAt(cells + column * 2) & 0x00FF00FF00FF00FFull) == 0x0020002000200020ull) {
-        column += 4;
+// The first column from column on whose cell is not a blank of the
+// attribute attr: one of another attribute, or one whose glyph is not a
+// blank's (columns for none). Spaces of the attribute are passed over four
+// at a time.
+[[gnu::always_inline]] inline unsigned BlanksEnd(const std::uint8_t* cells, unsigned column, unsigned columns,
+                                                 std::uint8_t attr, bool utf8) {
+    const std::uint64_t spaces = (attr * 0x0100010001000100ull) | 0x0020002000200020ull;
+    for (;;) {
+        while (column + 4 <= columns && WordAt(cells + column * 2) == spaces) column += 4;
+        if (column == columns || cells[column * 2 + 1] != attr) return column;
+        if (PackedGlyphOf(cells[column * 2], utf8) != kPackedBlank) return column;
+        ++column;
     }
-    while (column < end && PackedGlyphOf(cells[column * 2], utf8) == kPackedBlank) ++column;
-    return column;
 }
 
 // Plans a row of now over an erased line, a run of cells growing while its
@@ -832,6 +854,7 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
     const unsigned columns = ShownColumns(options);
     const std::uint8_t* cells = now + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
     const int first_run = plan.run_count;
+    int run_count = first_run;  // plan.run_count, kept here while the row is planned
     std::uint8_t last_pass = kNotDrawn;  // of the last cell on the row that is not a blank
     bool pending = false;
     // What a cell's run is known by: its pass, or its pending blanks'
@@ -854,12 +877,12 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
         if (run_key != kNoKey) {
             std::uint8_t pass = kBlankPending;
             if (run_key >= kPendingKey) {
-                plan.pending_background[plan.run_count - first_run] = static_cast<std::uint8_t>(run_key & 0xFF);
+                plan.pending_background[run_count - first_run] = static_cast<std::uint8_t>(run_key & 0xFF);
                 pending = true;
             } else {
                 pass = static_cast<std::uint8_t>(run_key | (run_first_blank ? kFirstBlank : 0) | (run_text ? kHasText : 0));
             }
-            plan.runs[plan.run_count++] =
+            plan.runs[run_count++] =
                 PlannedRun{row, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(column), pass};
         }
         start = column;
@@ -878,12 +901,13 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
     };
     for (unsigned column = 0; column < columns;) {
         const std::uint8_t attr = cells[column * 2 + 1];
-        const unsigned end = AttrRunEnd(cells, column, columns);
         const std::uint32_t look = attrs[attr];
         const std::uint8_t background = static_cast<std::uint8_t>((look >> 8) & 0xFF);
         if ((look & kSpaceIsBlank) == 0) {
             add(column, text_pass(attr, look), false, true);  // underlined or reversed: no cell is a blank
+            column = AttrRunEnd(cells, column, columns);
         } else if (background == kDefaultColour || (look & kShows) == 0) {
+            const unsigned end = AttrRunEnd(cells, column, columns);
             for (unsigned at = column; at < end; ++at) {
                 if ((look & kShows) != 0 && PackedGlyphOf(cells[at * 2], utf8) != kPackedBlank) {
                     add(at, text_pass(attr, look), false, true);
@@ -891,26 +915,64 @@ void PlanRow(PassPlan& plan, const std::uint8_t* now, std::uint8_t row, const Re
                     add(at, kNoKey, true, false);  // a blank as an erase leaves it: not drawn
                 }
             }
+            column = end;
         } else {
-            const unsigned glyph_at = FirstGlyph(cells, column, end, utf8);
+            const unsigned glyph_at = BlanksEnd(cells, column, columns, attr, utf8);
             if (glyph_at > column) add(column, blank_key(background), true, false);
-            if (glyph_at < end) add(glyph_at, text_pass(attr, look), false, true);
+            column = glyph_at;
+            if (glyph_at < columns && cells[glyph_at * 2 + 1] == attr) {
+                add(glyph_at, text_pass(attr, look), false, true);
+                column = AttrRunEnd(cells, glyph_at, columns);
+            }
         }
-        column = end;
     }
     add(columns, kNoKey, false, false);
+    plan.run_count = run_count;
     if (pending) SettlePendingBlanks(plan, first_run);
 }
+
+// Whether the four characters, one in each 16-bit lane (the high bytes
+// clear), are all printable ASCII (20h to 7Eh): each lane's 80h bit is
+// set by adding 60h when the character is 20h or more, and by adding 01h
+// when it is 7Fh or more.
+constexpr bool AllPrintableAscii(std::uint64_t chars) {
+    constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+    const std::uint64_t from_space = chars + 0x60 * kLanes;
+    const std::uint64_t past_tilde = chars + 0x01 * kLanes;
+    return ((from_space & ~past_tilde) & 0x80 * kLanes) == 0x80 * kLanes;
+}
+static_assert(AllPrintableAscii(0x0020002000410041ull) && AllPrintableAscii(0x007E007E007E007Eull) &&
+              !AllPrintableAscii(0x0020002000200019ull) && !AllPrintableAscii(0x007F002000200020ull) &&
+              !AllPrintableAscii(0x002000CD00200020ull), "printable ASCII four lanes at a time");
 
 // Appends the glyphs of a run of cells where the pen stands, in the style
 // in force.
 void AppendRunGlyphs(RenderOutput& out, TerminalPen& pen, const std::uint8_t* cells, unsigned count,
                      const RenderOptions& options) {
     if (out.capacity - out.length >= count * sizeof(std::uint32_t)) {
-        // Room for four bytes a glyph: each stored whole, the end moved on by its count.
+        // Room for four bytes a glyph: each stored whole, the end moved on by
+        // its count; four printable ASCII characters at a time, which are
+        // their own glyphs.
         const bool utf8 = options.utf8;
         char* end = out.bytes + out.length;
-        for (const std::uint8_t* cell = cells; cell != cells + count * 2; cell += 2) {
+        const std::uint8_t* cell = cells;
+        const std::uint8_t* const last = cells + count * 2;
+        for (; last - cell >= 8; cell += 8) {
+            const std::uint64_t chars = WordAt(cell) & 0x00FF00FF00FF00FFull;
+            if (AllPrintableAscii(chars)) {
+                const std::uint64_t pairs = chars | chars >> 8;  // bytes 0-1 and 4-5
+                const std::uint32_t four = static_cast<std::uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000));
+                std::memcpy(end, &four, sizeof four);
+                end += 4;
+                continue;
+            }
+            for (int i = 0; i < 8; i += 2) {
+                const std::uint32_t packed = PackedGlyphOf(cell[i], utf8);
+                std::memcpy(end, &packed, sizeof packed);
+                end += packed >> 24;
+            }
+        }
+        for (; cell != last; cell += 2) {
             const std::uint32_t packed = PackedGlyphOf(*cell, utf8);
             std::memcpy(end, &packed, sizeof packed);
             end += packed >> 24;
