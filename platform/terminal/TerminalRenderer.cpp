@@ -164,6 +164,10 @@ void AppendText(RenderOutput& out, const char* text, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) AppendChar(out, text[i]);
 }
 
+// The digits of a number of three digits or more at out (seldom written,
+// so called, not copied into every writer); returns how many.
+[[gnu::noinline]] std::size_t PutLongNumber(char* out, unsigned number) { return DecimalDigits(number, out); }
+
 // The digits of a number at out; returns how many.
 std::size_t PutNumber(char* out, unsigned number) {
     if (number < 10) {
@@ -175,7 +179,7 @@ std::size_t PutNumber(char* out, unsigned number) {
         out[1] = static_cast<char>('0' + number % 10);
         return 2;
     }
-    return DecimalDigits(number, out);
+    return PutLongNumber(out, number);
 }
 
 unsigned DigitCount(unsigned number) {
@@ -353,19 +357,28 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
     return StyleOfAttr(attr, colours, visible);
 }
 
+namespace {
+
+// CellShows, the attribute's look in the colour mode given.
+[[gnu::always_inline]] inline bool LookShows(std::uint32_t attr_look, std::uint8_t ch) {
+    const std::uint8_t background = static_cast<std::uint8_t>((attr_look >> 8) & 0xFF);
+    if (background != 0 && background != kDefaultColour) return true;  // blank or not
+    if ((attr_look & kSpaceIsBlank) == 0) return true;                  // never a blank
+    return (attr_look & kShows) != 0 && GlyphUtf8Packed(ch) != kPackedBlank;
+}
+
+}  // namespace
+
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
-    RenderOptions options;
-    options.colours = colours;
-    const Look look = LookOf(LooksFor(options), ch, attr);
-    if (!IsBlank(look)) return true;
-    return BackgroundOf(look) != 0 && BackgroundOf(look) != kDefaultColour;
+    return LookShows(kAttrLooks.looks[static_cast<int>(colours)][attr], ch);
 }
 
 std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
+    const std::uint32_t* attrs = kAttrLooks.looks[static_cast<int>(colours)];
     for (int row = kPageRows; row >= 1; --row) {
-        for (int column = 1; column <= kPageColumns; ++column) {
-            const std::size_t at = (static_cast<std::size_t>(row - 1) * kPageColumns + (column - 1)) * 2;
-            if (CellShows(page[at], page[at + 1], colours)) return static_cast<std::uint8_t>(row);
+        const std::uint8_t* cells = page + static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        for (int column = 0; column < kPageColumns; ++column) {
+            if (LookShows(attrs[cells[column * 2 + 1]], cells[column * 2])) return static_cast<std::uint8_t>(row);
         }
     }
     return 0;
@@ -566,7 +579,10 @@ inline constexpr std::size_t kCellBytes = kShortBytes + 96 + (kPageColumns + 1) 
             }
         }
         // Else ESC [ n C, or ESC [ column G where that is no longer.
-        if (!rewritten) text += move_bytes < CsiBytes(target) ? PutCsi(text, gap, 'C') : PutCsi(text, target, 'G');
+        if (!rewritten) {
+            const bool forward = move_bytes < CsiBytes(target);
+            text += PutCsi(text, forward ? gap : target, forward ? 'C' : 'G');
+        }
         pen.column = static_cast<std::uint8_t>(target);
     } else if (!pen.column_known || pen.row != row || pen.column != target) {
         text += PutMove(text, pen, row, static_cast<std::uint8_t>(target));
