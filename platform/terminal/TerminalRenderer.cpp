@@ -846,10 +846,22 @@ void SettlePendingBlanks(PassPlan& plan, int first_run) {
                                                  std::uint8_t attr, bool utf8) {
     const std::uint64_t spaces = (attr * 0x0100010001000100ull) | 0x0020002000200020ull;
     for (;;) {
-        while (column + 4 <= columns && WordAt(cells + column * 2) == spaces) column += 4;
-        if (column == columns || cells[column * 2 + 1] != attr) return column;
+        if (column + 4 <= columns) {
+            const std::uint64_t differ = WordAt(cells + column * 2) ^ spaces;
+            if (differ == 0) {
+                column += 4;
+                continue;
+            }
+            // The first cell that is not such a space.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+            column += static_cast<unsigned>(bit) / 16;
+        } else {
+            while (column < columns && cells[column * 2] == ' ' && cells[column * 2 + 1] == attr) ++column;
+            if (column == columns) return column;
+        }
+        if (cells[column * 2 + 1] != attr) return column;
         if (PackedGlyphOf(cells[column * 2], utf8) != kPackedBlank) return column;
-        ++column;
+        ++column;  // another blank glyph of the attribute
     }
 }
 
