@@ -3,4 +3,6 @@
 // second later.
 #pragma once
 
-[[noreturn]] void ShowInfoScreen();
+// Cold: few runs open it, so its code, and the code only it calls, is kept
+// apart from the code every listing runs (the release link's layout).
+[[noreturn, gnu::cold]] void ShowInfoScreen();

@@ -37,8 +37,12 @@ SECTIONS
     *crtendS.o(.text .text.*) *crtn.o(.text .text.*)
 
     /* The program's own code: link-time optimised partitions, or its
-       libraries' objects when it is built without link-time optimisation. */
-    *.ltrans.o(.text.startup .text.startup.* .text.hot .text.hot.* .text .text.*)
+       libraries' objects when it is built without link-time optimisation.
+       A partition's .text.unlikely is left out: it holds what the compiler
+       knows to be cold (the information and colour screens, declared cold,
+       and what only they call, about 22 KiB), which goes behind with the
+       rest, so that a listing's code takes one 64 KiB window less. */
+    *.ltrans.o(.text.startup .text.startup.* .text.hot .text.hot.* .text)
     *libstruvu_*.a:*(.text.startup .text.startup.* .text.hot .text.hot.* .text .text.*)
     *main.cpp.o(.text.startup .text.startup.* .text .text.*)
 
