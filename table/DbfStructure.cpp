@@ -2,6 +2,7 @@
 // descriptors into the FieldTable, and gives the listing the field names.
 #include "table/DbfStructure.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -35,10 +36,52 @@ bool ReadBlockInto(void* block) {
     return ReadStatus.ok;
 }
 
+// Whether all eleven name bytes of a descriptor, the name's and any after
+// it, are below 80h: eight at a time, twice, the two reads overlapping.
+bool NameBytesBelow80h(const FieldDescriptor& field) {
+    static_assert(sizeof field.name == 11);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, field.name, 8);
+    std::memcpy(&last, field.name + 3, 8);
+    return ((first | last) & 0x8080808080808080ull) == 0;
+}
+
+// The bytes of eight, low byte first, that are below 1Fh, each marked by its
+// top bit: a byte below 1Fh (so below 80h) is one whose subtraction of 1Fh
+// borrows while its own top bit is clear. A borrow comes into a byte only
+// from a lower one below 1Fh, so the lowest byte marked is the first one
+// below 1Fh; those above it may be marked wrongly.
+std::uint64_t BytesBelowNameByte(std::uint64_t bytes) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    return (bytes - kEach * kLowestNameByte) & ~bytes & (kEach * 0x80);
+}
+
+// A name's length: its first byte whatever it is, then the bytes up to the
+// first one below 1Fh, eleven at most. Bytes 1 to 8 are looked at as one
+// word, then bytes 3 to 10.
+std::size_t NameLength(const std::uint8_t* name) {
+    static_assert(std::endian::native == std::endian::little, "the first byte of a word is its low one");
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+    std::memcpy(&front, name + 1, 8);
+    std::memcpy(&back, name + 3, 8);
+    if (const std::uint64_t below = BytesBelowNameByte(front); below != 0) {
+        return 1 + static_cast<std::size_t>(std::countr_zero(below)) / 8;
+    }
+    if (const std::uint64_t below = BytesBelowNameByte(back); below != 0) {
+        return 3 + static_cast<std::size_t>(std::countr_zero(below)) / 8;
+    }
+    return 11;
+}
+
 // True when a name read whole holds a byte of 80h or more: only then can
 // the code page change what the names show.
+// Most names are ASCII: a descriptor whose eleven name bytes are all below
+// 80h is passed over without its name being taken.
 bool NamesBeyondAscii() {
     for (std::int32_t i = 1; i <= ReadStatus.fields_read; ++i) {
+        if (NameBytesBelow80h(FieldTable.fields[i])) continue;
         const ShortText<11> name = FieldName(static_cast<std::int16_t>(i));
         for (std::size_t k = 0; k < name.length; ++k) {
             if (name.chars[k] >= 0x80) return true;
@@ -139,9 +182,17 @@ void ReadStructure() {
     // Every field count a header length can give has its slots; the guard
     // keeps the reads inside the table whatever the count.
     const std::int32_t last = count < kMaxFields ? count : kMaxFields;
-    for (std::int32_t i = 1; i <= last; ++i) {
-        if (!ReadBlockInto(&FieldTable.fields[i])) break;
-        ++ReadStatus.fields_read;
+    if (last >= 1) {
+        // All the descriptors in one read, straight into their slots (at
+        // most 2046 x 32 bytes). A file that ends early fills the slots as
+        // far as it goes, the rest stay zero, and the status is what the
+        // read of the descriptor it ends in, or before, would have returned.
+        const auto wanted = static_cast<std::uint16_t>(last * kBlockBytes);
+        const std::uint16_t got = ReadBlock(TableFile, &FieldTable.fields[1], wanted);
+        ReportIoError(TakeIoStatus());
+        ReadStatus.fields_read = got / kBlockBytes;
+        ReadStatus.ok = got == wanted;
+        ReadStatus.status = ReadStatus.ok ? kBlockBytes : got % kBlockBytes;
     }
 
     if (!NamesBeyondAscii()) return;
@@ -154,25 +205,14 @@ void ReadStructure() {
 ShortText<11> FieldName(std::int16_t field_number) {
     if (field_number < 1 || field_number > kMaxFields) return ShortText<11>();
     const std::uint8_t* bytes = FieldTable.fields[field_number].name;
-    std::size_t length = 1;  // the first byte whatever it is
-    while (length < sizeof(FieldTable.fields[0].name) && bytes[length] >= kLowestNameByte) ++length;
-    return TextFromBytes<11>(bytes, length);
+    // All eleven bytes copied, the name's and those after it (which the
+    // text leaves unused): one fixed copy whatever the length.
+    ShortText<11> name;
+    static_assert(sizeof name.chars == sizeof FieldTable.fields[0].name);
+    std::memcpy(name.chars, bytes, sizeof name.chars);
+    name.length = static_cast<std::uint8_t>(NameLength(bytes));
+    return name;
 }
-
-namespace {
-
-// Whether all eleven name bytes of a descriptor, the name's and any after
-// it, are below 80h: eight at a time, twice, the two reads overlapping.
-bool NameBytesBelow80h(const FieldDescriptor& field) {
-    static_assert(sizeof field.name == 11);
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    std::memcpy(&first, field.name, 8);
-    std::memcpy(&last, field.name + 3, 8);
-    return ((first | last) & 0x8080808080808080ull) == 0;
-}
-
-}  // namespace
 
 ShortText<11> ShownFieldName(std::int16_t field_number) {
     const ShortText<11> name = FieldName(field_number);

@@ -60,8 +60,10 @@ extern PathText& DisplayPath;
 // The reader's own record of the outcome. Written only by OpenTable and
 // ReadStructure.
 struct ReadStatusState {
-    bool ok;               // the last read returned all 32 bytes and the version byte was accepted
-    std::uint16_t status;  // bytes the last read returned, or 256 + a refused version byte
+    bool ok;               // the header and every descriptor wanted were read whole, and the
+                           // version byte was accepted
+    std::uint16_t status;  // bytes of the last 32-byte block read (the header's, or the one the
+                           // file ends in: 0 when it ends before it), or 256 + a refused version byte
     bool header_whole;     // the 32 header bytes were all read
     std::uint16_t fields_read;  // descriptors read whole
 };

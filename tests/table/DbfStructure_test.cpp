@@ -121,6 +121,7 @@ TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
         {"10 bytes", Cut(ThreeFields(), 10), false, 10, 3, false, 0, 0},
         {"40 bytes: 8 of the first descriptor", Cut(ThreeFields(), 40), false, 8, 3, true, 0, 1},
         {"ends inside the third descriptor", Cut(ThreeFields(), 32 * 3 + 5), false, 5, 3, true, 2, 3},
+        {"ends before the third descriptor", Cut(ThreeFields(), 32 * 3), false, 0, 3, true, 2, 2},
         {"version 30h", TableBytes(WithVersion(0x30)), false, 304, 3, true, 0, 0},
         {"version 8Bh", TableBytes(WithVersion(0x8B)), false, 395, 3, true, 0, 0},
         {"version 83h reads like 03h", TableBytes(WithVersion(0x83)), true, 32, 3, true, 3, 3},
@@ -267,10 +268,15 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         {std::string("\x05XY")},                // the first byte is taken whatever it is
         {std::string("N\x8E\xFF")},             // bytes above 7Fh go on
         {std::string("\0AB", 3)},               // a zero first byte does not end it
+        {"ABCDEFGHI"},                          // ends at its tenth byte
+        {"ABCDEFGHIJ"},                         // at its eleventh
+        {std::string("ABCDEFGH\x1F\x1E")},      // 1Fh then 1Eh, late in the name
+        {std::string("\xFF\x80\x1E\x01")},      // bytes above 7Fh, then one below 1Fh
+        {std::string("AB\0\x1F\x1E" "CD", 7)},   // what follows the end does not count
     };
     tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
-    ASSERT_EQ(ReadStatus.fields_read, 8);
+    ASSERT_EQ(ReadStatus.fields_read, 13);
 
     const NameCase cases[] = {
         {1, "CITY"},
@@ -281,7 +287,12 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         {6, "\x05XY"},
         {7, "N\x8E\xFF"},
         {8, std::string("\0AB", 3)},
-        {9, std::string(1, '\0')},      // a slot no read reached
+        {9, "ABCDEFGHI"},
+        {10, "ABCDEFGHIJ"},
+        {11, "ABCDEFGH\x1F"},
+        {12, "\xFF\x80"},
+        {13, "AB"},
+        {14, std::string(1, '\0')},     // a slot no read reached
         {2046, std::string(1, '\0')},
     };
     for (const NameCase& c : cases) {
