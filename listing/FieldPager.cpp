@@ -198,17 +198,26 @@ ShortText<> ReadNotice() {
 // keys piped in are used up, or nobody sees the prompt) the listing goes on
 // by itself to its last page, as a pager whose output is not a terminal
 // does.
-void PagePrompt() {
+//
+// Once no key can come, the prompt may stay on row 25 for the next page's
+// prompt (keep): then it is neither cleared nor written again. Clearing the
+// row and writing the prompt leaves the row the same whatever it held, so
+// after the first prompt's clear every later prompt finds the row as the
+// one before left it; only the prompt before the last page clears it.
+// Returns whether the prompt stays.
+bool PagePrompt(bool prompt_stands, bool keep) {
     static constexpr ShortText<> kPrompt = "Any Key to Continue [ESC to Quit]";
-    WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg, kPrompt);
+    if (!prompt_stands) WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg, kPrompt);
     const std::uint8_t key = ReadKey();
     if (key == kKeyExtended) ReadKey();  // the scan code belongs to the same key press
+    if (keep && KeyInputEnded()) return true;
     GotoXY(1, 25);
     ClearToLineEnd();
     if ((key == kKeyEsc || key == kKeyCtrlC) && !KeyInputEnded()) {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }
+    return false;
 }
 
 // The pages of fields 1 to listed (1 or more), each made in memory over
@@ -221,8 +230,13 @@ void ListPages(std::int16_t listed) {
     const auto attr = static_cast<std::uint16_t>(MakeAttr(data.fg, data.bg) << 8);
     FieldPage page;
     CopyFromScreen(PageOnScreen(), reinterpret_cast<std::uint8_t*>(page.cells), kPageCells);
+    bool prompt_stands = false;
     for (std::int16_t first = 1; first <= listed; first = static_cast<std::int16_t>(first + kFieldsPerPage)) {
-        if (first > 1) PagePrompt();
+        if (first > 1) {
+            // Kept from the second prompt on, up to the one before the last page.
+            const bool keep = first > 1 + kFieldsPerPage && listed - first >= kFieldsPerPage;
+            prompt_stands = PagePrompt(prompt_stands, keep);
+        }
         const std::int16_t left = static_cast<std::int16_t>(listed - first + 1);
         const std::int16_t on_page = left < kFieldsPerPage ? left : kFieldsPerPage;
         std::uint16_t* cells = FieldCellsAt(page, 0);

@@ -3,6 +3,7 @@
 #include "platform/test/TestMachine.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
@@ -22,6 +23,7 @@ struct TestRun {
     std::string console_text;                  // every console byte
     std::string monitor_text;                  // console text the monitor was given
     bool finished = false;                     // the monitor's finish came
+    std::vector<TestMachineResult::Shown> shown;  // what each update and the finish were handed
 };
 
 TestRun run;
@@ -34,11 +36,23 @@ void MonitorText(const std::uint8_t* bytes, std::size_t count) {
     run.monitor_text.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-void MonitorUpdate(const MachineState&, bool page_drawn) {
-    if (page_drawn) ++run.screen_updates;
+void NoteShown(const MachineState& machine, bool page_drawn) {
+    if (!page_drawn) return;
+    TestMachineResult::Shown& shown = run.shown.emplace_back();
+    std::memcpy(shown.screen.data(), VideoBuffer(DisplayedSegment()), kVideoPageBytes);
+    shown.cursor_column = machine.cursor_column;
+    shown.cursor_row = machine.cursor_row;
 }
 
-void MonitorFinish(const MachineState&, bool) { run.finished = true; }
+void MonitorUpdate(const MachineState& machine, bool page_drawn) {
+    if (page_drawn) ++run.screen_updates;
+    NoteShown(machine, page_drawn);
+}
+
+void MonitorFinish(const MachineState& machine, bool page_drawn) {
+    run.finished = true;
+    NoteShown(machine, page_drawn);
+}
 
 KeyResult ScriptedKey(KeyPress& key) {
     const std::vector<int>& script = *run.script;
@@ -120,6 +134,7 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     result.keys_read = run.next_key;
     result.delay_ms = run.delay_ms;
     result.screen_updates = run.screen_updates;
+    result.shown = std::move(run.shown);
     return result;
 }
 

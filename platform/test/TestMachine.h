@@ -48,6 +48,15 @@ struct TestMachineResult {
     std::string monitor_text;           // the console text the monitor was given: what the console
                                         // wrote before the program first drew on the screen
     bool page_drawn = false;            // the program drew on the screen directly
+    // The page and the cursor as the monitor was handed them at each update
+    // (wait) and at the end while the page was drawn, in order.
+    struct Shown {
+        std::array<std::uint8_t, kVideoPageBytes> screen{};
+        std::uint8_t cursor_column = 0;
+        std::uint8_t cursor_row = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
 };
 
 // Runs program (the system's entry) on the test machine until it ends

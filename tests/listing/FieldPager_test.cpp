@@ -293,6 +293,51 @@ TEST(FieldPager, PromptReplacesOnlyItsOwnCellsOfRow25) {
     }
 }
 
+// Once the keys run out nobody answers, and the listing goes on by itself:
+// every page it then shows, at each prompt and at its end, is the page
+// (cells and cursor) the same run shows with every prompt answered, also
+// over a row 25 that the console's clearing changes (a screen the program
+// found full of other cells), with the keys used up at any prompt, and
+// with the last page full or not.
+TEST(FieldPager, KeysRunningOutShowTheSamePagesAsAnsweredPrompts) {
+    struct Case {
+        int fields;
+        int keys;  // prompts answered before the keys run out
+    };
+    const Case cases[] = {{100, 0}, {200, 0}, {200, 1}, {200, 2}, {200, 5}, {256, 3}, {257, 0}};
+    for (const bool full_screen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.fields << " fields, " << c.keys << " keys"
+                                            << (full_screen ? ", over a full screen" : ""));
+            TestMachineSetup setup;
+            if (full_screen) {
+                setup.set_screen = true;
+                for (std::size_t i = 0; i < setup.screen.size(); i += 2) {
+                    setup.screen[i] = '#';
+                    setup.screen[i + 1] = 0x4E;
+                }
+                setup.cursor_column = 5;
+                setup.cursor_row = 25;
+            }
+            const ListingCase listing = NumberedCase(static_cast<std::size_t>(c.fields));
+            TestMachineSetup answered = setup;
+            answered.keys.assign(static_cast<std::size_t>((c.fields - 1) / 32), ' ');
+            setup.keys.assign(static_cast<std::size_t>(c.keys), ' ');
+            const TestMachineResult want = RunListing(listing, answered);
+            const TestMachineResult got = RunListing(listing, setup);
+            ASSERT_EQ(want.shown.size(), static_cast<std::size_t>((c.fields + 31) / 32));
+            ASSERT_EQ(got.shown.size(), want.shown.size());
+            for (std::size_t k = 0; k < want.shown.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "page " << k + 1);
+                EXPECT_EQ(Rows(got.shown[k].screen, 1, 25), Rows(want.shown[k].screen, 1, 25));
+                EXPECT_TRUE(got.shown[k] == want.shown[k]);
+            }
+            EXPECT_EQ(got.exit_code, 0);
+            EXPECT_EQ(got.screen, want.screen);
+        }
+    }
+}
+
 // Esc or Ctrl-C at a prompt: row 25 cleared, the page just shown kept, the
 // program ended through its common way out.
 TEST(FieldPager, QuitKeysAtAPrompt) {
