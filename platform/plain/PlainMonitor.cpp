@@ -1,8 +1,10 @@
 // The plain monitor: console text as lines, then the drawn page as 25 lines
 // of glyphs. A page is made from the one sent before: only the rows whose
-// cells changed are turned into text again. Pages that nobody waits on (no
-// key can come any more) are gathered and sent together, a few writes for
-// a long listing instead of one for every page.
+// cells changed are turned into text again, and a changed row whose glyphs
+// stay where and as they were only has its printable characters copied in.
+// Pages that nobody waits on (no key can come any more) are gathered and
+// sent together, a few writes for a long listing instead of one for every
+// page.
 #include "platform/plain/PlainMonitor.h"
 
 #include <bit>
@@ -41,6 +43,9 @@ struct PlainState {
     std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
     std::uint16_t line_start[kRows + 1] = {};  // where each row's line starts in page, and where
                                                // the last one ends
+    std::uint8_t cells_shown[kRows] = {};      // each row's cells before its trailing blanks
+    std::uint64_t glyph_cells[kRows][2] = {};  // each row's cells there that are not printable
+                                               // (bit c for cell c: 0 to 63, then 64 to 79)
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
     char page[kPlainPageBytes + 1] = {};  // the page last sent as lines; the next is made in its place
     char gathered[kGatheredBytes] = {};
@@ -150,20 +155,32 @@ std::size_t CopyPrintable(const std::uint8_t* cells, std::size_t count, std::siz
     return copied;
 }
 
+// The cells before the trailing blanks of a row.
+std::size_t CellsShown(const std::uint8_t* cells) {
+    std::size_t last = kColumns;
+    while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
+    return last;
+}
+
 // One row of cells as a line of glyphs (UTF-8, or their ASCII stand-ins),
 // trailing blanks (and code 0, which shows as one) left out, without its
 // line end. Returns the bytes written into out, at most three a cell.
 // readable counts the cells from the row's first that may be read: this
-// row's and those of the rows below it.
-std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, bool utf8) {
-    std::size_t last = kColumns;
-    while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
+// row's and those of the rows below it. Where glyphs is given (two words,
+// zero), the cells written as other than their own character are marked
+// in it, bit c for cell c, and the cells before the trailing blanks kept
+// in *shown.
+std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, bool utf8,
+                    std::uint64_t* glyphs = nullptr, std::uint8_t* shown = nullptr) {
+    const std::size_t last = CellsShown(cells);
+    if (shown != nullptr) *shown = static_cast<std::uint8_t>(last);
     std::size_t used = 0;
     std::size_t column = 0;
     while (column < last) {
         // The glyphs up to the next printable cell, one at a time.
         for (; column < last && !IsPrintable(cells[column * 2]); ++column) {
             const std::uint8_t ch = cells[column * 2];
+            if (glyphs != nullptr) glyphs[column / 64] |= 1ull << (column % 64);
             if (utf8) {
                 // All three bytes stored at once, then the count kept: what a
                 // shorter glyph leaves over is overwritten by what follows.
@@ -228,13 +245,112 @@ void MakeLines(const std::uint8_t* page, int first, int end) {
     std::size_t used = plain.line_start[first];
     for (int row = first; row < end; ++row) {
         plain.line_start[row] = static_cast<std::uint16_t>(used);
-        used += RowLine(RowCells(page, row), CellsFrom(row), plain.page + used, true);
+        std::uint64_t* glyphs = plain.glyph_cells[row];
+        glyphs[0] = 0;
+        glyphs[1] = 0;
+        used += RowLine(RowCells(page, row), CellsFrom(row), plain.page + used, true, glyphs,
+                        &plain.cells_shown[row]);
         plain.page[used++] = '\n';
     }
     std::memmove(plain.page + used, waiting, kept);
     for (int row = end; row <= kRows; ++row) {
         plain.line_start[row] = static_cast<std::uint16_t>(plain.line_start[row] - kept_from + used);
     }
+}
+
+// One bit for each of sixteen lanes that are all ones or all zeros, lane 0
+// in bit 0.
+std::uint32_t LaneBits(SignedBytes16 lanes) {
+#if defined(__SSE2__)
+    using CharBytes16 = char __attribute__((vector_size(16)));  // the builtin's own type
+    return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<CharBytes16>(lanes)));
+#else
+    // Each half's lanes' top bits brought to its top byte by one multiply.
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, 16);
+    const auto bits = [](std::uint64_t half) {
+        return static_cast<std::uint32_t>((((half >> 7) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+    };
+    return bits(halves[0]) | bits(halves[1]) << 8;
+#endif
+}
+
+// The character bytes of sixteen cells, leaving their attributes.
+Bytes16 CharsOf(const std::uint8_t* cells) {
+    Bytes16 first;
+    Bytes16 second;
+    std::memcpy(&first, cells, 16);
+    std::memcpy(&second, cells + 16, 16);
+    return __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+
+// The lanes whose characters are not printable, one bit each. Moved up by
+// 60h, the printable characters 20h to 7Eh are 80h to DEh, the signed
+// bytes below -33.
+std::uint32_t NotPrintableBits(Bytes16 chars) {
+    const auto moved = reinterpret_cast<SignedBytes16>(chars + 0x60);
+    return ~LaneBits(moved < -33) & 0xFFFFu;
+}
+
+// count bytes (0 to 80) from from to to, in pieces of 16, 8, 4, 2 and 1
+// that end at the last byte and never pass it.
+void CopyExactly(char* to, const char* from, std::size_t count) {
+    if (count >= 16) {
+        for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+        std::memcpy(to + count - 16, from + count - 16, 16);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + count - 2, from + count - 2, 2);
+    } else if (count == 1) {
+        to[0] = from[0];
+    }
+}
+
+// Row's line made anew in place from the line of the page sent before,
+// when that can be done: when the row shows as many cells as before, the
+// cells that are not printable are the same cells as before, and their
+// characters are the same. Then the line keeps its length and its glyphs
+// where they stand, and only the printable characters are copied in, run
+// by run between the glyphs. False when it cannot be done, the line then
+// perhaps patched in part: it is to be made anew.
+bool PatchLine(const std::uint8_t* page, int row) {
+    const std::uint8_t* now = RowCells(page, row);
+    const std::uint8_t* before = RowCells(plain.last_page, row);
+    const std::size_t last = CellsShown(now);
+    if (last != plain.cells_shown[row]) return false;
+    char chars[kColumns];
+    std::uint64_t glyphs[2] = {0, 0};
+    for (std::size_t block = 0; block < kColumns / 16; ++block) {
+        const Bytes16 block_chars = CharsOf(now + block * 32);
+        std::memcpy(chars + block * 16, &block_chars, 16);
+        glyphs[block / 4] |= static_cast<std::uint64_t>(NotPrintableBits(block_chars)) << (block % 4 * 16);
+    }
+    if (last < 64) {
+        glyphs[0] &= (1ull << last) - 1;
+        glyphs[1] = 0;
+    } else {
+        glyphs[1] &= (1ull << (last - 64)) - 1;
+    }
+    if (glyphs[0] != plain.glyph_cells[row][0] || glyphs[1] != plain.glyph_cells[row][1]) return false;
+    char* out = plain.page + plain.line_start[row];
+    std::size_t column = 0;
+    for (std::size_t word = 0; word < 2; ++word) {
+        for (std::uint64_t mask = glyphs[word]; mask != 0; mask &= mask - 1) {
+            const std::size_t glyph = word * 64 + static_cast<std::size_t>(std::countr_zero(mask));
+            if (now[glyph * 2] != before[glyph * 2]) return false;
+            if (glyph > column) CopyExactly(out, chars + column, glyph - column);
+            out += (glyph - column) + (GlyphUtf8Packed(now[glyph * 2]) >> 24);
+            column = glyph + 1;
+        }
+    }
+    CopyExactly(out, chars + column, last - column);
+    return true;
 }
 
 // Whether a key may still come: no key read has found the end yet, and
@@ -250,10 +366,11 @@ bool KeyMayCome() {
 void SendPage(const MachineState& machine, bool page_drawn) {
     if (!page_drawn) return;
     const std::uint8_t* page = PlainPageOf(machine);
-    int first = 0;  // the rows to be made anew, first to end - 1
+    int first = 0;  // the rows that changed (or, on the first page, all), first to end - 1
     int end = kRows;
+    std::uint32_t changed = 0;
     if (plain.page_sent) {
-        const std::uint32_t changed = ChangedRows(plain.last_page, page);
+        changed = ChangedRows(plain.last_page, page);
         if (!RowsDue(plain.last_page, page, changed, DrawnSinceShown())) return;
         first = std::countr_zero(changed);
         end = 32 - std::countl_zero(changed);
@@ -264,7 +381,15 @@ void SendPage(const MachineState& machine, bool page_drawn) {
         if (!plain.at_line_start) plain.page[start++] = '\n';
         for (std::uint16_t& line : plain.line_start) line = static_cast<std::uint16_t>(start);
     }
-    MakeLines(page, first, end);
+    // The changed rows whose lines can be patched where they stand are;
+    // from the first that cannot, the lines are made anew.
+    int made_from = first;
+    for (std::uint32_t rows = changed; rows != 0; rows &= rows - 1) {
+        made_from = std::countr_zero(rows);
+        if (!PatchLine(page, made_from)) break;
+        made_from = end;
+    }
+    if (made_from < end) MakeLines(page, made_from, end);
     const std::size_t from = plain.page_sent ? plain.line_start[0] : 0;  // with the first one's line end
     Gather(plain.page + from, plain.line_start[kRows] - from);
     if (KeyMayCome()) SendGathered();

@@ -215,6 +215,93 @@ TEST_F(PlainMonitorTest, EachPageWholeWhicheverRowsChanged) {
     }
 }
 
+// A changed row whose glyphs stay where they were and as they were, and
+// which shows as many cells as before, has its line patched where it stands
+// (only the printable runs between its glyphs copied in); any other is made
+// anew. Each page comes out as its own lines whichever way each row went:
+// runs of every length between glyphs (the pieces a run is copied in), a
+// glyph on either side of cell 64, a glyph turned into another of the same
+// length or of another length, a printable cell into a glyph and back, a
+// row showing a cell more or less, code 0 among the trailing blanks, only
+// attributes changed, and a row patched up to a glyph that then differs.
+TEST_F(PlainMonitorTest, ChangedRowsPatchedWhereTheirGlyphsStayElseMadeAnew) {
+    const auto runs = [](char letter, std::initializer_list<int> lengths) {
+        std::string row = "\xBA";  // ║
+        for (const int length : lengths) row += std::string(static_cast<std::size_t>(length), letter) + "\xBA";
+        return row;
+    };
+    // 1 + 15 + 1 + 16 + 1 + 17 + 1 + 3 + 1 + 7 + 1 + 1 + 1 + 12 + 1 + 1: glyphs at cells 63 and 64.
+    const std::initializer_list<int> lengths = {15, 16, 17, 3, 7, 1, 12};
+    const std::string field_row = "\xBA Q0000" + std::string(32, ' ') + "\xBA\xBA Q0016" + std::string(32, ' ') + "\xBA";
+    struct Step {
+        const char* name;
+        std::function<void()> draw;
+        bool written = true;  // a page that shows nothing new is not
+    };
+    const Step steps[] = {
+        {"the first page", [&] {
+             PutRow(1, runs('a', lengths));
+             PutRow(2, field_row);
+             PutRow(3, "\xC9" + std::string(78, '\xCD') + "\xBB");
+             PutRow(4, runs('c', {80 - 2}));
+             PutRow(5, "plain text, no glyph");
+             PutRow(6, runs('d', {2, 4, 8, 16, 32}));
+         }},
+        {"printable runs of every length changed", [&] {
+             PutRow(1, runs('b', lengths));
+             PutRow(4, runs('e', {80 - 2}));
+             PutRow(6, runs('f', {2, 4, 8, 16, 32}));
+         }},
+        {"a few cells of each field", [&] {
+             std::string row = field_row;
+             row[5] = '9';
+             row[46] = '7';
+             PutRow(2, row);
+             PutRow(5, "plain TEXT, no glyph");
+         }},
+        {"a glyph turned into another of its length", [&] {
+             std::string row = runs('b', lengths);
+             row[64] = '\xCD';  // ═ for ║
+             PutRow(1, row);
+         }},
+        {"a glyph turned into a shorter one, runs changed after it", [&] {
+             std::string row = runs('g', lengths);
+             row[64] = '\x82';  // é, two bytes
+             PutRow(1, row);
+         }},
+        {"a printable cell turned into a glyph", [&] { PutRow(5, "plain\x01TEXT, no glyph"); }},
+        {"and back", [&] { PutRow(5, "plain TEXT, no glyph"); }},
+        {"a cell more shown, then a cell less", [&] {
+             PutRow(5, "plain TEXT, no glyph!");
+             PutRow(6, runs('f', {2, 4, 8, 16, 31}));
+         }},
+        {"code 0 in place of a trailing blank, and a blank for the last glyph", [&] {
+             VideoBuffer(kColourSegment)[4 * 160 + 79 * 2] = 0;
+             std::string row = runs('f', {2, 4, 8, 16, 31});
+             row.back() = ' ';
+             PutRow(6, row);
+         }},
+        {"only attributes changed: no page", [&] {
+             for (int column = 0; column < 80; ++column) VideoBuffer(kColourSegment)[1 * 160 + column * 2 + 1] = 0x1F;
+         }, false},
+        {"a row patched up to a glyph that then differs, the rows below patched", [&] {
+             std::string row = runs('h', lengths);
+             row.back() = '\xCE';  // ╬ for the last ║
+             PutRow(1, row);
+             std::string field = field_row;
+             field[5] = '1';
+             PutRow(2, field);
+             PutRow(4, runs('i', {80 - 2}));
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.draw();
+        DisplayUpdate();
+        EXPECT_EQ(Output(), step.written ? LinesOf(VideoBuffer(kColourSegment)) : "");
+    }
+}
+
 // While a key may still come, a page is in the pipe before the key wait
 // (whoever reads the pipe may be the one to answer it). Once no key can
 // come, pages are gathered and sent a room's worth at a time: every one of
