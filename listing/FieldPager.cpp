@@ -129,11 +129,12 @@ static_assert(sizeof(ByteDigits) == 8);
 // the cells between the items are never written, so they stay the blanks
 // ShowSummary drew.
 void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
-    const ShortText<11> name = ShownFieldName(i);
+    std::uint8_t name[ShortText<11>::capacity];
+    const std::size_t name_length = ShownFieldNameInto(i, name);
     for (std::uint8_t k = 0; k < kNameBlanks; ++k) cells[k] = blank;
-    for (std::uint8_t k = 0; k < ShortText<11>::capacity; ++k) {
-        if (k == name.length) break;
-        cells[k] = static_cast<std::uint16_t>(attr | name.chars[k]);
+    for (std::size_t k = 0; k < sizeof name; ++k) {
+        if (k == name_length) break;
+        cells[k] = static_cast<std::uint16_t>(attr | name[k]);
     }
     const FieldDescriptor& descriptor = FieldTable.fields[i];
     cells[kTypeOffset] = static_cast<std::uint16_t>(attr | descriptor.type);

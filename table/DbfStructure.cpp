@@ -225,3 +225,16 @@ ShortText<11> ShownFieldName(std::int16_t field_number) {
     }
     return NameIn437(name, code_page);
 }
+
+std::size_t ShownFieldNameInto(std::int16_t field_number, std::uint8_t* chars) {
+    if (field_number >= 1 && field_number <= kMaxFields && FieldTable.code_page == kCodePageNone) {
+        const FieldDescriptor& field = FieldTable.fields[field_number];
+        if (NameBytesBelow80h(field)) {
+            std::memcpy(chars, field.name, sizeof field.name);
+            return NameLength(field.name);
+        }
+    }
+    const ShortText<11> name = ShownFieldName(field_number);
+    std::memcpy(chars, name.chars, name.length);
+    return name.length;
+}

@@ -82,3 +82,7 @@ ShortText<11> FieldName(std::int16_t field_number);
 // the table's code page, or from UTF-8 where no code page is named and the
 // name is UTF-8 with a multi-byte sequence; else its bytes as they stand.
 ShortText<11> ShownFieldName(std::int16_t field_number);
+// The same name's characters written into chars (room for eleven), for a
+// loop over many fields: returns how many. A name shown as its bytes stand
+// (most) is copied straight from its descriptor, no text made on the way.
+std::size_t ShownFieldNameInto(std::int16_t field_number, std::uint8_t* chars);

@@ -299,6 +299,11 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         SCOPED_TRACE(c.field);
         const ShortText<11> name = FieldName(c.field);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.expected);
+        // No code page: each shows as its bytes stand, also when written
+        // into a caller's room.
+        std::uint8_t chars[11];
+        const std::size_t length = ShownFieldNameInto(c.field, chars);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), length), c.expected);
     }
 }
 
@@ -377,6 +382,14 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.shown);
         const ShortText<11> ascii = ShownFieldName(2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(ascii.chars), ascii.length), "ASCII");
+        // The same characters written into a caller's room.
+        for (const std::int16_t field : {1, 2}) {
+            std::uint8_t chars[11];
+            const std::size_t length = ShownFieldNameInto(field, chars);
+            const ShortText<11> text = ShownFieldName(field);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), length),
+                      std::string(reinterpret_cast<const char*>(text.chars), text.length));
+        }
     }
 }
 
