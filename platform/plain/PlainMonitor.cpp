@@ -44,6 +44,8 @@ struct PlainState {
     std::uint16_t line_start[kRows + 1] = {};  // where each row's line starts in page, and where
                                                // the last one ends
     std::uint8_t cells_shown[kRows] = {};      // each row's cells before its trailing blanks
+    std::uint32_t glyphs_known = 0;            // the rows (bit 0 for row 1) whose glyph_cells are
+                                               // those of their line
     std::uint64_t glyph_cells[kRows][2] = {};  // each row's cells there that are not printable
                                                // (bit c for cell c: 0 to 63, then 64 to 79)
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
@@ -166,12 +168,10 @@ std::size_t CellsShown(const std::uint8_t* cells) {
 // trailing blanks (and code 0, which shows as one) left out, without its
 // line end. Returns the bytes written into out, at most three a cell.
 // readable counts the cells from the row's first that may be read: this
-// row's and those of the rows below it. Where glyphs is given (two words,
-// zero), the cells written as other than their own character are marked
-// in it, bit c for cell c, and the cells before the trailing blanks kept
-// in *shown.
+// row's and those of the rows below it. Where shown is given, the cells
+// before the trailing blanks are kept in it.
 std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, bool utf8,
-                    std::uint64_t* glyphs = nullptr, std::uint8_t* shown = nullptr) {
+                    std::uint8_t* shown = nullptr) {
     const std::size_t last = CellsShown(cells);
     if (shown != nullptr) *shown = static_cast<std::uint8_t>(last);
     std::size_t used = 0;
@@ -180,7 +180,6 @@ std::size_t RowLine(const std::uint8_t* cells, std::size_t readable, char* out, 
         // The glyphs up to the next printable cell, one at a time.
         for (; column < last && !IsPrintable(cells[column * 2]); ++column) {
             const std::uint8_t ch = cells[column * 2];
-            if (glyphs != nullptr) glyphs[column / 64] |= 1ull << (column % 64);
             if (utf8) {
                 // All three bytes stored at once, then the count kept: what a
                 // shorter glyph leaves over is overwritten by what follows.
@@ -245,11 +244,8 @@ void MakeLines(const std::uint8_t* page, int first, int end) {
     std::size_t used = plain.line_start[first];
     for (int row = first; row < end; ++row) {
         plain.line_start[row] = static_cast<std::uint16_t>(used);
-        std::uint64_t* glyphs = plain.glyph_cells[row];
-        glyphs[0] = 0;
-        glyphs[1] = 0;
-        used += RowLine(RowCells(page, row), CellsFrom(row), plain.page + used, true, glyphs,
-                        &plain.cells_shown[row]);
+        used += RowLine(RowCells(page, row), CellsFrom(row), plain.page + used, true, &plain.cells_shown[row]);
+        plain.glyphs_known &= ~(1u << row);  // found when the row is first patched
         plain.page[used++] = '\n';
     }
     std::memmove(plain.page + used, waiting, kept);
@@ -292,7 +288,7 @@ std::uint32_t NotPrintableBits(Bytes16 chars) {
     return ~LaneBits(moved < -33) & 0xFFFFu;
 }
 
-// count bytes (0 to 80) from from to to, in pieces of 16, 8, 4, 2 and 1
+// count bytes (1 to 80) from from to to, in pieces of 16, 8, 4, 2 and 1
 // that end at the last byte and never pass it.
 void CopyExactly(char* to, const char* from, std::size_t count) {
     if (count >= 16) {
@@ -312,6 +308,26 @@ void CopyExactly(char* to, const char* from, std::size_t count) {
     }
 }
 
+// The cells before last of a row that are not printable, bit c for cell
+// c: cells 0 to 63 in the first word, 64 to 79 in the second. Where chars
+// is given, the row's characters are written into it (80 bytes).
+template <bool with_chars>
+void FindGlyphCells(const std::uint8_t* cells, std::size_t last, char* chars, std::uint64_t* glyphs) {
+    glyphs[0] = 0;
+    glyphs[1] = 0;
+    for (std::size_t block = 0; block < kColumns / 16; ++block) {
+        const Bytes16 block_chars = CharsOf(cells + block * 32);
+        if constexpr (with_chars) std::memcpy(chars + block * 16, &block_chars, 16);
+        glyphs[block / 4] |= static_cast<std::uint64_t>(NotPrintableBits(block_chars)) << (block % 4 * 16);
+    }
+    if (last < 64) {
+        glyphs[0] &= (1ull << last) - 1;
+        glyphs[1] = 0;
+    } else {
+        glyphs[1] &= (1ull << (last - 64)) - 1;
+    }
+}
+
 // Row's line made anew in place from the line of the page sent before,
 // when that can be done: when the row shows as many cells as before, the
 // cells that are not printable are the same cells as before, and their
@@ -324,20 +340,15 @@ bool PatchLine(const std::uint8_t* page, int row) {
     const std::uint8_t* before = RowCells(plain.last_page, row);
     const std::size_t last = CellsShown(now);
     if (last != plain.cells_shown[row]) return false;
+    std::uint64_t* known = plain.glyph_cells[row];
+    if ((plain.glyphs_known & (1u << row)) == 0) {
+        FindGlyphCells<false>(before, last, nullptr, known);
+        plain.glyphs_known |= 1u << row;
+    }
     char chars[kColumns];
-    std::uint64_t glyphs[2] = {0, 0};
-    for (std::size_t block = 0; block < kColumns / 16; ++block) {
-        const Bytes16 block_chars = CharsOf(now + block * 32);
-        std::memcpy(chars + block * 16, &block_chars, 16);
-        glyphs[block / 4] |= static_cast<std::uint64_t>(NotPrintableBits(block_chars)) << (block % 4 * 16);
-    }
-    if (last < 64) {
-        glyphs[0] &= (1ull << last) - 1;
-        glyphs[1] = 0;
-    } else {
-        glyphs[1] &= (1ull << (last - 64)) - 1;
-    }
-    if (glyphs[0] != plain.glyph_cells[row][0] || glyphs[1] != plain.glyph_cells[row][1]) return false;
+    std::uint64_t glyphs[2];
+    FindGlyphCells<true>(now, last, chars, glyphs);
+    if (glyphs[0] != known[0] || glyphs[1] != known[1]) return false;
     char* out = plain.page + plain.line_start[row];
     std::size_t column = 0;
     for (std::size_t word = 0; word < 2; ++word) {
@@ -349,7 +360,7 @@ bool PatchLine(const std::uint8_t* page, int row) {
             column = glyph + 1;
         }
     }
-    CopyExactly(out, chars + column, last - column);
+    if (last > column) CopyExactly(out, chars + column, last - column);
     return true;
 }
 
@@ -414,6 +425,7 @@ Monitor PlainMonitor(int out_fd, WholeWrite write, bool (*no_key_can_come)()) {
     plain.at_line_start = true;
     plain.write_error = 0;
     plain.page_sent = false;
+    plain.glyphs_known = 0;
     plain.gathered_used = 0;
     return Monitor{PlainConsoleText, SendPage, SendLastPage, false};
 }
