@@ -26,6 +26,17 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr std::size_t kRowBytes = kColumns * 2;  // a row of cells in video memory
 
+// A run of printable cells in a row's line: its first cell, how many, and
+// where it stands in the line (bytes from the line's start; a line has at
+// most 240). A row keeps a few for patching its line; a field row has two.
+struct PrintableRun {
+    std::uint8_t first;
+    std::uint8_t cells;
+    std::uint8_t at;
+};
+inline constexpr std::size_t kRunsKept = 8;
+inline constexpr std::uint8_t kTooManyRuns = 0xFF;
+
 // The small fields first, then the buffers in the order a run fills them
 // and as far as it fills them, one behind the other, so that a run touches
 // few pages: the page last written and the page as lines (about 3 KB of
@@ -48,6 +59,8 @@ struct PlainState {
                                                // those of their line
     std::uint64_t glyph_cells[kRows][2] = {};  // each row's cells there that are not printable
                                                // (bit c for cell c: 0 to 63, then 64 to 79)
+    PrintableRun runs[kRows][kRunsKept] = {};  // each row's printable runs between them
+    std::uint8_t run_count[kRows] = {};        // how many, or kTooManyRuns
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
     char page[kPlainPageBytes + 1] = {};  // the page last sent as lines; the next is made in its place
     char gathered[kGatheredBytes] = {};
@@ -328,39 +341,69 @@ void FindGlyphCells(const std::uint8_t* cells, std::size_t last, char* chars, st
     }
 }
 
+// The shape of a row's line, from the cells it was made of (last of them
+// shown): the cells that are not printable, and the printable runs between
+// them, or kTooManyRuns for a row of more runs than are kept.
+void FindShape(const std::uint8_t* cells, int row, std::size_t last) {
+    std::uint64_t* glyphs = plain.glyph_cells[row];
+    FindGlyphCells<false>(cells, last, nullptr, glyphs);
+    plain.glyphs_known |= 1u << row;
+    std::size_t count = 0;
+    std::size_t column = 0;
+    std::size_t at = 0;
+    const auto add_run = [&](std::size_t end) {
+        if (end == column) return true;
+        if (count == kRunsKept) return false;
+        plain.runs[row][count++] = {static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(end - column),
+                                    static_cast<std::uint8_t>(at)};
+        at += end - column;
+        return true;
+    };
+    for (std::size_t word = 0; word < 2; ++word) {
+        for (std::uint64_t mask = glyphs[word]; mask != 0; mask &= mask - 1) {
+            const std::size_t glyph = word * 64 + static_cast<std::size_t>(std::countr_zero(mask));
+            if (!add_run(glyph)) {
+                plain.run_count[row] = kTooManyRuns;
+                return;
+            }
+            at += GlyphUtf8Packed(cells[glyph * 2]) >> 24;
+            column = glyph + 1;
+        }
+    }
+    plain.run_count[row] = add_run(last) ? static_cast<std::uint8_t>(count) : kTooManyRuns;
+}
+
 // Row's line made anew in place from the line of the page sent before,
 // when that can be done: when the row shows as many cells as before, the
 // cells that are not printable are the same cells as before, and their
 // characters are the same. Then the line keeps its length and its glyphs
-// where they stand, and only the printable characters are copied in, run
-// by run between the glyphs. False when it cannot be done, the line then
-// perhaps patched in part: it is to be made anew.
+// where they stand, and only its printable runs are copied in, each where
+// the line's shape (found when the row is first patched) has it. False
+// when it cannot be done (also for a row of more runs than are kept): the
+// line is to be made anew.
 bool PatchLine(const std::uint8_t* page, int row) {
     const std::uint8_t* now = RowCells(page, row);
     const std::uint8_t* before = RowCells(plain.last_page, row);
     const std::size_t last = CellsShown(now);
     if (last != plain.cells_shown[row]) return false;
-    std::uint64_t* known = plain.glyph_cells[row];
-    if ((plain.glyphs_known & (1u << row)) == 0) {
-        FindGlyphCells<false>(before, last, nullptr, known);
-        plain.glyphs_known |= 1u << row;
-    }
+    const std::uint64_t* known = plain.glyph_cells[row];
+    if ((plain.glyphs_known & (1u << row)) == 0) FindShape(before, row, last);
+    if (plain.run_count[row] == kTooManyRuns) return false;
     char chars[kColumns];
     std::uint64_t glyphs[2];
     FindGlyphCells<true>(now, last, chars, glyphs);
     if (glyphs[0] != known[0] || glyphs[1] != known[1]) return false;
-    char* out = plain.page + plain.line_start[row];
-    std::size_t column = 0;
     for (std::size_t word = 0; word < 2; ++word) {
         for (std::uint64_t mask = glyphs[word]; mask != 0; mask &= mask - 1) {
             const std::size_t glyph = word * 64 + static_cast<std::size_t>(std::countr_zero(mask));
             if (now[glyph * 2] != before[glyph * 2]) return false;
-            if (glyph > column) CopyExactly(out, chars + column, glyph - column);
-            out += (glyph - column) + (GlyphUtf8Packed(now[glyph * 2]) >> 24);
-            column = glyph + 1;
         }
     }
-    if (last > column) CopyExactly(out, chars + column, last - column);
+    char* line = plain.page + plain.line_start[row];
+    for (std::size_t k = 0; k < plain.run_count[row]; ++k) {
+        const PrintableRun& run = plain.runs[row][k];
+        CopyExactly(line + run.at, chars + run.first, run.cells);
+    }
     return true;
 }
 

@@ -246,11 +246,13 @@ TEST_F(PlainMonitorTest, ChangedRowsPatchedWhereTheirGlyphsStayElseMadeAnew) {
              PutRow(4, runs('c', {80 - 2}));
              PutRow(5, "plain text, no glyph");
              PutRow(6, runs('d', {2, 4, 8, 16, 32}));
+             PutRow(7, runs('m', {1, 2, 3, 4, 5, 6, 7, 8, 9}));  // more runs than a row keeps
          }},
         {"printable runs of every length changed", [&] {
              PutRow(1, runs('b', lengths));
              PutRow(4, runs('e', {80 - 2}));
              PutRow(6, runs('f', {2, 4, 8, 16, 32}));
+             PutRow(7, runs('n', {1, 2, 3, 4, 5, 6, 7, 8, 9}));
          }},
         {"a few cells of each field", [&] {
              std::string row = field_row;
@@ -267,6 +269,11 @@ TEST_F(PlainMonitorTest, ChangedRowsPatchedWhereTheirGlyphsStayElseMadeAnew) {
         {"a glyph turned into a shorter one, runs changed after it", [&] {
              std::string row = runs('g', lengths);
              row[64] = '\x82';  // é, two bytes
+             PutRow(1, row);
+         }},
+        {"the runs after the shorter glyph changed", [&] {
+             std::string row = runs('j', lengths);
+             row[64] = '\x82';
              PutRow(1, row);
          }},
         {"a printable cell turned into a glyph", [&] { PutRow(5, "plain\x01TEXT, no glyph"); }},
