@@ -34,11 +34,9 @@ constexpr ErrorMessage kMessages[] = {
     {106, "Invalid Numeric Format", false},
 };
 
-}  // namespace
-
-void ReportIoError(std::uint16_t status) {
-    if (status == 0 || status > 255) return;
-
+// The report itself, which every run with a table read whole passes by:
+// made small rather than fast, and kept out of the readers' way.
+[[gnu::cold]] [[noreturn]] void ReportError(std::uint16_t status) {
     LongText<kPathMost + 64> line("Error Reported #");  // the message and a whole path
     Append(line, RightJustify(NumberText(status), 4, ' '));
     AppendChar(line, ' ');
@@ -56,4 +54,11 @@ void ReportIoError(std::uint16_t status) {
     ConsoleLineEnd();
     // The table file is left to the end of the run, which releases it.
     ExitProgram(kExitNotListed);
+}
+
+}  // namespace
+
+void ReportIoError(std::uint16_t status) {
+    if (status == 0 || status > 255) return;
+    ReportError(status);
 }

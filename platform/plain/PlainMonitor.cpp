@@ -302,8 +302,9 @@ std::uint32_t NotPrintableBits(Bytes16 chars) {
 }
 
 // count bytes (1 to 80) from from to to, in pieces of 16, 8, 4, 2 and 1
-// that end at the last byte and never pass it.
-void CopyExactly(char* to, const char* from, std::size_t count) {
+// that end at the last byte and never pass it. One copy of it, out of line,
+// for every run a patch copies.
+[[gnu::noinline]] void CopyExactly(char* to, const char* from, std::size_t count) {
     if (count >= 16) {
         for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
         std::memcpy(to + count - 16, from + count - 16, 16);
@@ -343,8 +344,9 @@ void FindGlyphCells(const std::uint8_t* cells, std::size_t last, char* chars, st
 
 // The shape of a row's line, from the cells it was made of (last of them
 // shown): the cells that are not printable, and the printable runs between
-// them, or kTooManyRuns for a row of more runs than are kept.
-void FindShape(const std::uint8_t* cells, int row, std::size_t last) {
+// them, or kTooManyRuns for a row of more runs than are kept. Once for each
+// row that is patched: made small rather than fast.
+[[gnu::cold]] void FindShape(const std::uint8_t* cells, int row, std::size_t last) {
     std::uint64_t* glyphs = plain.glyph_cells[row];
     FindGlyphCells<false>(cells, last, nullptr, glyphs);
     plain.glyphs_known |= 1u << row;
