@@ -124,17 +124,6 @@ std::uint32_t GlyphOf(Look look) { return static_cast<std::uint32_t>(look & 0xFF
 bool IsBlank(Look look) { return (look & kBlankLook) != 0; }
 std::uint8_t BackgroundOf(Look look) { return static_cast<std::uint8_t>((look >> 40) & 0xFF); }
 
-// The few helpers the loops over cells call for every cell are kept inline
-// (gnu::always_inline): called out of line they cost those loops a third
-// more instructions.
-[[gnu::always_inline]] inline Look LookOf(const CellLooks& looks, std::uint8_t ch, std::uint8_t attr) {
-    const std::uint32_t attr_look = looks.attrs[attr];
-    const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, looks.utf8) : kPackedBlank;
-    Look look = glyph | Look{attr_look & 0xFFFFFF} << 32;
-    if ((attr_look & kSpaceIsBlank) != 0 && glyph == kPackedBlank) look |= kBlankLook;
-    return look;
-}
-
 bool SameStyle(const CellStyle& a, const CellStyle& b) {
     return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
 }
@@ -501,7 +490,11 @@ void AppendPackedStyle(RenderOutput& out, TerminalPen& pen, std::uint32_t style,
     AppendStyle(out, pen, UnpackStyle(style), colours);
 }
 
-// LookOf, the attribute's look given.
+// A cell's look, from its attribute's look: its glyph (a blank where the
+// attribute shows none) and style, marked as a blank where only the
+// background shows. Kept inline (gnu::always_inline), as the loops over
+// cells call it for every cell: out of line it costs them a third more
+// instructions.
 [[gnu::always_inline]] inline Look LookIn(std::uint32_t attr_look, std::uint8_t ch, bool utf8) {
     const std::uint32_t glyph = (attr_look & kShows) != 0 ? PackedGlyphOf(ch, utf8) : kPackedBlank;
     Look look = glyph | Look{attr_look & 0xFFFFFF} << 32;
