@@ -169,6 +169,11 @@ int main(int argc, char **argv) {
         if (j < argc) argv[j] = NULL; /* the command's argv ends here */
         i = j + 1;
     }
+    /* The memory runs first, while this program has touched none of its
+       arrays of times: the forked child counts the parent's resident pages
+       as its own until the exec, and after thousands of runs those arrays
+       alone would be more than a run of the program. */
+    for (int k = 0; k < count; ++k) RunOnce(&cases[k], 0, 1);
     for (int warm = 0; warm < 3; ++warm) {
         for (int k = 0; k < count; ++k) RunOnce(&cases[k], 0, 0);
     }
@@ -176,7 +181,6 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {
         for (int k = 0; k < count; ++k) RunOnce(&cases[k], run, 0);
     }
-    for (int k = 0; k < count; ++k) RunOnce(&cases[k], 0, 1);
     for (int k = 0; k < count; ++k) {
         struct Case *c = &cases[k];
         qsort(c->times_us, (size_t)runs, sizeof c->times_us[0], CompareLong);
