@@ -15,16 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build/release}
 table=${1:-samples/flds128.dbf}
-for tool in valgrind perf python3; do
-  command -v "$tool" >/dev/null || { echo "hot_members.sh needs $tool" >&2; exit 1; }
-done
-work=$(mktemp -d /tmp/hotXXXXXX)
-trap 'rm -rf "$work"' EXIT
+source bench/relink.sh
+needs hot_members.sh valgrind perf python3
+scratch hot
 
 # The program linked again as the build links it, with a map of where each
 # input section went.
-link=$(cat "$build/CMakeFiles/struvu.dir/link.txt")
-(cd "$build" && eval "${link/-o struvu/-o $work/struvu} -Wl,-Map,$work/struvu.map")
+relink_release "$build" "$work/struvu" "-Wl,-Map,$work/struvu.map"
 
 # The functions the run executed.
 valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$work/struvu" "$table" </dev/null >/dev/null 2>&1

@@ -19,14 +19,11 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build/release}
 table=${1:-samples/flds128.dbf}
 limit=${2:-4096}
-for tool in valgrind python3; do
-  command -v "$tool" >/dev/null || { echo "stack_depth.sh needs $tool" >&2; exit 1; }
-done
-work=$(mktemp -d /tmp/stackXXXXXX)
-trap 'rm -rf "$work"' EXIT
+source bench/relink.sh
+needs stack_depth.sh valgrind python3
+scratch stack
 
-link=$(cat "$build/CMakeFiles/struvu.dir/link.txt")
-(cd "$build" && eval "${link/-o struvu/-o $work/struvu -fcallgraph-info=su -dumpdir $work/}")
+relink_release "$build" "$work/struvu" -fcallgraph-info=su -dumpdir "$work/"
 valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/cg" "$work/struvu" "$table" \
   </dev/null >/dev/null 2>&1
 
