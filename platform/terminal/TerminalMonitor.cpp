@@ -523,6 +523,21 @@ bool SameCodeset(const char* codeset, const char* name) {
     return true;
 }
 
+// Whether TERM names a kind of terminal that shows no colour: the DEC
+// terminals by number (vt100, vt220-8bit), and a kind named as its
+// monochrome variant (xterm-mono, linux-m). Any other kind is taken to have
+// the 16 ANSI colours.
+bool HasNoColour(const char* term) {
+    const std::size_t length = std::strlen(term);
+    const auto ends_with = [&](const char* end) {
+        const std::size_t count = std::strlen(end);
+        return length >= count && std::strcmp(term + length - count, end) == 0;
+    };
+    if (ends_with("-mono") || ends_with("-m")) return true;
+    return term[0] == 'v' && term[1] == 't' && term[2] >= '0' && term[2] <= '9' &&
+           std::strstr(term, "color") == nullptr;
+}
+
 }  // namespace
 
 TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const char* codeset) {
@@ -531,6 +546,8 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         choice.colours = ColourMode::TrueColour;
+    } else if (choice.usable && HasNoColour(term)) {
+        choice.colours = ColourMode::Monochrome;
     }
     choice.utf8 = codeset != nullptr && SameCodeset(codeset, "UTF8");
     return choice;

@@ -12,7 +12,8 @@
 // What the environment says about the terminal.
 struct TerminalChoice {
     bool usable = false;                     // it can place the cursor: TERM set and not "dumb"
-    ColourMode colours = ColourMode::Ansi16; // TrueColour when COLORTERM is truecolor or 24bit
+    ColourMode colours = ColourMode::Ansi16; // TrueColour when COLORTERM is truecolor or 24bit,
+                                             // Monochrome when TERM names a kind without colour
     bool utf8 = true;                        // the locale's character set is UTF-8
 };
 

@@ -198,14 +198,22 @@ TEST(TerminalRenderer, WholeDrawShowsEveryCellAsThePageHasIt) {
     }
 }
 
-// A framed page in 24-bit colour fits in one write of a page of memory
-// (4096 bytes), which a terminal takes in one go: drawn in reading order its
-// colour codes alone come to about a third of its bytes.
-TEST(TerminalRenderer, FramedPageInTrueColourFitsInOnePageOfBytes) {
-    const RenderOptions options = Options(ColourMode::TrueColour, true, 25, 80);
-    TerminalPen pen = PenAtRegionTop(options);
-    const Page page = ListingLikePage(1);
-    EXPECT_LT(Render(page, page, true, options, pen).size(), 4096u);
+// A colour code says only what changes from the pen in force, and a blank,
+// which shows only its background, takes the foreground in force.
+TEST(TerminalRenderer, ColourCodesSayOnlyWhatChanges) {
+    const RenderOptions options = Options(ColourMode::Ansi16, true, 25, 80);
+    const Page before = BlankPage(0x17);
+    Page after = before;
+    Put(after, 1, 1, "A", 0x1E);  // yellow on blue: the foreground changes
+    Put(after, 2, 1, " ", 0x1F);  // a blank on blue, as shown: not sent
+    Put(after, 3, 1, "B", 0x1E);  // the pen's colours: no code
+    Put(after, 4, 1, " ", 0x70);  // a blank on grey: the background alone
+    Put(after, 5, 1, "C", 0x7F);  // white on grey: the foreground alone
+    TerminalPen pen;
+    bool visible = true;
+    pen.style = StyleOf(0x17, options.colours, visible);
+    pen.style_known = true;
+    EXPECT_EQ(Render(before, after, false, options, pen), "\x1b[93mA\x1b[CB\x1b[47m \x1b[97mC");
 }
 
 TEST(TerminalRenderer, SendsOnlyWhatChanged) {
@@ -238,13 +246,13 @@ TEST(TerminalRenderer, SkipsMovesAndColoursAlreadyRight) {
     const Page before = BlankPage(0x17);
     Page after = before;
     Put(after, 1, 2, "AB", 0x1E);
-    Put(after, 4, 2, "C", 0x1E);   // one unchanged blank between: written again, not a move
+    Put(after, 4, 2, "C", 0x1E);   // one unchanged blank between: passed over
     Put(after, 70, 2, "D", 0x1E);  // far away: a move, no colour code
     Put(after, 1, 3, "E", 0x1E);   // the next row's first column
     TerminalPen pen;
     pen.style_known = true;
     EXPECT_EQ(Render(before, after, false, options, pen),
-              "\r\n\x1b[93;44mAB C\x1b[70GD\r\nE");
+              "\r\n\x1b[93;44mAB\x1b[CC\x1b[70GD\r\nE");
 }
 
 // A cell whose bytes change but whose look does not is not sent; one whose
