@@ -1,7 +1,8 @@
 /* Whole-process run times, side by side: each case is a command run with
    standard input /dev/null and standard output a pipe or a pseudo-terminal
-   of 80 x 25 that this program drains; the cases take turns, run after run,
-   so that a change in the machine's load falls on all of them alike. For
+   of 80 x 25 that this program drains; the cases take turns, in rounds of
+   shuffled order, so that a change in the machine's load falls on all of
+   them alike. For
    each case: the median, lowest and 90th percentile wall time from the
    spawn to the reaped end, the median page faults (from wait4), and the
    peak resident memory of one more run.
@@ -178,8 +179,21 @@ int main(int argc, char **argv) {
         for (int k = 0; k < count; ++k) RunOnce(&cases[k], 0, 0);
     }
     for (int k = 0; k < count; ++k) cases[k].failures = 0;
+    /* Each round runs every case once, in an order of its own: in a fixed
+       order each case would always follow the same one, and what a run
+       leaves behind (caches, the CPU's clock) would fall on its follower
+       alone. */
+    int order[kMaxCases];
+    for (int k = 0; k < count; ++k) order[k] = k;
+    srand((unsigned)NowUs());
     for (int run = 0; run < runs; ++run) {
-        for (int k = 0; k < count; ++k) RunOnce(&cases[k], run, 0);
+        for (int k = count - 1; k > 0; --k) {
+            const int other = rand() % (k + 1);
+            const int kept = order[k];
+            order[k] = order[other];
+            order[other] = kept;
+        }
+        for (int k = 0; k < count; ++k) RunOnce(&cases[order[k]], run, 0);
     }
     for (int k = 0; k < count; ++k) {
         struct Case *c = &cases[k];
