@@ -6,6 +6,4 @@
 // Shows the screen until Enter, Esc or Ctrl-C; Enter saves. Never returns:
 // the run ends through QuitProgram, since the ActiveScheme chosen before the
 // screen opened would not show the new colours.
-// Cold, as the information screen: its code, the colour saving among it,
-// is kept apart from the code every listing runs.
-[[noreturn, gnu::cold]] void ShowColourConfig();
+[[noreturn]] void ShowColourConfig();

@@ -202,7 +202,7 @@ namespace {
 // The options taken in order, and each name into full_path (a later name
 // replaces an earlier one). Only an argument's start is looked at, and a
 // name goes straight into full_path: no whole path is held on the stack.
-[[gnu::noinline]] void TakeArguments(PathText& full_path) {
+void TakeArguments(PathText& full_path) {
     full_path.length = 0;
     const int count = ArgCount();
     for (int i = 1; i <= count; ++i) {

@@ -3,6 +3,4 @@
 // second later.
 #pragma once
 
-// Cold: few runs open it, so its code, and the code only it calls, is kept
-// apart from the code every listing runs (the release link's layout).
-[[noreturn, gnu::cold]] void ShowInfoScreen();
+[[noreturn]] void ShowInfoScreen();

@@ -179,8 +179,8 @@ ShortText<> HexByte(std::uint8_t value) {
 }
 
 // Why no more fields are listed, in at most 36 characters (one field row).
-// Only for a table that could not be read whole: made small rather than fast.
-[[gnu::cold]] ShortText<> ReadNotice() {
+// Only for a table that could not be read whole.
+ShortText<> ReadNotice() {
     ShortText<> notice;
     if (!ReadStatus.header_whole) {
         Append(notice, ReadStatus.status == 0 ? "The file is empty" : "File ends inside the header");

@@ -120,8 +120,8 @@ bool CpgPathOf(const PathText& table_path, PathText& cpg_path) {
 // The code page the .cpg file beside the table names. A file that is not
 // there, cannot be read or names no code page this program knows is simply
 // not used: none of that is an error of the table's. Only for names beyond
-// ASCII: made small rather than fast.
-[[gnu::cold]] std::uint16_t CodePageOfCpgFile() {
+// ASCII.
+std::uint16_t CodePageOfCpgFile() {
     PathText cpg_path;
     if (!CpgPathOf(DisplayPath, cpg_path)) return kCodePageNone;
     DosFile cpg;
@@ -230,8 +230,8 @@ ShortText<11> ShownFieldName(std::int16_t field_number) {
 namespace {
 
 // A name that is not shown as its bytes stand, or of no field, by way of
-// its text: seldom, so made small rather than fast.
-[[gnu::cold]] std::size_t ShownFieldNameAsText(std::int16_t field_number, std::uint8_t* chars) {
+// its text.
+std::size_t ShownFieldNameAsText(std::int16_t field_number, std::uint8_t* chars) {
     const ShortText<11> name = ShownFieldName(field_number);
     std::memcpy(chars, name.chars, name.length);
     return name.length;

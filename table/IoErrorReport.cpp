@@ -34,9 +34,8 @@ constexpr ErrorMessage kMessages[] = {
     {106, "Invalid Numeric Format", false},
 };
 
-// The report itself, which every run with a table read whole passes by:
-// made small rather than fast, and kept out of the readers' way.
-[[gnu::cold]] [[noreturn]] void ReportError(std::uint16_t status) {
+// The report itself.
+[[noreturn]] void ReportError(std::uint16_t status) {
     LongText<kPathMost + 64> line("Error Reported #");  // the message and a whole path
     Append(line, RightJustify(NumberText(status), 4, ' '));
     AppendChar(line, ' ');

@@ -6,19 +6,7 @@
 #include "platform/dos/Dos.h"
 #include "screen/Cursor.h"
 
-// A path is 4 KiB of which a run uses its first few dozen bytes: the ELF
-// release link puts it behind the start-up state (see below), where those
-// bytes fall on a page a run touches anyway.
-#if defined(__ELF__)
-[[gnu::section(".bss.startup_path.tail")]]
-#endif
 constinit PathText FullPath;              // written only by ParseCommandLine
-// A byte alone would take a page of its own; the ELF release link puts it
-// with the start-up state (platform/host/StartupLayout.ld), on a page a run
-// touches anyway.
-#if defined(__ELF__)
-[[gnu::section(".bss.startup_path")]]
-#endif
 std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
 
 void NoteQuitExitCode(std::uint8_t code) {

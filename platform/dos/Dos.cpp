@@ -325,7 +325,7 @@ namespace {
 
 // ReadBlock past what the buffer holds: from the buffer as far as it goes,
 // then from the host.
-[[gnu::noinline]] std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t count) {
+std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t count) {
     if (handle == nullptr) {
         dos.io_status = 103;
         return 0;

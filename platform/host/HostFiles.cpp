@@ -349,12 +349,6 @@ struct HostStartState {
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
 };
 
-// A run uses the start of it (the working directory and the words, a few
-// dozen bytes): the ELF release link puts it right behind the video memory
-// (platform/host/StartupLayout.ld), whose second page has room for them.
-#if defined(__ELF__)
-[[gnu::section(".bss.startup_path.behind_video")]]
-#endif
 constinit HostStartState host_start;  // written only here
 
 char* WorkingDirectoryText() { return host_start.pool; }
@@ -452,8 +446,8 @@ void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root,
 
 // The same made on the stack, its characters copied to into when they fit
 // in room with a NUL behind them; its length either way.
-[[gnu::noinline]] std::size_t DosFormOfWordOnStack(const char* word, const char* relative_to, std::uint8_t root,
-                                                   char* into, std::size_t room) {
+std::size_t DosFormOfWordOnStack(const char* word, const char* relative_to, std::uint8_t root,
+                                 char* into, std::size_t room) {
     PathText form;
     DosFormOfWord(word, relative_to, root, form);
     if (form.length + 1u <= room) std::memcpy(into, form.chars, form.length);

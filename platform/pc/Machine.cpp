@@ -17,13 +17,6 @@ constexpr MachineState Unpowered() {
     return off;
 }
 
-// Its 8 kB are all written at power-on: the ELF release link starts it on a
-// page of its own (platform/host/StartupLayout.ld), so that it takes two
-// pages and no third, and the start-up state put behind it shares its
-// second page.
-#if defined(__ELF__)
-[[gnu::section(".bss.startup_path.video")]]
-#endif
 constinit MachineState machine = Unpowered();  // the one machine; written only here and by screen writers
 
 void BlankPage(std::uint8_t* page) {
