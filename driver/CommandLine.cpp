@@ -107,13 +107,14 @@ namespace {
 struct Completion {
     PathText& result;
     std::size_t whole_length = 0;  // the characters taken, as the whole text would hold them
+    bool dots_kept = false;        // "." and ".." stay as typed
 };
 
 void TakeWholeChar(Completion& completion, std::uint8_t ch) {
     if (completion.whole_length == PathText::capacity) return;  // the whole text would be full
     ++completion.whole_length;
     if (ch == kBackslash) {
-        DropDotComponent(completion.result);
+        if (!completion.dots_kept) DropDotComponent(completion.result);
         AppendChar(completion.result, kBackslash);
     } else {
         AppendChar(completion.result, UpperAscii(ch));
@@ -124,12 +125,10 @@ void TakeWholeText(Completion& completion, const PathText& text, std::size_t fro
     for (std::size_t i = from; i < text.length; ++i) TakeWholeChar(completion, text.chars[i]);
 }
 
-}  // namespace
-
 // One pass over the pieces: upper case, and each finished component looked
 // at. Nothing is copied whole first, the current directory read where the
 // drive keeps it, so that only the result takes room on the stack.
-PathText ExpandPath(const PathText& path, bool& directory_known) {
+void Complete(Completion& completion, const PathText& path, bool& directory_known) {
     directory_known = true;
     std::uint8_t drive = 0;
     std::size_t rest_from = 0;  // the path after its drive, if it names one
@@ -140,8 +139,7 @@ PathText ExpandPath(const PathText& path, bool& directory_known) {
         drive = CurrentDrive();
     }
 
-    PathText result;
-    Completion completion{result};
+    PathText& result = completion.result;
     TakeWholeChar(completion, drive);
     TakeWholeChar(completion, kColon);
     if (rest_from == path.length || path.chars[rest_from] != kBackslash) {
@@ -155,13 +153,28 @@ PathText ExpandPath(const PathText& path, bool& directory_known) {
         }
     }
     TakeWholeText(completion, path, rest_from);
+    if (completion.dots_kept) return;
     DropDotComponent(result);
     if (result.length > 0 && result.chars[result.length - 1] == kColon) {
         AppendChar(result, kBackslash);
     }
+}
+
+}  // namespace
+
+PathText ExpandPath(const PathText& path, bool& directory_known) {
+    PathText result;
+    Completion completion{result};
+    Complete(completion, path, directory_known);
     // A path that filled the text was longer still: it stays too long,
-    // whatever the dots took out of what was kept.
-    if (completion.whole_length > kPathMost) result.length = static_cast<std::uint16_t>(result.capacity);
+    // whatever the dots took out of what was kept. It is then the whole
+    // text as typed, dots and all, which fills the text: every character
+    // its report shows is one the user gave.
+    if (completion.whole_length > kPathMost) {
+        result.length = 0;
+        Completion whole{result, 0, true};
+        Complete(whole, path, directory_known);
+    }
     return result;
 }
 
