@@ -16,23 +16,18 @@ namespace {
 
 inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126
 inline constexpr std::size_t kMaxArguments = 1024;
-// The first arguments are kept with the small fields, the others behind the
-// tail: a run's few arguments and the start of the tail then share a page.
-inline constexpr std::size_t kNearArguments = 16;
 inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
 
-// One open file: the host descriptor and where the program is in what was
-// read ahead of it. Its buffer (DosState::read_ahead, by the same index)
-// holds the file's bytes from the position of the last host read; the
-// program's position is buffer_pos into it. The buffers are kept apart from
-// the handles, so that looking at every handle touches one page, not one
-// page a handle.
+// One open file: the host descriptor and what was read ahead of the
+// program: the file's bytes from the position of the last host read, the
+// program's position buffer_pos into them.
 struct FileHandle {
     bool in_use = false;
-    int fd = 0;  // while in_use; all zero otherwise, so that the pool starts as nothing to load
+    int fd = 0;  // while in_use
     std::size_t buffer_len = 0;  // bytes in the buffer
     std::size_t buffer_pos = 0;  // the next byte the program reads
+    std::uint8_t buffer[kReadAheadBytes] = {};
 };
 
 // Where one argument lies in the tail.
@@ -41,8 +36,6 @@ struct ArgumentSpan {
     std::uint16_t length = 0;
 };
 
-// The small parts first, on one page with the first arguments and the start
-// of the tail; the large ones behind, each touched only as far as it is used.
 struct DosState {
     int argument_count = 0;
     bool tail_cut = false;                     // words given did not fit
@@ -53,33 +46,22 @@ struct DosState {
     std::uint8_t exit_code = 0;
     std::jmp_buf exit_point = {};
     FileHandle handles[kHandleCount];           // the handle pool
-    // The slots of drives that AddDrive has filled since the table was
-    // cleared are all below this: each drive is two pages, so only these
-    // are looked at when the table is cleared or a drive added.
-    std::size_t drive_slots_used = 0;
-    ArgumentSpan near_arguments[kNearArguments];  // the arguments found in the tail, in order: the first ones
+    ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
-    ArgumentSpan far_arguments[kMaxArguments - kNearArguments];  // and the rest
     DriveTable drives;                          // the drives that exist
-    // Each handle's buffer, on pages of its own: a read of 4096 bytes fills one page.
-    alignas(4096) std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};
+    std::size_t drive_slots_used = 0;           // AddDrive fills the table's slots in order: these
 };
 
 constinit DosState dos;  // written only here
 
 bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
-// Argument index (0-based, below kMaxArguments)'s place in the tail.
-ArgumentSpan& ArgumentAt(std::size_t index) {
-    return index < kNearArguments ? dos.near_arguments[index] : dos.far_arguments[index - kNearArguments];
-}
-
 void AddArgument(std::size_t start, std::size_t count) {
     if (dos.argument_count == static_cast<int>(kMaxArguments)) {
         dos.tail_cut = true;
         return;
     }
-    ArgumentAt(static_cast<std::size_t>(dos.argument_count++)) =
+    dos.arguments[dos.argument_count++] =
         ArgumentSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count)};
 }
 
@@ -104,8 +86,6 @@ void ClearTail() {
     dos.argument_count = 0;
     dos.tail_cut = false;
 }
-
-std::uint8_t* BufferOf(const FileHandle& handle) { return dos.read_ahead[&handle - dos.handles]; }
 
 FileHandle* HandleOf(const DosFile& file) {
     if (!file.open || file.handle < 0 || file.handle >= kHandleCount) return nullptr;
@@ -136,14 +116,14 @@ PathText ArgText(int index) {
 void ArgText(int index, PathText& text) {
     text.length = 0;
     if (index < 1 || index > dos.argument_count) return;
-    const ArgumentSpan& span = ArgumentAt(static_cast<std::size_t>(index - 1));
+    const ArgumentSpan& span = dos.arguments[index - 1];
     text.length = static_cast<std::uint16_t>(
         CopyChars(text.chars, PathText::capacity, dos.command_tail.chars + span.start, span.length));
 }
 
 ShortText<> ArgStart(int index) {
     if (index < 1 || index > dos.argument_count) return ShortText<>{};
-    const ArgumentSpan& span = ArgumentAt(static_cast<std::size_t>(index - 1));
+    const ArgumentSpan& span = dos.arguments[index - 1];
     return TextFromBytes<255>(dos.command_tail.chars + span.start, span.length);
 }
 
@@ -199,8 +179,6 @@ void ConnectDisk(const DosDisk& disk) { dos.disk = &disk; }
 
 void ClearDrives() {
     if (dos.disk != nullptr) dos.disk->forget_folders();  // a new run reads its folders afresh
-    // Each drive's letter sits on a page of its own: the slots never filled
-    // are free already and are not touched.
     for (std::size_t i = 0; i < dos.drive_slots_used; ++i) dos.drives.drives[i].letter = 0;
     dos.drive_slots_used = 0;
     dos.drives.current = 'C';
@@ -215,8 +193,8 @@ DosDrive* AddDriveAtRoot(std::uint8_t letter, const char* host_folder) {
     if (letter < 'A' || letter > 'Z') return nullptr;
     const std::size_t length = std::strlen(host_folder);
     if (length == 0 || length >= kHostPathCapacity) return nullptr;
-    // The drive of that letter, else the first free slot. Past the slots
-    // used, every slot is free.
+    // The drive of that letter, else the first free slot, else the next
+    // slot not yet filled.
     DosDrive* slot = nullptr;
     for (std::size_t i = 0; i < dos.drive_slots_used && slot == nullptr; ++i) {
         if (dos.drives.drives[i].letter == letter) slot = &dos.drives.drives[i];
@@ -337,7 +315,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
         if (handle->buffer_pos < handle->buffer_len) {
             std::size_t n = handle->buffer_len - handle->buffer_pos;
             if (n > wanted) n = wanted;
-            std::memcpy(out + done, BufferOf(*handle) + handle->buffer_pos, n);
+            std::memcpy(out + done, handle->buffer + handle->buffer_pos, n);
             handle->buffer_pos += n;
             done += n;
             continue;
@@ -348,7 +326,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
         const bool direct = wanted >= kReadAheadBytes;
         std::uint16_t status = 0;
         const long got = direct ? dos.disk->read(handle->fd, out + done, wanted, status)
-                                : dos.disk->read(handle->fd, BufferOf(*handle), kReadAheadBytes, status);
+                                : dos.disk->read(handle->fd, handle->buffer, kReadAheadBytes, status);
         if (got < 0) {
             dos.io_status = status;  // 100, or 152 for a device gone
             return static_cast<std::uint16_t>(done);
@@ -372,7 +350,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
 std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
     FileHandle* handle = HandleOf(file);
     if (handle != nullptr && count != 0 && handle->buffer_len - handle->buffer_pos >= count) {
-        std::memcpy(buffer, BufferOf(*handle) + handle->buffer_pos, count);
+        std::memcpy(buffer, handle->buffer + handle->buffer_pos, count);
         handle->buffer_pos += count;
         dos.io_status = 0;
         return count;

@@ -265,20 +265,15 @@ void ForgetRememberedEntries() {
 
 void SetDriveRoot(DosDrive& drive, const char* host_root) {
     const std::size_t length = std::strlen(host_root);  // below kHostPathCapacity
-    std::memcpy(drive.texts, host_root, length + 1);
-    drive.directory_at = static_cast<std::uint16_t>((length + 2) & ~std::size_t{1});  // behind the NUL, aligned
-    new (drive.texts + drive.directory_at) PathText;
+    std::memcpy(drive.root, host_root, length + 1);
+    drive.directory.length = 0;
 }
 
-const char* DriveRoot(const DosDrive& drive) { return reinterpret_cast<const char*>(drive.texts); }
+const char* DriveRoot(const DosDrive& drive) { return drive.root; }
 
-PathText& DriveDirectory(DosDrive& drive) {
-    return *std::launder(reinterpret_cast<PathText*>(drive.texts + drive.directory_at));
-}
+PathText& DriveDirectory(DosDrive& drive) { return drive.directory; }
 
-const PathText& DriveDirectory(const DosDrive& drive) {
-    return *std::launder(reinterpret_cast<const PathText*>(drive.texts + drive.directory_at));
-}
+const PathText& DriveDirectory(const DosDrive& drive) { return drive.directory; }
 
 const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter) {
     const std::uint8_t upper = UpperAscii(letter);

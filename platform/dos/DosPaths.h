@@ -13,15 +13,11 @@
 
 inline constexpr std::size_t kMaxDrives = 26;  // A: to Z:
 
-// The small fields first, then the drive's two texts one behind the other
-// in one buffer: the host folder that is its root, and the current
-// directory right behind it. A drive in use touches the start of that
-// buffer, one page, instead of the starts of two 4 KiB texts.
 struct DosDrive {
-    std::uint8_t letter = 0;        // 'A' to 'Z'; 0 for a free slot
-    bool directory_gone = false;    // the current directory no longer exists
-    std::uint16_t directory_at = 0;  // where in texts the current directory lies (SetDriveRoot)
-    alignas(PathText) unsigned char texts[kHostPathCapacity + sizeof(PathText)] = {};
+    std::uint8_t letter = 0;         // 'A' to 'Z'; 0 for a free slot
+    bool directory_gone = false;     // the current directory no longer exists
+    char root[kHostPathCapacity] = {};  // the host folder that is its root, NUL-terminated
+    PathText directory;              // the current directory (DOS form: no drive, no leading backslash)
 };
 
 // Sets the drive's root (a host folder of fewer than kHostPathCapacity

@@ -333,25 +333,22 @@ namespace {
 
 inline constexpr std::size_t kMaxWords = 1024;          // arguments a tail holds
 inline constexpr std::size_t kWordBytes = 32768 + kMaxWords;  // the tail's characters, and a NUL each
-// The working directory, then the places of the tail's words, then their
-// characters, one behind the other: a run's few dozen bytes of them lie
-// together on one page instead of at the starts of three buffers.
-inline constexpr std::size_t kStartPoolBytes = kHostPathCapacity + 8 + kMaxWords * sizeof(const char*) + kWordBytes;
 
 // The real run's start: the working directory, and the room the DOS forms
 // of the command line and of the working directory are built in.
 struct HostStartState {
     WorkingDirectory working_state = WorkingDirectory::Named;
     bool working_directory_found = false;             // by SetUpHostDrive, for SetHostCommandTail to take
-    // The host's working directory as found at start-up (NUL-terminated,
-    // at the start), then the tail's words and their places behind it.
-    alignas(8) char pool[kStartPoolBytes] = {};
+    char working_directory[kHostPathCapacity] = {};   // as found at start-up, NUL-terminated
+    const char* words[kMaxWords] = {};                // the command line's words in DOS form,
+    char word_chars[kWordBytes] = {};                 // their characters, a NUL behind each
+    PathText form;                                    // the word whose DOS form is being made
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
 };
 
 constinit HostStartState host_start;  // written only here
 
-char* WorkingDirectoryText() { return host_start.pool; }
+char* WorkingDirectoryText() { return host_start.working_directory; }
 
 void FindWorkingDirectory() {
     host_start.working_state = HostWorkingDirectory(WorkingDirectoryText(), kHostPathCapacity);
@@ -444,16 +441,6 @@ void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root,
     }
 }
 
-// The same made on the stack, its characters copied to into when they fit
-// in room with a NUL behind them; its length either way.
-std::size_t DosFormOfWordOnStack(const char* word, const char* relative_to, std::uint8_t root,
-                                 char* into, std::size_t room) {
-    PathText form;
-    DosFormOfWord(word, relative_to, root, form);
-    if (form.length + 1u <= room) std::memcpy(into, form.chars, form.length);
-    return form.length;
-}
-
 }  // namespace
 
 void SetHostCommandTail(int argc, const char* const* argv) {
@@ -463,40 +450,24 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     // looked up anywhere: it goes as typed, and its completion is reported.
     const char* relative_to = host_start.working_state == WorkingDirectory::TooLong ? nullptr : WorkingDirectoryText();
     const std::uint8_t root = HostRootDrive();
-    // The words' places right behind the working directory, their
-    // characters behind those.
-    const std::size_t words_at = (std::strlen(WorkingDirectoryText()) + 1 + 7) & ~std::size_t{7};
     const std::size_t word_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
-    const std::size_t places = word_count < kMaxWords ? word_count : kMaxWords;
-    auto* const words = reinterpret_cast<const char**>(host_start.pool + words_at);
-    char* const word_pool = host_start.pool + words_at + places * sizeof(const char*);
     std::size_t used = 0;
     int count = 0;
     bool all_words = word_count <= kMaxWords;
-    for (int i = 1; i < argc && count < static_cast<int>(places); ++i) {
-        // Each word's DOS form is made where its characters go, in the pool
-        // behind those before it, and moved down onto its place: no path is
-        // held on the stack while its folders are read. Only where the pool
-        // has no room left for a whole path is it made on the stack.
-        std::size_t length = 0;
-        const std::size_t at = (used + 1) & ~std::size_t{1};
-        if (at + sizeof(PathText) <= kWordBytes) {
-            PathText* const form = new (word_pool + at) PathText;
-            DosFormOfWord(argv[i], relative_to, root, *form);
-            length = form->length;
-            std::memmove(word_pool + used, form->chars, length);  // it fits: at + sizeof(PathText) does
-        } else {
-            length = DosFormOfWordOnStack(argv[i], relative_to, root, word_pool + used, kWordBytes - used);
-        }
-        if (used + length + 1 > kWordBytes) {
+    for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
+        PathText& form = host_start.form;
+        DosFormOfWord(argv[i], relative_to, root, form);
+        if (used + form.length + 1 > kWordBytes) {
             all_words = false;
             break;
         }
-        word_pool[used + length] = '\0';
-        words[count++] = word_pool + used;
-        used += length + 1;
+        char* const chars = host_start.word_chars + used;
+        std::memcpy(chars, form.chars, form.length);
+        chars[form.length] = '\0';
+        host_start.words[count++] = chars;
+        used += form.length + 1;
     }
-    SetHostArguments(words, count, all_words);
+    SetHostArguments(host_start.words, count, all_words);
 }
 
 // ---- The disk: regular files opened, read and closed ----------------------
