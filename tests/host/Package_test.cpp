@@ -87,6 +87,11 @@ TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoEr
         EXPECT_NE(files.find(entry), std::string::npos) << entry << files;
     }
 
+    // The licence: MIT, which Debian's copyright format calls Expat.
+    const std::string copyright = ShellOutput("dpkg-deb --fsys-tarfile " + ShellWord(deb) +
+                                              " | tar -xOf - ./usr/share/doc/struvu/copyright");
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos) << copyright;
+
     // lintian's errors and warnings, none expected (its note that it runs
     // as root goes to standard error and is left out).
     EXPECT_EQ(WithStatus("lintian --fail-on error,warning " + ShellWord(deb) + " 2>/dev/null"), "status 0\n");
