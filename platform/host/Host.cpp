@@ -28,8 +28,9 @@ inline constexpr int kOutputFd = 1;
 
 // ---- The keyboard that has no keys --------------------------------------
 // For a terminal nobody sees the prompts on (standard input a terminal,
-// standard output not): every key read answers at once that no key will
-// come; a delay waits as the other keyboards' do (InputSleep).
+// standard output not), and for standard input that gives no keys: every
+// key read answers at once that no key will come; a delay waits as the
+// other keyboards' do (InputSleep).
 
 KeyResult NoKeyRead(KeyPress&) { return KeyResult::End; }
 
@@ -56,22 +57,26 @@ void InstallSignals(bool with_break) {
 // cannot place the cursor, or has no room for the page, gets the page as
 // lines, its keys still read raw); else the plain monitor, with standard
 // input decoded as a terminal's keys when it is a script's, or no keys at
-// all when it is a terminal whose user cannot see the prompts. True when
-// the terminal monitor is in use.
+// all when it is a terminal whose user cannot see the prompts. Standard
+// input that gives no keys (ClassifyStandardInput) is never read: the
+// terminal monitor is handed no descriptor for it, the plain monitor the
+// keyboard that has none. True when the terminal monitor is in use.
 bool ChooseMonitorAndKeyboard() {
     Monitor monitor{};
     Keyboard keyboard{};
-    if (StartTerminalHost(kInputFd, kOutputFd, monitor, keyboard)) {
+    const StandardInputKind input = ClassifyStandardInput(kInputFd);
+    const int key_fd = input == StandardInputKind::NoKeys ? -1 : kInputFd;
+    if (StartTerminalHost(key_fd, kOutputFd, monitor, keyboard)) {
         ConnectHost(monitor, keyboard);
         return true;
     }
     bool (*no_key_can_come)() = nullptr;
-    if (isatty(kInputFd) == 1) {
-        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, InputSleep};
-        no_key_can_come = [] { return true; };  // nobody sees the prompts
-    } else {
+    if (input == StandardInputKind::Stream) {
         keyboard = ByteStreamKeyboard(kInputFd);
         no_key_can_come = NoKeyCanCome;  // a look at the script's input, without waiting
+    } else {
+        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, InputSleep};
+        no_key_can_come = [] { return true; };  // nobody sees the prompts, or no key can come at all
     }
     ConnectHost(PlainMonitor(kOutputFd, WriteOutput, no_key_can_come), keyboard);
     return false;

@@ -1,4 +1,5 @@
 // The host's standard streams around a run: descriptors 0 to 2 kept open,
+// what standard input is as a source of keys,
 // the program's messages copied to standard error when standard output is
 // not a terminal, a failed write of the output reported there, and the
 // host's own options --help and --version, taken before the program starts.
@@ -17,6 +18,18 @@ inline constexpr int kStandardErrorFd = 2;
 // every write to it fails and is reported, and standard error takes
 // nothing.
 void ProvideStandardStreams();
+
+// What standard input is as a source of keys:
+//   Terminal  a terminal: its keys read raw;
+//   Stream    a pipe, a FIFO or a regular file (a script's input): its
+//             bytes read as keys until its end;
+//   NoKeys    anything else (/dev/null or another device that is not a
+//             terminal, a socket, a folder, a descriptor fstat refuses):
+//             it gives no keys and is never read, so that a socket that
+//             only listens, or was never connected, cannot keep the run
+//             waiting for ever.
+enum class StandardInputKind { Terminal, Stream, NoKeys };
+StandardInputKind ClassifyStandardInput(int fd);
 
 // True when the program's messages should also go to standard error, for
 // a run whose standard output is not a terminal (the caller has found

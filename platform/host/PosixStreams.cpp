@@ -1,5 +1,5 @@
-// The POSIX host's standard streams: descriptors 0 to 2 kept open, whether
-// standard error is another file than standard output, whole writes and the
+// The POSIX host's standard streams: descriptors 0 to 2 kept open, what
+// standard input is as a source of keys, whether standard error is another file than standard output, whole writes and the
 // text of an errno.
 #include "platform/host/HostStreams.h"
 
@@ -30,6 +30,14 @@ void ProvideStandardStreams() {
         const int opened = open("/dev/null", modes[fd]);  // the lowest free number: fd itself
         if (opened != fd && opened >= 0) close(opened);
     }
+}
+
+StandardInputKind ClassifyStandardInput(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return StandardInputKind::NoKeys;
+    if (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode)) return StandardInputKind::Stream;  // a pipe is a FIFO
+    if (S_ISCHR(info.st_mode) && isatty(fd) == 1) return StandardInputKind::Terminal;
+    return StandardInputKind::NoKeys;
 }
 
 bool MessagesWantStandardError() {

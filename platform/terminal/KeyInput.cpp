@@ -153,7 +153,7 @@ void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)()) {
     input.on_wake = on_wake;
     ResetKeyDecoder(input.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
     input.queue = KeyQueue{};
-    input.input_ended = false;
+    input.input_ended = in_fd < 0;  // no input at all: no key will come
     input.hung_up = false;
     // No byte yet: the time since the last one only matters to a sequence a
     // byte has begun, so the clock is first read when bytes come (a run

@@ -8,7 +8,8 @@
 
 #include "platform/pc/Monitor.h"
 
-// Starts reading in_fd afresh. in_is_tty: it is a terminal, whose end is a
+// Starts reading in_fd afresh; -1 for no input at all, whose every key
+// read answers End (the waits still wait for a break). in_is_tty: it is a terminal, whose end is a
 // hang-up (the run ends as SIGHUP ends it), not the end of a script.
 // on_wake (may be nullptr) is called whenever a wait ends without a key:
 // a signal came (a resize, a resume) or the time ran out.

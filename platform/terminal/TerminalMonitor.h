@@ -50,7 +50,8 @@ const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 // the glyphs from the locale's name (LocaleCodeset), the
 // Esc timeout from ESCDELAY. Mode 7 (the host sets it when NO_COLOR is set)
 // is shown in the monochrome attributes. in_fd may be a terminal or not (a
-// script's bytes; its end makes every key read answer End).
+// script's bytes; its end makes every key read answer End), or -1 for no
+// keys at all (every key read answers End).
 //
 // The monitor's finish (and a signal that ends the run) puts the terminal
 // back as it found it (settings, cursor visible, autowrap on, colours reset)

@@ -142,7 +142,8 @@ TEST_F(PagerRun, QuitKeysEndTheRunAtTheirPage) {
 }
 
 // Nobody at the prompts: input that has ended (an empty pipe, /dev/null or
-// closed) answers no prompt, and the whole listing is written, every page
+// closed), or that can never deliver (a socket that listens, one bound to
+// nothing), answers no prompt, and the whole listing is written, every page
 // once.
 TEST_F(PagerRun, NobodyAtThePromptsGetsEveryPage) {
     struct Case {
@@ -153,6 +154,8 @@ TEST_F(PagerRun, NobodyAtThePromptsGetsEveryPage) {
         {"empty pipe", InputKind::Pipe},
         {"/dev/null", InputKind::DevNull},
         {"closed", InputKind::Closed},
+        {"a listening UNIX socket", InputKind::ListeningSocket},
+        {"an unbound UDP socket", InputKind::UnboundDatagram},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

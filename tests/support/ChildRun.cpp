@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,13 @@ void WriteAll(int fd, const std::string& bytes) {
             break;
         }
         case InputKind::Closed: close(0); break;
+        case InputKind::ListeningSocket:
+        case InputKind::UnboundDatagram: {
+            const int socket_fd = SocketThatNeverDelivers(run.input);
+            if (socket_fd < 0) _exit(125);
+            dup2(socket_fd, 0);
+            break;
+        }
     }
     // Nothing else of ours leaks into the program.
     for (int fd = 3; fd < 64; ++fd) close(fd);
@@ -77,6 +86,22 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+int SocketThatNeverDelivers(InputKind kind) {
+    if (kind == InputKind::UnboundDatagram) return socket(AF_INET, SOCK_DGRAM, 0);
+    if (kind != InputKind::ListeningSocket) return -1;
+    // Bound by its family alone: the host names it (in the abstract
+    // namespace, no file).
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket_fd < 0 ||
+        bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address.sun_family) != 0 ||
+        listen(socket_fd, 1) != 0) {
+        return -1;
+    }
+    return socket_fd;
+}
 
 ChildOutcome RunProgram(const ChildRun& run) {
     signal(SIGPIPE, SIG_IGN);  // a program that ends before reading what we type is no error of ours

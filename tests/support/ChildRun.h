@@ -1,7 +1,7 @@
 // Runs the built program (or another, such as a shell) as a child, as a
 // user's shell would: in a chosen working directory, with arguments, our
 // environment or one of its own, standard input from a pipe we type into
-// (or /dev/null, or closed), standard output and standard error captured,
+// (or /dev/null, closed, or a socket that can never deliver), standard output and standard error captured,
 // and the exit status. No terminal anywhere, so the program uses its plain
 // monitor.
 #pragma once
@@ -16,6 +16,8 @@ enum class InputKind {
     Pipe,     // a pipe: the typed chunks below, then its end
     DevNull,  // /dev/null
     Closed,   // descriptor 0 not open at all
+    ListeningSocket,   // a UNIX stream socket that listens (nobody connects)
+    UnboundDatagram,   // a UDP socket bound to nothing
 };
 
 // Bytes typed into the pipe once the program has written at least
@@ -48,6 +50,11 @@ struct ChildOutcome {
 // after a generous while is killed and reported as hung, so a fault that
 // leaves the program waiting fails the test instead of stopping the suite.
 ChildOutcome RunProgram(const ChildRun& run);
+
+// A socket of that kind (ListeningSocket or UnboundDatagram), for a
+// standard input that can never deliver; -1 when it cannot be made. Safe
+// between fork and exec.
+int SocketThatNeverDelivers(InputKind kind);
 
 // Typed all at once before the program reads anything (type-ahead).
 ChildRun TypeAhead(const std::string& working_directory, std::vector<std::string> arguments,

@@ -1,9 +1,10 @@
 // The field pager on a real terminal: keys as the terminal sends them turn
 // the pages of the 100-field sample, the quit keys end it with the page
 // kept and the shell's prompt under the frame, a key typed before the
-// program starts answers the first prompt, and output to a file is the
-// whole listing.
+// program starts answers the first prompt, output to a file is the whole
+// listing, and so is a listing whose standard input can never deliver.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Shell.h"
 #include "tests/support/TmuxTerminal.h"
 #include "tests/tty/Flds100Run.h"
 #include "tests/tty/Pictures.h"
@@ -132,6 +134,27 @@ TEST_F(TtyPager, OutputToAFileListsEveryPage) {
         EXPECT_TRUE(SameScreen(written, expected));
     }
     EXPECT_TRUE(TerminalRestored(terminal));
+}
+
+// Standard input a socket that can never deliver (one that listens, one
+// bound to nothing), in a session with no controlling terminal: no key can
+// come, so the pages go by to the last one, the terminal as it was.
+TEST_F(TtyPager, InputThatCanNeverDeliverListsEveryPage) {
+    for (const char* kind : {"listening", "datagram"}) {
+        SCOPED_TRACE(kind);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(terminal.Ready());
+        ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+        terminal.UseProgram(STRUVU_SOCKET_INPUT);
+        terminal.Start({std::string(kind) + " " + ShellWord(BuiltProgram()) + " flds100", "", ""});
+        const bool ended = terminal.WaitForEnd();
+        // In a session of its own, a run that waits would outlive the terminal.
+        if (!ended && terminal.ProgramPid() > 0) kill(terminal.ProgramPid(), SIGKILL);
+        ASSERT_TRUE(ended) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
+        EXPECT_EQ(terminal.Screen(), Flds100LastPage(Flds100DosPath(terminal))) << Rows(terminal.Screen());
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
 }
 
 }  // namespace
