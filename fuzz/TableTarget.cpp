@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "driver/Program.h"
@@ -41,44 +40,34 @@ bool PageIsBlank(const std::uint8_t* page) {
     return true;
 }
 
-// The slots hold the file's bytes as far as the reader may go: the
-// descriptors behind a whole header of an accepted version, up to the field
-// count and the slots there are, stopping after the first short one.
+// The slots hold the file's bytes as far as the reader may go: the rest of
+// the header behind a whole header of a dialect the program reads, up to
+// the header length or the file's end, and zeros after them.
 void CheckFieldTable(const std::uint8_t* data, std::size_t size) {
     std::uint8_t header[32] = {};
     if (size > 0) std::memcpy(header, data, std::min<std::size_t>(size, 32));
     Require(std::memcmp(&FieldTable.header, header, 32) == 0, "the header image is the file's first bytes");
 
     const bool header_whole = size >= 32;
-    const bool version_accepted = header_whole && (data[0] == 0x03 || data[0] == 0x83);
-    constexpr std::size_t kSlots = std::size(FieldTable.fields) - 1;
-    const std::size_t wanted =
-        version_accepted ? std::min<std::size_t>(std::max<int>(FieldTable.field_count, 0), kSlots) : 0;
-    bool stopped = false;
-    std::size_t whole = 0;
-    for (std::size_t slot = 1; slot <= kSlots; ++slot) {
-        std::uint8_t expected[32] = {};
-        const std::size_t at = 32 * slot;
-        if (slot <= wanted && !stopped && at < size) {
-            const std::size_t available = std::min<std::size_t>(size - at, 32);
-            std::memcpy(expected, data + at, available);
-            if (available == 32) ++whole;
-            stopped = available < 32;
-        } else if (slot <= wanted) {
-            stopped = true;
-        }
-        Require(std::memcmp(&FieldTable.fields[slot], expected, 32) == 0,
-                "each slot holds its descriptor's bytes where the reader reached, else zeros");
-    }
+    const bool version_accepted = header_whole && DialectOfTable().name != nullptr;
+    const std::size_t header_length = header_whole ? (data[8] | data[9] << 8) : 0;
+    const std::size_t wanted = version_accepted && header_length > 32 ? header_length - 32 : 0;
+    const std::size_t reached = std::min(wanted, size > 32 ? size - 32 : 0);
+    const auto* tail = reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]);
+    const std::size_t tail_room = sizeof FieldTable.fields - sizeof FieldTable.fields[0];
+    Require(std::memcmp(tail, data + 32, reached) == 0, "the rest of the header is the file's bytes");
+    Require(std::all_of(tail + reached, tail + tail_room, [](std::uint8_t b) { return b == 0; }),
+            "bytes no read reached are zero");
 
     Require(ReadStatus.header_whole == header_whole, "the status says whether the header was whole");
-    Require(ReadStatus.fields_read == whole, "the status counts the descriptors read whole");
+    Require(ReadStatus.fields_read * 32u <= reached, "the descriptors counted read whole were read");
+    Require(FieldsListed() >= 0 && FieldsListed() <= FieldTable.field_count, "no more fields listed than counted");
     if (!header_whole) {
         Require(!ReadStatus.ok && ReadStatus.status == size, "a short header: not ok, its byte count");
     } else if (!version_accepted) {
         Require(!ReadStatus.ok && ReadStatus.status == 256 + data[0], "a refused version: not ok, 256 + it");
     } else {
-        Require(ReadStatus.ok == !stopped, "ok exactly when every descriptor wanted was read whole");
+        Require(ReadStatus.ok == (reached == wanted), "ok exactly when the header was read to its length");
     }
 }
 

@@ -149,6 +149,46 @@ void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uin
     }
 }
 
+// A field row of another dialect's field, or a length beyond a byte: every
+// cell of the row written, since a row before it on an earlier page may
+// have taken cells this one leaves free. The name has the cells up to the
+// one before the type's (a longer dBASE 7 name ends with », cut there);
+// Visual FoxPro's flags stand after a name of ten, in words; a length of up
+// to five digits ends under "Len" and a three-digit decimal count starts
+// under its "e", as the others do.
+constexpr std::uint8_t kNameRoom = kTypeOffset - 1;
+constexpr std::uint8_t kFlagsOffset = 12;
+constexpr std::uint8_t kCutMark = 175;  // »
+
+void PutText(std::uint16_t* cells, std::uint16_t attr, const ShortText<>& text) {
+    for (std::size_t k = 0; k < text.length; ++k) cells[k] = static_cast<std::uint16_t>(attr | text.chars[k]);
+}
+
+[[gnu::cold]] void PutTableField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
+    for (std::uint8_t k = 0; k < kFieldCells; ++k) cells[k] = blank;
+    const TableField field = FieldAt(i);
+    ShortText<> name;
+    if (FieldTable.layout == DescriptorLayout::kBytes48) {
+        name = field.name;
+    } else {
+        name.length = static_cast<std::uint8_t>(ShownFieldNameInto(i, name.chars));
+    }
+    if (name.length > kNameRoom) {
+        name.length = kNameRoom;
+        name.chars[kNameRoom - 1] = kCutMark;
+    }
+    PutText(cells, attr, name);
+    if (field.flags != 0) PutText(cells + kFlagsOffset, attr, FieldFlagsText(field.flags));
+    cells[kTypeOffset] = static_cast<std::uint16_t>(attr | field.type);
+    const ShortText<> length = NumberText(field.length);
+    PutText(cells + kLengthOffset + 3 - length.length, attr, length);
+    PutText(cells + kDecimalsOffset, attr, NumberText(field.decimals));
+}
+
+// Whether field rows are written as a dBASE III table's are: straight from
+// their 32-byte descriptors, every length a byte.
+bool PlainFieldRows() { return FieldTable.layout == DescriptorLayout::kBytes32 && !FieldTable.long_characters; }
+
 // The field rows of places from to 31 blank in the frame pair again, as on
 // a fresh listing screen: the rows a last page leaves without a field.
 void ClearPlaces(FieldPage& page, std::int16_t from, std::uint16_t blank) {
@@ -156,18 +196,6 @@ void ClearPlaces(FieldPage& page, std::int16_t from, std::uint16_t blank) {
         std::uint16_t* cells = FieldCellsAt(page, k);
         for (std::uint8_t c = 0; c < kFieldCells; ++c) cells[c] = blank;
     }
-}
-
-// How many fields are listed: the field count (every count a header length
-// gives has its slots), and of an unfinished read only the descriptors read
-// whole.
-std::int16_t FieldsListed() {
-    std::int16_t listed = FieldTable.field_count < kMaxFields ? FieldTable.field_count
-                                                             : static_cast<std::int16_t>(kMaxFields);
-    if (!ReadStatus.ok && ReadStatus.fields_read < listed) {
-        listed = static_cast<std::int16_t>(ReadStatus.fields_read);
-    }
-    return listed;
 }
 
 ShortText<> HexByte(std::uint8_t value) {
@@ -230,6 +258,7 @@ void ListPages(std::int16_t listed) {
     const ColourPair data = ActiveScheme.data;
     const auto blank = static_cast<std::uint16_t>(MakeAttr(frame.fg, frame.bg) << 8 | ' ');
     const auto attr = static_cast<std::uint16_t>(MakeAttr(data.fg, data.bg) << 8);
+    const bool plain = PlainFieldRows();
     FieldPage page;
     CopyFromScreen(PageOnScreen(), reinterpret_cast<std::uint8_t*>(page.cells), kPageCells);
     bool prompt_stands = false;
@@ -244,7 +273,11 @@ void ListPages(std::int16_t listed) {
         std::uint16_t* cells = FieldCellsAt(page, 0);
         for (std::int16_t k = 0; k < on_page; ++k) {
             if (k == kFieldsPerColumn) cells = FieldCellsAt(page, k);
-            PutField(cells, static_cast<std::int16_t>(first + k), attr, blank);
+            if (plain) {
+                PutField(cells, static_cast<std::int16_t>(first + k), attr, blank);
+            } else {
+                PutTableField(cells, static_cast<std::int16_t>(first + k), attr, blank);
+            }
             cells += kScreenColumns;
         }
         if (first > 1) ClearPlaces(page, on_page, blank);  // the first page's rows are all fresh

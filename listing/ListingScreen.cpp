@@ -117,34 +117,94 @@ ShortText<> DateShown() {
 
 }  // namespace
 
+namespace {
+
+// One item of the summary row: a label or a value, the cells it takes on
+// the listing.
+struct RowItem {
+    ShortText<> text;
+    int start;
+    ColourPair pair;
+};
+
+// Moves the summary row's items apart where one touches the next (a wide
+// value written where its place has it): from the right, each item ends a
+// blank before the next one begins and no later than column last; then
+// from the left, each begins a blank after the one before (column 3 the
+// first). Items that have room stay where they are.
+void SpreadRow(RowItem* items, int count, int last) {
+    int limit = last;
+    for (int k = count - 1; k >= 0; --k) {
+        const int end = items[k].start + items[k].text.length - 1;
+        if (end > limit) items[k].start = limit - items[k].text.length + 1;
+        limit = items[k].start - 2;
+    }
+    int first = 3;
+    for (int k = 0; k < count; ++k) {
+        if (items[k].start < first) items[k].start = first;
+        first = items[k].start + items[k].text.length + 1;
+    }
+}
+
+// The table's dialect as the path row names it, with its memo file's kind
+// where it has one: "FoxPro 2 (.FPT memo)". Nothing for a dBASE III table.
+ShortText<> DialectShown() {
+    const TableDialect dialect = DialectOfTable();
+    if (!dialect.named || dialect.name == nullptr) return ShortText<>();
+    ShortText<> text = dialect.name;
+    if (dialect.memo != MemoKind::kNone) {
+        Append(text, " (");
+        Append(text, MemoExtension(dialect.memo));
+        Append(text, " memo)");
+    }
+    return text;
+}
+
+}  // namespace
+
 void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t top, std::uint8_t right,
                     std::uint8_t bottom, const SummaryShown& shown) {
     const ColourPair frame = colours.frame;
     const int dx = left - 1;
     const int dy = top - 1;
     const auto at_row = [dy](std::uint8_t row) { return static_cast<std::uint8_t>(row + dy); };
-    const auto at_column = [dx](std::uint8_t column) { return static_cast<std::uint8_t>(column + dx); };
+    const auto at_column = [dx](int column) { return static_cast<std::uint8_t>(column + dx); };
 
     DrawFilledBox(left, top, right, bottom, frame.fg, frame.bg, kBoxDoubleSides);
     DrawRule(frame, left, right, at_row(kSummaryRule));
-    for (const SummaryLabel& label : kSummaryLabels) {
-        WriteInside(at_column(label.column), at_row(label.row), right, colours.label, label.text);
-    }
+    const SummaryLabel& path_label = kSummaryLabels[0];
+    WriteInside(at_column(path_label.column), at_row(path_label.row), right, colours.label, path_label.text);
 
     const ColourPair data = colours.data;
     const std::uint8_t path_column = at_column(kPathColumn);
-    WriteInside(path_column, at_row(kPathRow), right, data,
-                PathShown(shown.path, shown.path_cut, static_cast<std::uint8_t>(right - path_column)));
+    // The dialect at the path row's end, a blank before the frame; the path
+    // keeps the room before it, a blank between.
+    std::uint8_t path_room = static_cast<std::uint8_t>(right - path_column);
+    if (shown.dialect.length > 0 && shown.dialect.length + 2 < path_room) {
+        const auto dialect_column = static_cast<std::uint8_t>(right - 1 - shown.dialect.length);
+        WriteInside(dialect_column, at_row(kPathRow), right, data, shown.dialect);
+        path_room = static_cast<std::uint8_t>(dialect_column - 1 - path_column);
+    }
+    WriteInside(path_column, at_row(kPathRow), right, data, PathShown(shown.path, shown.path_cut, path_room));
+
     // Each value starts where its width puts it; one that needs more cells
-    // grows to the right into the blanks before the next label.
+    // grows to the right into the blanks before the next label, and where
+    // those are too few its neighbours move.
+    const ColourPair label = colours.label;
+    RowItem items[] = {
+        {kSummaryLabels[1].text, kSummaryLabels[1].column, label},
+        {FittedValue(NumberText(shown.field_count), 3, 4), kFieldsColumn, data},
+        {kSummaryLabels[2].text, kSummaryLabels[2].column, label},
+        {FittedValue(CountText(shown.record_count), 10, 10), kRecordsColumn, data},
+        {kSummaryLabels[3].text, kSummaryLabels[3].column, label},
+        {FittedValue(NumberText(shown.record_length), 3, 5), kLengthColumn, data},
+        {kSummaryLabels[4].text, kSummaryLabels[4].column, label},
+        {shown.date, kDateColumn, data},
+    };
+    constexpr int kItems = sizeof items / sizeof items[0];
+    SpreadRow(items, kItems, 79);
     const std::uint8_t row = at_row(kSummaryRow);
-    WriteInside(at_column(kDateColumn), row, right, data, shown.date);  // up to column 79
-    WriteInside(at_column(kRecordsColumn), row, right, data,
-                FittedValue(NumberText(shown.record_count), 10, 11));  // up to column 37
-    WriteInside(at_column(kLengthColumn), row, right, data,
-                FittedValue(NumberText(shown.record_length), 3, 5));  // up to column 59
-    WriteInside(at_column(kFieldsColumn), row, right, data,
-                FittedValue(NumberText(shown.field_count), 3, 5));  // up to 16
+    for (const RowItem& item : items) WriteInside(at_column(item.start), row, right, item.pair, item.text);
 }
 
 namespace {
@@ -154,6 +214,15 @@ constexpr std::uint8_t kFieldRowsBottom = 23;
 constexpr std::uint8_t kDividerLeft = 40;
 constexpr std::uint8_t kDividerRight = 41;
 
+bool AnyFieldFlags() {
+    if (FieldTable.layout != DescriptorLayout::kBytes32Backlink) return false;
+    const std::int16_t listed = FieldsListed();
+    for (std::int16_t i = 1; i <= listed; ++i) {
+        if (FieldTable.fields[i].flags != 0) return true;
+    }
+    return false;
+}
+
 // The frame below the summary: the rules round the column headings, the
 // headings, and the divider between the two columns with its junctions.
 void DrawColumnFrame() {
@@ -162,7 +231,9 @@ void DrawColumnFrame() {
     DrawRule(5);
     DrawRule(7);
 
-    const ShortText<> heading = "Field Name              Type Len Dec";
+    // A table whose fields carry Visual FoxPro's flags has them headed.
+    const ShortText<> heading = AnyFieldFlags() ? "Field Name  Flags       Type Len Dec"
+                                                : "Field Name              Type Len Dec";
     Write(3, 6, label, heading);
     Write(43, 6, label, heading);
 
@@ -188,6 +259,32 @@ void ShowSummary() {
     shown.record_count = RecordCount();
     shown.record_length = RecordLength();
     shown.date = DateShown();
+    shown.dialect = DialectShown();
     DrawSummaryBox(ColourSet{ActiveScheme.frame, ActiveScheme.data, ActiveScheme.label}, 1, 1, 80, 24, shown);
     DrawColumnFrame();
+}
+
+ShortText<> FieldFlagsText(std::uint8_t flags) {
+    struct FlagWord {
+        std::uint8_t bit;
+        const char* word;
+        char initial;
+    };
+    const bool auto_increment = (flags & kFieldFlagAutoIncrement) != 0;
+    const FlagWord words[] = {
+        {kFieldFlagSystem, "sys", 'S'},
+        {kFieldFlagNull, "null", 'N'},
+        {static_cast<std::uint8_t>(auto_increment ? 0 : kFieldFlagBinary), "bin", 'B'},
+        {kFieldFlagAutoIncrement, "auto", 'A'},
+    };
+    constexpr std::size_t kRoom = 12;
+    ShortText<> text;
+    ShortText<> initials;
+    for (const FlagWord& word : words) {
+        if ((flags & word.bit) == 0) continue;
+        if (text.length > 0) Append(text, " ");
+        Append(text, word.word);
+        AppendChar(initials, static_cast<std::uint8_t>(word.initial));
+    }
+    return text.length <= kRoom ? text : initials;
 }

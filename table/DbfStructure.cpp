@@ -18,9 +18,7 @@ ReadStatusState ReadStatus;  // written only by OpenTable and ReadStructure
 
 namespace {
 
-constexpr std::uint16_t kBlockBytes = 32;  // the header and every descriptor
-constexpr std::uint8_t kVersionTable = 0x03;
-constexpr std::uint8_t kVersionTableWithMemo = 0x83;
+constexpr std::uint16_t kBlockBytes = 32;  // the header and every 32-byte descriptor
 constexpr std::uint8_t kLowestNameByte = 0x1F;  // a name goes on while its bytes are 1Fh or more
 
 std::uint16_t Word(const std::uint8_t* bytes) {
@@ -138,13 +136,10 @@ std::uint16_t CodePageOfCpgFile() {
 
 }  // namespace
 
-std::int32_t RecordCount() {
+std::uint32_t RecordCount() {
     const std::uint8_t* bytes = FieldTable.header.records;
-    const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
-                                (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 std::uint16_t HeaderLength() { return Word(FieldTable.header.header_length); }
@@ -163,40 +158,151 @@ void OpenTable(const PathText& path) {
     ReadStatus.fields_read = 0;
 }
 
+namespace {
+
+// The dialects by their version byte.
+struct DialectEntry {
+    std::uint8_t version;
+    const char* name;
+    MemoKind memo;  // Visual FoxPro's is named by its table flags instead
+    DescriptorLayout layout;
+};
+constexpr DialectEntry kDialects[] = {
+    {0x03, "dBASE III", MemoKind::kNone, DescriptorLayout::kBytes32},
+    {0x83, "dBASE III", MemoKind::kDbt, DescriptorLayout::kBytes32},
+    {0x05, "dBASE 5", MemoKind::kNone, DescriptorLayout::kBytes32},
+    {0x43, "dBASE IV SQL", MemoKind::kNone, DescriptorLayout::kBytes32},
+    {0x63, "dBASE IV SQL system", MemoKind::kNone, DescriptorLayout::kBytes32},
+    {0x7B, "dBASE IV", MemoKind::kDbt, DescriptorLayout::kBytes32},
+    {0x8B, "dBASE IV", MemoKind::kDbt, DescriptorLayout::kBytes32},
+    {0x8E, "dBASE IV SQL", MemoKind::kDbt, DescriptorLayout::kBytes32},
+    {0xCB, "dBASE IV SQL", MemoKind::kDbt, DescriptorLayout::kBytes32},
+    {0xE5, "SIx", MemoKind::kSmt, DescriptorLayout::kBytes32},
+    {0xF5, "FoxPro 2", MemoKind::kFpt, DescriptorLayout::kBytes32},
+    {0xFB, "FoxBASE", MemoKind::kFpt, DescriptorLayout::kBytes32},
+    {0x30, "Visual FoxPro", MemoKind::kFpt, DescriptorLayout::kBytes32Backlink},
+    {0x31, "Visual FoxPro", MemoKind::kFpt, DescriptorLayout::kBytes32Backlink},
+    {0x32, "Visual FoxPro", MemoKind::kFpt, DescriptorLayout::kBytes32Backlink},
+    {0x04, "dBASE 7", MemoKind::kNone, DescriptorLayout::kBytes48},
+    {0x8C, "dBASE 7", MemoKind::kDbt, DescriptorLayout::kBytes48},
+};
+
+const DialectEntry* EntryOf(std::uint8_t version) {
+    for (const DialectEntry& entry : kDialects) {
+        if (entry.version == version) return &entry;
+    }
+    return nullptr;
+}
+
+constexpr std::uint8_t kTerminator = 0x0D;
+constexpr std::uint8_t kTableFlagMemo = 0x02;  // Visual FoxPro: the table has a memo file
+
+// Where a layout's descriptors lie in the bytes behind the 32-byte header.
+struct LayoutSizes {
+    std::uint16_t first;     // the first descriptor's offset
+    std::uint16_t stride;    // one descriptor's bytes
+    std::uint16_t backlink;  // bytes after the terminator
+};
+
+constexpr LayoutSizes SizesOf(DescriptorLayout layout) {
+    switch (layout) {
+        case DescriptorLayout::kBytes32Backlink: return {0, 32, 263};
+        case DescriptorLayout::kBytes48: return {36, 48, 0};
+        case DescriptorLayout::kBytes32: break;
+    }
+    return {0, 32, 0};
+}
+
+const std::uint8_t* HeaderTail() { return reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]); }
+
+// Whether the table's character fields longer than 255 keep their high
+// length byte in the decimals byte: only where the record length agrees
+// with that reading and not with the bytes as they stand.
+bool LongCharacterReading(std::int16_t listed) {
+    if (FieldTable.layout == DescriptorLayout::kBytes48) return false;
+    std::uint32_t stored = 1;
+    std::uint32_t long_reading = 1;
+    for (std::int16_t i = 1; i <= listed; ++i) {
+        const FieldDescriptor& field = FieldTable.fields[i];
+        stored += field.length;
+        long_reading += field.length;
+        if (field.type == 'C') long_reading += 256u * field.decimals;
+    }
+    return long_reading != stored && long_reading == RecordLength() && stored != RecordLength();
+}
+
+// The descriptors behind a whole header of a known dialect, in one read of
+// the rest of the header, and the count up to their terminator.
+void ReadDescriptors() {
+    const LayoutSizes sizes = SizesOf(FieldTable.layout);
+    const std::uint16_t header_length = HeaderLength();
+    const auto wanted = static_cast<std::uint16_t>(header_length > 32 ? header_length - 32 : 0);
+    std::uint16_t got = 0;
+    if (wanted > 0) {
+        got = ReadBlock(TableFile, &FieldTable.fields[1], wanted);
+        ReportIoError(TakeIoStatus());
+    }
+    // The descriptors whole in what was read, up to the first that begins
+    // with the terminator.
+    const std::uint8_t* bytes = HeaderTail();
+    std::uint32_t at = sizes.first;
+    std::int32_t whole = 0;
+    bool terminated = false;
+    for (;;) {
+        if (at < got && bytes[at] == kTerminator) {
+            terminated = true;
+            break;
+        }
+        if (at + sizes.stride > got) break;
+        at += sizes.stride;
+        ++whole;
+    }
+    // The fields the header length has room for, with a terminator behind
+    // them (and a backlink): what a header without a terminator is taken to hold.
+    const std::int32_t room = static_cast<std::int32_t>(wanted) - sizes.first - 1 - sizes.backlink;
+    const std::int32_t claimed = room > 0 ? room / sizes.stride : 0;
+
+    ReadStatus.ok = got == wanted;
+    ReadStatus.fields_read = static_cast<std::uint16_t>(whole);
+    FieldTable.terminator_found = terminated;
+    if (terminated) {
+        FieldTable.field_count = static_cast<std::int16_t>(whole);
+        FieldTable.header_wanted = static_cast<std::uint16_t>(32 + at + 1 + sizes.backlink);
+    } else if (ReadStatus.ok) {
+        FieldTable.field_count = static_cast<std::int16_t>(whole < claimed ? whole : claimed);
+    } else {
+        FieldTable.field_count = static_cast<std::int16_t>(claimed);
+    }
+    // The status as the 32-byte blocks' reads would leave it: 32 when all
+    // went whole, else the bytes of the descriptor the file ends in.
+    ReadStatus.status = ReadStatus.ok ? kBlockBytes
+                                      : static_cast<std::uint16_t>(got > at ? got - at : 0);
+    FieldTable.long_characters = LongCharacterReading(FieldsListed());
+}
+
+}  // namespace
+
 void ReadStructure() {
     const bool header_read = ReadBlockInto(&FieldTable.header);
     ReadStatus.header_whole = header_read;
 
-    // The header length is unsigned; the count is taken from the header as
-    // it stands, also after a short read, and truncates toward zero.
-    const std::int32_t count = (static_cast<std::int32_t>(HeaderLength()) - 33) / 32;
-    FieldTable.field_count = static_cast<std::int16_t>(count);
+    // Until the descriptors are read, the count is the one the header
+    // length gives for 32-byte descriptors: what a header not read whole,
+    // or of a dialect the program does not read, shows.
+    const std::uint16_t header_length = HeaderLength();
+    FieldTable.field_count = static_cast<std::int16_t>(header_length > 33 ? (header_length - 33) / 32 : 0);
 
     if (!header_read) return;
-    const std::uint8_t version = FieldTable.header.version;
-    if (version != kVersionTable && version != kVersionTableWithMemo) {
+    const DialectEntry* dialect = EntryOf(FieldTable.header.version);
+    if (dialect == nullptr) {
         ReadStatus.ok = false;
-        ReadStatus.status = static_cast<std::uint16_t>(256 + version);
+        ReadStatus.status = static_cast<std::uint16_t>(256 + FieldTable.header.version);
         return;
     }
+    FieldTable.layout = dialect->layout;
+    ReadDescriptors();
 
-    // Every field count a header length can give has its slots; the guard
-    // keeps the reads inside the table whatever the count.
-    const std::int32_t last = count < kMaxFields ? count : kMaxFields;
-    if (last >= 1) {
-        // All the descriptors in one read, straight into their slots (at
-        // most 2046 x 32 bytes). A file that ends early fills the slots as
-        // far as it goes, the rest stay zero, and the status is what the
-        // read of the descriptor it ends in, or before, would have returned.
-        const auto wanted = static_cast<std::uint16_t>(last * kBlockBytes);
-        const std::uint16_t got = ReadBlock(TableFile, &FieldTable.fields[1], wanted);
-        ReportIoError(TakeIoStatus());
-        ReadStatus.fields_read = got / kBlockBytes;
-        ReadStatus.ok = got == wanted;
-        ReadStatus.status = ReadStatus.ok ? kBlockBytes : got % kBlockBytes;
-    }
-
-    if (!NamesBeyondAscii()) return;
+    if (FieldTable.layout == DescriptorLayout::kBytes48 || !NamesBeyondAscii()) return;
     FieldTable.code_page = CodePageOfCpgFile();
     if (FieldTable.code_page == kCodePageNone) {
         FieldTable.code_page = CodePageOfLanguageDriver(FieldTable.header.language_driver);
@@ -248,4 +354,79 @@ std::size_t ShownFieldNameInto(std::int16_t field_number, std::uint8_t* chars) {
         }
     }
     return ShownFieldNameAsText(field_number, chars);
+}
+
+namespace {
+
+// Whether a listed field keeps its value in the memo file: a memo, general
+// or picture field, or Visual FoxPro's blob.
+bool AnyMemoField() {
+    const std::int16_t listed = FieldsListed();
+    for (std::int16_t i = 1; i <= listed; ++i) {
+        const std::uint8_t type = FieldAt(i).type;
+        if (type == 'M' || type == 'G' || type == 'P' || type == 'W') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TableDialect DialectOfTable() {
+    const std::uint8_t version = FieldTable.header.version;
+    const DialectEntry* entry = EntryOf(version);
+    if (entry == nullptr) return {nullptr, version, MemoKind::kNone, false};
+    MemoKind memo = entry->memo;
+    if (entry->layout == DescriptorLayout::kBytes32Backlink && (FieldTable.header.table_flags & kTableFlagMemo) == 0 &&
+        !AnyMemoField()) {
+        memo = MemoKind::kNone;
+    }
+    return {entry->name, version, memo, version != 0x03 && version != 0x83};
+}
+
+const char* MemoExtension(MemoKind memo) {
+    switch (memo) {
+        case MemoKind::kDbt: return ".DBT";
+        case MemoKind::kFpt: return ".FPT";
+        case MemoKind::kSmt: return ".SMT";
+        case MemoKind::kNone: break;
+    }
+    return "";
+}
+
+std::int16_t FieldsListed() {
+    std::int16_t listed = FieldTable.field_count < kMaxFields ? FieldTable.field_count
+                                                             : static_cast<std::int16_t>(kMaxFields);
+    if (listed < 0) listed = 0;
+    if (!ReadStatus.ok && ReadStatus.fields_read < listed) {
+        listed = static_cast<std::int16_t>(ReadStatus.fields_read);
+    }
+    return listed;
+}
+
+TableField FieldAt(std::int16_t field_number) {
+    TableField field{};
+    if (field_number < 1 || field_number > kMaxFields) return field;
+    if (FieldTable.layout == DescriptorLayout::kBytes48) {
+        const std::size_t at = SizesOf(DescriptorLayout::kBytes48).first + 48 * static_cast<std::size_t>(field_number - 1);
+        if (at + 48 > sizeof FieldTable.fields - sizeof FieldTable.fields[0]) return field;
+        const std::uint8_t* descriptor = HeaderTail() + at;
+        std::size_t length = 1;
+        while (length < kMaxNameBytes && descriptor[length] >= kLowestNameByte) ++length;
+        field.name = TextFromBytes<kMaxNameBytes>(descriptor, length);
+        field.type = descriptor[32];
+        field.length = descriptor[33];
+        field.decimals = descriptor[34];
+        return field;
+    }
+    const FieldDescriptor& descriptor = FieldTable.fields[field_number];
+    field.name = FieldName(field_number);
+    field.type = descriptor.type;
+    field.length = descriptor.length;
+    field.decimals = descriptor.decimals;
+    if (FieldTable.long_characters && descriptor.type == 'C') {
+        field.length = static_cast<std::uint16_t>(descriptor.length | descriptor.decimals << 8);
+        field.decimals = 0;
+    }
+    if (FieldTable.layout == DescriptorLayout::kBytes32Backlink) field.flags = descriptor.flags;
+    return field;
 }

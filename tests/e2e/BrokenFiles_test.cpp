@@ -30,8 +30,8 @@ TEST(BrokenFiles, SummaryAsReadAndANoticeOnTheNextFieldRow) {
     ASSERT_FALSE(folder.HostPath().empty());
     TableLayout ten_bytes = Customer();
     ten_bytes.truncate_at = 10;
-    TableLayout version_30 = Customer();
-    version_30.version = 0x30;
+    TableLayout version_02 = Customer();
+    version_02.version = 0x02;  // FoxBASE's dBASE II layout, which the program does not read
     TableLayout inside_field_4 = Customer();
     inside_field_4.truncate_at = 32 * 4 + 20;  // the header, three descriptors, 20 bytes of the fourth
 
@@ -42,18 +42,18 @@ TEST(BrokenFiles, SummaryAsReadAndANoticeOnTheNextFieldRow) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        // Nothing read: a header of zeros, field count -1.
+        // Nothing read: a header of zeros, no field.
         {"EMPTY.DBF", {},
-         "║ Fields :  -1  Records :          0  Record Length :   0  Updated :  0/ 0/ 0  ║",
+         "║ Fields :   0  Records :          0  Record Length :   0  Updated :  0/ 0/ 0  ║",
          {"║ The file is empty                    ║║                                      ║"}},
         // Ten bytes: the date, the record count and the header length arrived,
         // the record length did not.
         {"TEN.DBF", TableBytes(ten_bytes),
          "║ Fields :   5  Records :        987  Record Length :   0  Updated :  3/ 7/89  ║",
          {"║ File ends inside the header          ║║                                      ║"}},
-        {"V30.DBF", TableBytes(version_30),
+        {"V02.DBF", TableBytes(version_02),
          "║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║",
-         {"║ Not a dBASE III table (version 30h)  ║║                                      ║"}},
+         {"║ Not a dBASE III table (version 02h)  ║║                                      ║"}},
         // Only the descriptors read whole are listed.
         {"CUT4.DBF", TableBytes(inside_field_4),
          "║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║",

@@ -125,7 +125,7 @@ TEST(ListingScreen, SummaryValues) {
     struct Case {
         const char* what;
         std::uint8_t year, month, day;
-        std::int32_t records;
+        std::uint32_t records;
         std::uint16_t record_length;
         std::int16_t fields;
         const char* row4;
@@ -146,18 +146,26 @@ TEST(ListingScreen, SummaryValues) {
          "║ Fields :   3  Records :          5  Record Length :  40  Updated :  6/ 9/ 5  ║"},
         {"four-digit field count", 89, 3, 7, 987, 87, 2046,
          "║ Fields : 2046 Records :        987  Record Length :  87  Updated :  3/ 7/89  ║"},
-        {"five-character field count", 89, 3, 7, 987, 87, -1024,
-         "║ Fields : -1024Records :        987  Record Length :  87  Updated :  3/ 7/89  ║"},
         {"record length 1000", 89, 3, 7, 987, 1000, 5,
          "║ Fields :   5  Records :        987  Record Length : 1000 Updated :  3/ 7/89  ║"},
+        // Five digits take the blank before the next label: the label before
+        // them moves left into the blanks behind the record count.
         {"record length 65535", 89, 3, 7, 987, 65535, 5,
-         "║ Fields :   5  Records :        987  Record Length : 65535Updated :  3/ 7/89  ║"},
+         "║ Fields :   5  Records :        987 Record Length : 65535 Updated :  3/ 7/89  ║"},
+        {"record length 12701, updated in 2027", 127, 1, 4, 987, 12701, 50,
+         "║ Fields :  50  Records :        987 Record Length : 12701 Updated :  1/ 4/2027║"},
+        // Every value at its widest still shows whole, a blank apart.
+        {"every value at its widest", 126, 12, 22, 4294967295u, 65535, 2046,
+         "║ Fields : 2046 Records : 4294967295 Record Length : 65535 Updated : 12/22/2026║"},
         {"ten-digit record count", 89, 3, 7, 2147483647, 87, 5,
          "║ Fields :   5  Records : 2147483647  Record Length :  87  Updated :  3/ 7/89  ║"},
-        {"eleven-character record count", 89, 3, 7, -2147483647 - 1, 87, 5,
-         "║ Fields :   5  Records : -2147483648 Record Length :  87  Updated :  3/ 7/89  ║"},
-        {"negative record count", 89, 3, 7, -1, 87, 5,
-         "║ Fields :   5  Records :         -1  Record Length :  87  Updated :  3/ 7/89  ║"},
+        // The header holds an unsigned count.
+        {"record count 2^31", 89, 3, 7, 2147483648u, 87, 5,
+         "║ Fields :   5  Records : 2147483648  Record Length :  87  Updated :  3/ 7/89  ║"},
+        {"record count 4,000,000,000", 89, 3, 7, 4000000000u, 87, 5,
+         "║ Fields :   5  Records : 4000000000  Record Length :  87  Updated :  3/ 7/89  ║"},
+        {"record count FFFFFFFFh", 89, 3, 7, 4294967295u, 87, 5,
+         "║ Fields :   5  Records : 4294967295  Record Length :  87  Updated :  3/ 7/89  ║"},
         // A month or day of 100 or more shows whole while the date fits its
         // ten cells, and else the date shows as damaged.
         {"month and day above 99, year of two digits", 89, 200, 123, 987, 87, 5,
@@ -177,7 +185,7 @@ TEST(ListingScreen, SummaryValues) {
         listing.table.year = c.year;
         listing.table.month = c.month;
         listing.table.day = c.day;
-        listing.table.record_count = c.records;
+        listing.table.record_count = static_cast<std::int32_t>(c.records);
         listing.table.record_length = c.record_length;
         listing.field_count = c.fields;
         const TestMachineResult result = RunListing(listing);

@@ -109,38 +109,45 @@ struct ReaderCase {
     std::int16_t field_count;
     bool header_whole;
     std::uint16_t fields_read;
-    std::size_t slots_reached;  // descriptor slots a read went into (a short one included)
+    std::size_t tail_read;  // bytes behind the header read into the slots: up to the header
+                            // length or the file's end
 };
 
 TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
     const ReaderCase cases[] = {
-        {"three fields", TableBytes(ThreeFields()), true, 32, 3, true, 3, 3},
-        {"five fields, header length 193", TableBytes(Customer()), true,
-         32, 5, true, 5, 5},
-        {"empty file", {}, false, 0, -1, false, 0, 0},
+        {"three fields", TableBytes(ThreeFields()), true, 32, 3, true, 3, 97},
+        {"five fields, header length 193", TableBytes(Customer()), true, 32, 5, true, 5, 161},
+        {"empty file", {}, false, 0, 0, false, 0, 0},
         {"10 bytes", Cut(ThreeFields(), 10), false, 10, 3, false, 0, 0},
-        {"40 bytes: 8 of the first descriptor", Cut(ThreeFields(), 40), false, 8, 3, true, 0, 1},
-        {"ends inside the third descriptor", Cut(ThreeFields(), 32 * 3 + 5), false, 5, 3, true, 2, 3},
-        {"ends before the third descriptor", Cut(ThreeFields(), 32 * 3), false, 0, 3, true, 2, 2},
-        {"version 30h", TableBytes(WithVersion(0x30)), false, 304, 3, true, 0, 0},
-        {"version 8Bh", TableBytes(WithVersion(0x8B)), false, 395, 3, true, 0, 0},
-        {"version 83h reads like 03h", TableBytes(WithVersion(0x83)), true, 32, 3, true, 3, 3},
-        {"header length 0", TableBytes(Numbered(3, 0)), true, 32, -1, true, 0, 0},
-        {"header length 1", TableBytes(Numbered(3, 1)), true, 32, -1, true, 0, 0},
-        {"header length 64", TableBytes(Numbered(3, 64)), true, 32, 0, true, 0, 0},
-        {"header length 65", TableBytes(Numbered(3, 65)), true, 32, 1, true, 1, 1},
-        {"header length 4129: 128 fields", TableBytes(Numbered(128, 4129)), true, 32, 128, true,
-         128, 128},
-        {"header length 4161: 129 fields, each read", TableBytes(Numbered(130, 4161)), true,
-         32, 129, true, 129, 129},
-        {"header length 65505: 2046 fields, every slot", TableBytes(Numbered(2046, std::nullopt)),
-         true, 32, 2046, true, 2046, 2046},
-        // 130 descriptors in the file, then the terminator: the read of
-        // descriptor 131 gets that one byte.
-        {"header length 32801: 1024 fields claimed", TableBytes(Numbered(130, 32801)), false, 1,
-         1024, true, 130, 131},
-        {"header length 65535: 2046 fields claimed", TableBytes(Numbered(130, 65535)), false, 1,
-         2046, true, 130, 131},
+        {"40 bytes: 8 of the first descriptor", Cut(ThreeFields(), 40), false, 8, 3, true, 0, 8},
+        {"ends inside the third descriptor", Cut(ThreeFields(), 32 * 3 + 5), false, 5, 3, true, 2, 69},
+        {"ends before the third descriptor", Cut(ThreeFields(), 32 * 3), false, 0, 3, true, 2, 64},
+        // A version byte of no dialect read: nothing behind the header.
+        {"version 02h", TableBytes(WithVersion(0x02)), false, 258, 3, true, 0, 0},
+        {"version 77h", TableBytes(WithVersion(0x77)), false, 375, 3, true, 0, 0},
+        // The dialects of 32-byte descriptors read as dBASE III is; Visual
+        // FoxPro's count ends at the terminator too (this header has no
+        // backlink, which the checks name).
+        {"version 83h reads like 03h", TableBytes(WithVersion(0x83)), true, 32, 3, true, 3, 97},
+        {"version 8Bh: dBASE IV", TableBytes(WithVersion(0x8B)), true, 32, 3, true, 3, 97},
+        {"version 30h: Visual FoxPro", TableBytes(WithVersion(0x30)), true, 32, 3, true, 3, 97},
+        {"header length 0", TableBytes(Numbered(3, 0)), true, 32, 0, true, 0, 0},
+        {"header length 1", TableBytes(Numbered(3, 1)), true, 32, 0, true, 0, 0},
+        // Room for one descriptor but not its terminator: none counted.
+        {"header length 64", TableBytes(Numbered(3, 64)), true, 32, 0, true, 1, 32},
+        {"header length 65", TableBytes(Numbered(3, 65)), true, 32, 1, true, 1, 33},
+        {"header length 4129: 128 fields", TableBytes(Numbered(128, 4129)), true, 32, 128, true, 128, 4097},
+        {"header length 4161: 129 fields, each read", TableBytes(Numbered(130, 4161)), true, 32, 129, true,
+         129, 4129},
+        {"header length 65505: 2046 fields, every slot", TableBytes(Numbered(2046, std::nullopt)), true, 32,
+         2046, true, 2046, 65473},
+        // 130 descriptors in the file, then the terminator and the file's
+        // end: the count ends at the terminator, the read of the header
+        // length at the file's end.
+        {"header length 32801: 130 fields up to the terminator", TableBytes(Numbered(130, 32801)), false, 1,
+         130, true, 130, 4161},
+        {"header length 65535: 130 fields up to the terminator", TableBytes(Numbered(130, 65535)), false, 1,
+         130, true, 130, 4161},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,9 +162,11 @@ TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
         EXPECT_EQ(ReadStatus.fields_read, c.fields_read);
         EXPECT_EQ(FieldTable.field_count, c.field_count);
         EXPECT_EQ(BytesOf(&FieldTable.header), BlockOfFile(c.file, 0));
-        for (std::size_t slot = 1; slot <= kMaxFields; ++slot) {
-            const Bytes expected = slot <= c.slots_reached ? BlockOfFile(c.file, slot) : Bytes(32, 0);
-            ASSERT_EQ(BytesOf(&FieldTable.fields[slot]), expected) << "slot " << slot;
+        const auto* tail = reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]);
+        const std::size_t tail_room = sizeof FieldTable.fields - sizeof FieldTable.fields[0];
+        for (std::size_t i = 0; i < tail_room; ++i) {
+            const std::uint8_t expected = i < c.tail_read ? c.file[32 + i] : 0;
+            ASSERT_EQ(tail[i], expected) << "byte " << 32 + i;
         }
     }
 }
@@ -168,7 +177,7 @@ TEST_F(TableReader, DecodesTheHeaderValuesLittleEndian) {
     layout.record_length = 0xFFFE;         // unsigned: 65534
     tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
-    EXPECT_EQ(RecordCount(), -2);
+    EXPECT_EQ(RecordCount(), 4294967294u);  // a count, never negative
     EXPECT_EQ(HeaderLength(), 129);
     EXPECT_EQ(RecordLength(), 65534);
 
@@ -176,7 +185,7 @@ TEST_F(TableReader, DecodesTheHeaderValuesLittleEndian) {
     layout.record_length = 0x0102;
     tree.File("T.DBF", TableBytes(layout));
     Read("C:\\T.DBF");
-    EXPECT_EQ(RecordCount(), 0x01020304);
+    EXPECT_EQ(RecordCount(), 0x01020304u);
     EXPECT_EQ(RecordLength(), 0x0102);
 }
 
@@ -292,7 +301,8 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         {11, "ABCDEFGH\x1F"},
         {12, "\xFF\x80"},
         {13, "AB"},
-        {14, std::string(1, '\0')},     // a slot no read reached
+        {14, "\r"},                    // the terminator's slot
+        {15, std::string(1, '\0')},     // a slot no read reached
         {2046, std::string(1, '\0')},
     };
     for (const NameCase& c : cases) {
