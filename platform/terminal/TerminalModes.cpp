@@ -38,8 +38,24 @@ struct TerminalModesState {
 
 TerminalModesState modes;  // written only here
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but SIGINT (the
+// break), SIGPIPE (a reader gone away is a failed write, the host's to
+// handle) and SIGKILL (no handler can have it): those sent from outside,
+// which may wait while the restore's output is changed, and those of a
+// fault in the program itself (a breakpoint, a bad system call among
+// them), which cannot. The real-time signals, numbered at run time, are
+// sent from outside too.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kFlagSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
@@ -60,12 +76,14 @@ void ApplyRaw() {
     if (tcsetattr(modes.tty_fd, TCSANOW, &settings) == 0) modes.raw_active = 1;
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+// True when the signal had been ignored before (the previous action then in
+// before, where given).
+bool Install(int signal_number, void (*handler)(int), struct sigaction* before = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
+    return sigaction(signal_number, &action, before) == 0 && before != nullptr && before->sa_handler == SIG_IGN;
 }
 
 // Restore, then the signal again with its default action: the run ends as
@@ -99,6 +117,14 @@ void OnEndingSignal(int signal_number) {
 
 // A crash cannot wait: whatever is armed is written as it stands.
 void OnCrashSignal(int signal_number) { DieBy(signal_number); }
+
+// A signal from outside ends the run through the restore, unless the run
+// was started with it ignored (nohup's SIGHUP): then it stays ignored.
+// (Installed and then given back: one call for each signal a run meets.)
+void InstallEnding(int signal_number) {
+    struct sigaction before {};
+    if (Install(signal_number, OnEndingSignal, &before)) sigaction(signal_number, &before, nullptr);
+}
 
 void OnBreak(int) { NoteBreak(); }
 
@@ -162,7 +188,10 @@ bool SaveTerminalModes(int tty_fd, int out_fd) {
         saved = true;
     }
     // The restore is in place before the first change.
-    for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal);
+    for (int signal_number : kEndingSignals) InstallEnding(signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) InstallEnding(signal_number);
+#endif
     for (int signal_number : kCrashSignals) Install(signal_number, OnCrashSignal);
     InstallBreak();
     Install(SIGWINCH, OnResize);

@@ -14,9 +14,15 @@
 // restored and raw mode does nothing). Installs the signal handlers:
 //   SIGINT   outside a key read: the break (InstallBreak); during a key
 //            read the terminal sends Ctrl-C as a byte instead;
-//   SIGTERM, SIGHUP, SIGQUIT: restore, then the signal again, so the run
-//            ends with status 128 + signal;
-//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore, then the default action;
+//   every other signal whose default is to end the process (but SIGKILL,
+//            which no handler can have), sent from outside (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+//            SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR,
+//            SIGSTKFLT, the real-time signals): restore, then the signal
+//            again, so the run ends with status 128 + signal; one the run
+//            was started with ignored (nohup's SIGHUP) stays ignored;
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS (a fault):
+//            restore, then the default action;
+//   SIGPIPE is the host's (a reader gone away);
 //   SIGTSTP: restore, then the process group stops; SIGCONT: raw mode back
 //            and a whole redraw due (TakeResume);
 //   SIGWINCH: a new size to look at (TakeResize).
@@ -55,8 +61,9 @@ void SetPendingOutput(const char* bytes, std::size_t count);
 bool TakePendingWritten();
 
 // While the monitor changes what the restore would write (its pending
-// output, the leave codes) or sends it, the signals that end or stop the
-// run (SIGTERM, SIGHUP, SIGQUIT, SIGTSTP) wait: their handlers only note
+// output, the leave codes) or sends it, the signals from outside that end
+// or stop the run (SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and the others above)
+// wait: their handlers only note
 // them, and the release acts on the one noted, as if it came then. No
 // system call either way. Not nested.
 void HoldEndingSignals();

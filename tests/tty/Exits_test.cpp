@@ -1,6 +1,7 @@
 // The ways a run ends or pauses on a real terminal: the information
 // screen's second, the break during it, the colour screen's message, the
-// signals that end a run at a prompt, and a stop and a resume. After each,
+// signals that end a run at a prompt (and those it was started with
+// ignored), and a stop and a resume. After each,
 // the terminal is as the run found it, with the shell's line below all the
 // program left.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/TmuxTerminal.h"
 #include "tests/tty/Flds100Run.h"
@@ -106,32 +108,46 @@ $
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
-// A signal that ends the run at a prompt: the terminal restored first, then
-// the status of that signal; the page stays, the shell's lines below it.
+// A signal that ends the run at a prompt, each signal whose default is to
+// end the process (but SIGINT, the break; SIGPIPE, a reader gone away; and
+// SIGKILL, which no program can catch), from outside or as a fault: the
+// terminal restored first (cooked, echo on, the cursor shown), then the
+// status of that signal; the page stays, the shell's lines below it. The
+// program's parent is a script, not an interactive shell that would put the
+// terminal back itself.
 TEST_F(TtyExits, EndingSignalsAtAPrompt) {
     struct Case {
-        const char* label;
-        int signal_number;  // sent to the program, or 0
+        std::string label;
+        int signal_number;  // sent to the program
         const char* key;    // else typed
-        int status;
     };
-    const Case cases[] = {
-        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
-        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
-        {"Ctrl-\\ (SIGQUIT)", 0, "C-\\\\", 128 + SIGQUIT},
+    const std::vector<Case> cases = {
+        {"SIGTERM", SIGTERM, nullptr},     {"SIGHUP", SIGHUP, nullptr},
+        {"Ctrl-\\ (SIGQUIT)", SIGQUIT, "C-\\\\"},
+        {"SIGUSR1", SIGUSR1, nullptr},     {"SIGUSR2", SIGUSR2, nullptr},
+        {"SIGALRM", SIGALRM, nullptr},     {"SIGVTALRM", SIGVTALRM, nullptr},
+        {"SIGPROF", SIGPROF, nullptr},     {"SIGXCPU", SIGXCPU, nullptr},
+        {"SIGXFSZ", SIGXFSZ, nullptr},     {"SIGTRAP", SIGTRAP, nullptr},
+        {"SIGSYS", SIGSYS, nullptr},       {"SIGIO (SIGPOLL)", SIGIO, nullptr},
+        {"SIGPWR", SIGPWR, nullptr},       {"SIGSTKFLT", SIGSTKFLT, nullptr},
+        {"SIGRTMIN", SIGRTMIN, nullptr},   {"SIGRTMIN+1", SIGRTMIN + 1, nullptr},
+        {"SIGRTMAX-1", SIGRTMAX - 1, nullptr}, {"SIGRTMAX", SIGRTMAX, nullptr},
+        {"SIGSEGV", SIGSEGV, nullptr},     {"SIGBUS", SIGBUS, nullptr},
+        {"SIGFPE", SIGFPE, nullptr},       {"SIGILL", SIGILL, nullptr},
+        {"SIGABRT", SIGABRT, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TmuxTerminal terminal(80, 25);
         ASSERT_TRUE(StartAtFirstPrompt(terminal));
-        if (c.signal_number != 0) {
+        if (c.key == nullptr) {
             ASSERT_GT(terminal.ProgramPid(), 0);
             kill(terminal.ProgramPid(), c.signal_number);
         } else {
             terminal.Keys({c.key});
         }
         ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-        EXPECT_EQ(terminal.ExitStatus(), c.status);
+        EXPECT_EQ(terminal.ExitStatus(), 128 + c.signal_number);
         // The page as it was, up to its prompt row; the shell's lines
         // below it (the terminal scrolled to make room for them).
         const Screen screen = terminal.Screen();
@@ -143,6 +159,23 @@ TEST_F(TtyExits, EndingSignalsAtAPrompt) {
         ASSERT_GT(prompt_row, 20u) << Rows(screen);
         const Screen page = Clipped(Flds100PageOne(Flds100DosPath(terminal)), 25 - prompt_row, 80);
         EXPECT_EQ(RowsOf(screen, 1, prompt_row + 1), page) << Rows(screen);
+        EXPECT_TRUE(TerminalRestored(terminal));
+    }
+}
+
+// A signal the run was started with ignored (as nohup starts it with
+// SIGHUP) stays ignored: the run goes on, and Esc at the prompt ends it.
+TEST_F(TtyExits, IgnoredSignalsStayIgnored) {
+    for (const char* name : {"HUP", "USR1"}) {
+        SCOPED_TRACE(name);
+        TmuxTerminal terminal(80, 25);
+        ASSERT_TRUE(StartAtFirstPrompt(terminal, std::string("trap '' ") + name));
+        ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+        ASSERT_GT(terminal.ProgramPid(), 0);
+        kill(terminal.ProgramPid(), std::string(name) == "HUP" ? SIGHUP : SIGUSR1);
+        terminal.Keys({"Escape"});
+        ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+        EXPECT_EQ(terminal.ExitStatus(), 0);
         EXPECT_TRUE(TerminalRestored(terminal));
     }
 }
