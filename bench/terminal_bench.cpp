@@ -100,7 +100,10 @@ bool RunListing(const Monitor& monitor) {
     run.before_page1 = TerminalStats();
     ConnectHost(monitor, Keyboard{AnswerSpaceOnce, NoKeyWaiting, NoSleep});
     DisplayReset();
-    RunUntilExit(StruvuMain);
+    try {
+        RunUntilExit(StruvuMain, [](std::uint8_t) { throw 0; });
+    } catch (int) {
+    }
     std::memcpy(run.page2.data(), MachineView().colour_page, kVideoPageBytes);
     run.at_end = TerminalStats();
     return !SampleFile().empty();

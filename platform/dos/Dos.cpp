@@ -2,7 +2,6 @@
 // their read-ahead, the I/O status and the one way a run ends.
 #include "platform/dos/Dos.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +40,9 @@ struct DosState {
     bool tail_cut = false;                     // words given did not fit
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
-    // The run in progress: where ExitProgram goes back to, and the code it brings.
+    // The run in progress, and what takes its exit code (RunUntilExit).
     bool run_active = false;
-    std::uint8_t exit_code = 0;
-    std::jmp_buf exit_point = {};
+    void (*ended)(std::uint8_t exit_code) = nullptr;
     FileHandle handles[kHandleCount];           // the handle pool
     ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
@@ -391,23 +389,21 @@ void RunTimeStartUp() {
     // so there is nothing to install.
 }
 
-int RunUntilExit(void (*program)()) {
+void RunUntilExit(void (*program)(), void (*ended)(std::uint8_t exit_code)) {
+    if (dos.run_active) std::abort();  // a run inside a run: a fault in the platform's caller
     dos.run_active = true;
-    dos.exit_code = 0;
-    if (setjmp(dos.exit_point) == 0) {
-        program();
-        ExitProgram(0);
-    }
-    dos.run_active = false;
-    return dos.exit_code;
+    dos.ended = ended;
+    program();
+    ExitProgram(0);
 }
 
 void ExitProgram(std::uint8_t code) {
-    if (!dos.run_active) std::abort();  // no run to end: a fault in the platform's caller
+    if (!dos.run_active) std::abort();  // no run to end, or ending already: a fault of the platform's
     DisplayFinish();
     ResetFiles();  // DOS closes what the program left open
-    dos.exit_code = code;
-    std::longjmp(dos.exit_point, 1);
+    dos.run_active = false;
+    dos.ended(code);
+    std::abort();  // ended returned: no way back into a program that has ended
 }
 
 void RunTimeError(std::uint8_t error_number) {

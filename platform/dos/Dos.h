@@ -106,7 +106,9 @@ std::uint16_t TakeIoStatus();
 void RunTimeStartUp();
 
 // DOS 4Ch: ends the program with the exit code. The one way out: every end
-// of the program, in a real run or in a test, passes here.
+// of the program, in a real run or in a test, passes here. Called with no
+// run in progress, or again while a run ends, it stops the process
+// (abort): a fault of the platform's.
 [[noreturn]] void ExitProgram(std::uint8_t exit_code);
 
 // The run time's error stop: writes "Runtime error N at SSSS:OOOO." and a
@@ -144,7 +146,10 @@ void MarkDirectoryGone(std::uint8_t letter);
 // Closes every file the program left open and clears the I/O status.
 void ResetFiles();
 
-// Runs program until it ends through ExitProgram and gives its exit code.
-// A program that returns ends as if it had called ExitProgram(0). The one
+// Runs program until it ends through ExitProgram (a program that returns
+// ends as if it had called ExitProgram(0)); the display finished and the
+// files closed, the exit code goes to ended, which must not return: the
+// real host ends the process there, the test machine throws back to the
+// test, so that every frame in between is left as C++ leaves it. The one
 // place a run ends: RunOnHost and RunOnTestMachine both come through here.
-int RunUntilExit(void (*program)());
+[[noreturn]] void RunUntilExit(void (*program)(), void (*ended)(std::uint8_t exit_code));

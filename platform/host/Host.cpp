@@ -82,6 +82,27 @@ bool ChooseMonitorAndKeyboard() {
     return false;
 }
 
+// Whether the terminal monitor shows the run (ChooseMonitorAndKeyboard).
+bool on_terminal = false;
+
+// The run's end, its exit code given: the process ends here.
+[[noreturn]] void EndHostRun(std::uint8_t code) {
+    int exit_code = code;
+    // A terminal that hung up: the run has ended and put everything back,
+    // and the process ends as SIGHUP ends it.
+    if (on_terminal && KeyInputHungUp()) EndAsHangUp();
+    FlushStandardError();
+    SetConsoleCopy(nullptr);
+    // Output that did not arrive is reported, and a run that would have
+    // ended with 0 ends with 1.
+    const int write_error = on_terminal ? 0 : PlainWriteError();
+    if (write_error != 0) {
+        ReportOutputFailure(write_error);
+        if (exit_code == 0) exit_code = 1;
+    }
+    std::exit(exit_code);
+}
+
 }  // namespace
 
 int RunOnHost(int argc, char** argv, void (*program)()) {
@@ -100,25 +121,12 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     ResetFiles();
     ResetConsole();
 
-    const bool on_terminal = ChooseMonitorAndKeyboard();
+    on_terminal = ChooseMonitorAndKeyboard();
     DisplayReset();
     // Output in a file or a pipe (the terminal monitor takes every terminal):
     // the messages are seen on standard error.
     if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
 
     InstallSignals(!on_terminal);
-    int exit_code = RunUntilExit(program);
-    // A terminal that hung up: the run has ended and put everything back,
-    // and the process ends as SIGHUP ends it.
-    if (on_terminal && KeyInputHungUp()) EndAsHangUp();
-    FlushStandardError();
-    SetConsoleCopy(nullptr);
-    // Output that did not arrive is reported, and a run that would have
-    // ended with 0 ends with 1.
-    const int write_error = on_terminal ? 0 : PlainWriteError();
-    if (write_error != 0) {
-        ReportOutputFailure(write_error);
-        if (exit_code == 0) exit_code = 1;
-    }
-    return exit_code;
+    RunUntilExit(program, EndHostRun);
 }

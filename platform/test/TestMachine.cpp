@@ -77,6 +77,14 @@ std::string GlyphText(std::uint8_t ch) {
     return std::string(utf8, GlyphUtf8(ch, utf8));
 }
 
+// The run's end, thrown back to RunOnTestMachine through the program's
+// frames (and the test's own, which may hold objects to destroy).
+struct RunEnded {
+    std::uint8_t exit_code;
+};
+
+[[noreturn]] void ThrowRunEnded(std::uint8_t exit_code) { throw RunEnded{exit_code}; }
+
 }  // namespace
 
 TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program)()) {
@@ -117,7 +125,11 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     DisplayReset();
 
     TestMachineResult result;
-    result.exit_code = RunUntilExit(program);
+    try {
+        RunUntilExit(program, ThrowRunEnded);
+    } catch (const RunEnded& ended) {
+        result.exit_code = ended.exit_code;
+    }
     SetConsoleTap(nullptr);
 
     const MachineState& machine = MachineView();

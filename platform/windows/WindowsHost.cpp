@@ -123,6 +123,23 @@ bool ChooseMonitorAndKeyboard() {
     return false;
 }
 
+// Whether the console monitor shows the run (ChooseMonitorAndKeyboard).
+bool on_console = false;
+
+// The run's end, its exit code given: the process ends here.
+[[noreturn]] void EndHostRun(std::uint8_t code) {
+    int exit_code = code;
+    if (!on_console) RemoveBreakHandler();
+    FlushStandardError();
+    SetConsoleCopy(nullptr);
+    const int write_error = on_console ? 0 : PlainWriteError();
+    if (write_error != 0) {
+        ReportOutputFailure(write_error);
+        if (exit_code == 0) exit_code = 1;
+    }
+    std::exit(exit_code);
+}
+
 }  // namespace
 
 int RunOnHost(int, char**, void (*program)()) {
@@ -140,19 +157,10 @@ int RunOnHost(int, char**, void (*program)()) {
     ResetFiles();
     ResetConsole();
 
-    const bool on_console = ChooseMonitorAndKeyboard();
+    on_console = ChooseMonitorAndKeyboard();
     DisplayReset();
     if (!on_console && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
     if (!on_console) InstallBreakHandler();
 
-    int exit_code = RunUntilExit(program);
-    if (!on_console) RemoveBreakHandler();
-    FlushStandardError();
-    SetConsoleCopy(nullptr);
-    const int write_error = on_console ? 0 : PlainWriteError();
-    if (write_error != 0) {
-        ReportOutputFailure(write_error);
-        if (exit_code == 0) exit_code = 1;
-    }
-    return exit_code;
+    RunUntilExit(program, EndHostRun);
 }

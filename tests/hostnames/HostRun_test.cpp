@@ -63,6 +63,16 @@ std::string ReadAll(int fd) {
     return text;
 }
 
+// What the child reports once its run has ended: the argument, the path
+// and the folders read, a line each.
+std::uint64_t reads_before = 0;
+int report_fd = -1;
+void WriteReport() {
+    const std::string report = Shown(ArgText(1)) + "\n" + Shown(FullPath) + "\n" +
+                               std::to_string(HostFolderReads() - reads_before) + "\n";
+    if (write(report_fd, report.data(), report.size()) < 0) _exit(92);
+}
+
 // The program run by RunOnHost in a child whose working directory is
 // working (removed before or during the run when gone says so), standard
 // input empty, standard output read back. A child that blocks is ended by
@@ -88,13 +98,12 @@ HostRun RunOnHostIn(const std::string& working, std::vector<std::string> args, G
         argv.push_back(name);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const std::uint64_t reads_before = HostFolderReads();
-        const int code = RunOnHost(static_cast<int>(argv.size() - 1), argv.data(),
-                                   gone == Gone::DuringRun ? RemoveWorkingDirectoryThenRun : StruvuMain);
-        const std::string report = Shown(ArgText(1)) + "\n" + Shown(FullPath) + "\n" +
-                                   std::to_string(HostFolderReads() - reads_before) + "\n";
-        if (write(report_pipe[1], report.data(), report.size()) < 0) _exit(92);
-        _exit(code);
+        reads_before = HostFolderReads();
+        report_fd = report_pipe[1];
+        // The run ends the process: the report is written on the way out.
+        std::atexit(WriteReport);
+        _exit(RunOnHost(static_cast<int>(argv.size() - 1), argv.data(),
+                        gone == Gone::DuringRun ? RemoveWorkingDirectoryThenRun : StruvuMain));
     }
     close(output_pipe[1]);
     close(report_pipe[1]);

@@ -335,6 +335,40 @@ TEST(Exit, EveryEndReachesTheTest) {
     }
 }
 
+// An end from deep in the program, with frames on the way that hold objects
+// to destroy (as a test's callbacks do): each is destroyed, and the test
+// gets the exit code.
+int destroyed;
+
+struct CountsItsEnd {
+    std::string held = "a text on the heap, to be freed";
+    ~CountsItsEnd() { ++destroyed; }
+};
+
+void EndsDeepDown() {
+    CountsItsEnd inner;
+    ExitProgram(9);
+}
+
+void HoldsObjectsThenEnds() {
+    CountsItsEnd outer;
+    EndsDeepDown();
+    ran_past_exit = true;
+}
+
+TEST(Exit, FramesBetweenTheRunAndItsEndAreLeftAsCppLeavesThem) {
+    destroyed = 0;
+    ran_past_exit = false;
+    const TestMachineResult result = RunOnTestMachine(TestMachineSetup{}, HoldsObjectsThenEnds);
+    EXPECT_EQ(result.exit_code, 9);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_FALSE(ran_past_exit);
+}
+
+TEST(ExitDeathTest, AnEndWithNoRunStopsTheProcess) {
+    EXPECT_DEATH(ExitProgram(0), "");
+}
+
 // ---- What the monitor is shown ------------------------------------------------
 
 void OptionErrorThenScreen() {
