@@ -240,10 +240,10 @@ bool PagePrompt(bool prompt_stands, bool keep) {
     if (!prompt_stands) WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg, kPrompt);
     const std::uint8_t key = ReadKey();
     if (key == kKeyExtended) ReadKey();  // the scan code belongs to the same key press
-    if (keep && KeyInputEnded()) return true;
+    if (keep && KeysRanOut()) return true;
     GotoXY(1, 25);
     ClearToLineEnd();
-    if ((key == kKeyEsc || key == kKeyCtrlC) && !KeyInputEnded()) {
+    if ((key == kKeyEsc || key == kKeyCtrlC) && !KeysRanOut()) {
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }

@@ -229,7 +229,7 @@ void Delay(std::uint16_t delay_ms) {
     CheckBreak();
 }
 
-bool KeyInputEnded() { return console.input_ended; }
+bool KeysRanOut() { return console.input_ended; }
 
 void NoteBreak() { console.break_noted = 1; }
 

@@ -37,7 +37,7 @@ std::uint8_t ReadKey();
 // (DOS's input status at the end of redirected input). A program that can
 // go on by itself, as a pager can, asks this before it takes the Esc as the
 // user's.
-bool KeyInputEnded();
+bool KeysRanOut();
 
 // The exit code of a run whose terminal hung up during a key read: 128 + 1,
 // as a shell reports a hang-up.

@@ -284,7 +284,7 @@ ProgramFileStatus ReplaceProgramFile(int original_fd, const struct stat& origina
 
 // The signals that end or stop the run, held back while the file is being
 // replaced.
-void HoldEndingSignals(sigset_t& before) {
+void BlockEndingSignals(sigset_t& before) {
     sigset_t held;
     sigemptyset(&held);
     constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
@@ -334,7 +334,7 @@ ProgramFileStatus SaveFrom(int fd, const std::uint8_t* marker, std::size_t marke
         sigemptyset(&ignore.sa_mask);
         const bool ignored = sigaction(SIGXFSZ, &ignore, &before) == 0;
         sigset_t mask_before;
-        HoldEndingSignals(mask_before);
+        BlockEndingSignals(mask_before);
         status = ReplaceProgramFile(fd, original, folder_fd, change_at, new_bytes, count);
         sigprocmask(SIG_SETMASK, &mask_before, nullptr);
         if (ignored) sigaction(SIGXFSZ, &before, nullptr);

@@ -120,7 +120,7 @@ bool RowChanged(const std::uint8_t* last_page, const std::uint8_t* page, int row
 // Whether a key may still come: no key read has found the end yet, and
 // the keyboard, asked without waiting, does not know that none can.
 bool KeyMayCome() {
-    if (KeyInputEnded()) return false;
+    if (KeysRanOut()) return false;
     return plain.no_key_can_come == nullptr || !plain.no_key_can_come();
 }
 

@@ -32,7 +32,7 @@ struct TerminalModesState {
     const char* volatile pending = nullptr; // output gathered and not yet sent
     volatile sig_atomic_t pending_length = 0;
     volatile sig_atomic_t pending_written = 0;  // a restore wrote it
-    volatile sig_atomic_t holding = 0;          // between HoldEndingSignals and the release
+    volatile sig_atomic_t holding = 0;          // between HoldRestoreSignals and the release
     volatile sig_atomic_t held_signal = 0;      // the signal that came meanwhile, or 0
 };
 
@@ -58,7 +58,7 @@ constexpr int kEndingSignals[] = {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kFlagSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 
-void WriteAll(int fd, const char* bytes, std::size_t count) {
+void WriteForRestore(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(fd, bytes, count);
         if (written < 0) {
@@ -102,7 +102,7 @@ bool Install(int signal_number, void (*handler)(int), struct sigaction* before =
     _exit(128 + signal_number);  // a signal that did not end the run after all
 }
 
-// True when the signal is to wait for ReleaseEndingSignals: noted, and
+// True when the signal is to wait for ReleaseRestoreSignals: noted, and
 // the handler returns at once.
 bool HeldBack(int signal_number) {
     if (modes.holding == 0) return false;
@@ -240,12 +240,12 @@ bool TakePendingWritten() {
     return true;
 }
 
-void HoldEndingSignals() {
+void HoldRestoreSignals() {
     modes.holding = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void ReleaseEndingSignals() {
+void ReleaseRestoreSignals() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     modes.holding = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -256,7 +256,7 @@ void ReleaseEndingSignals() {
     }
 }
 
-bool EndingSignalHeld() { return modes.held_signal != 0; }
+bool RestoreSignalHeld() { return modes.held_signal != 0; }
 
 void RestoreTerminal() {
     // Nothing to write and no settings to put back (the keys came from a
@@ -277,13 +277,13 @@ void RestoreTerminal() {
     if (modes.pending_length != 0) {
         const std::size_t count = static_cast<std::size_t>(modes.pending_length);
         modes.pending_length = 0;
-        WriteAll(modes.out_fd, modes.pending, count);
+        WriteForRestore(modes.out_fd, modes.pending, count);
         modes.pending_written = 1;
     }
     if (modes.leave_armed != 0) {
         modes.leave_armed = 0;
         const int index = modes.leave_index;
-        WriteAll(modes.out_fd, modes.leave[index],
+        WriteForRestore(modes.out_fd, modes.leave[index],
                  static_cast<std::size_t>(modes.leave_length[index]));
     }
     if (modes.raw_active != 0 && modes.tty_fd >= 0) {

@@ -60,16 +60,16 @@ void SetPendingOutput(const char* bytes, std::size_t count);
 // the monitor then no longer has it to send.
 bool TakePendingWritten();
 
-// While the monitor changes what the restore would write (its pending
-// output, the leave codes) or sends it, the signals from outside that end
-// or stop the run (SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and the others above)
-// wait: their handlers only note
-// them, and the release acts on the one noted, as if it came then. No
-// system call either way. Not nested.
-void HoldEndingSignals();
-void ReleaseEndingSignals();
-// A signal that ends or stops the run came while they were held.
-bool EndingSignalHeld();
+// The signals whose handlers run the restore: those from outside that end
+// the run (SIGTERM, SIGHUP, SIGQUIT and the others above) and the stop
+// (SIGTSTP). While the monitor changes what the restore would write (its
+// pending output, the leave codes) or sends it, they wait: their handlers
+// only note them, and the release acts on the one noted, as if it came
+// then. No system call either way. Not nested.
+void HoldRestoreSignals();
+void ReleaseRestoreSignals();
+// One of them came while they were held.
+bool RestoreSignalHeld();
 
 // Writes the pending output and the leave codes once and puts the saved
 // settings back. Safe to run twice and from a signal handler.

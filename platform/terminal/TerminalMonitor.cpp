@@ -78,7 +78,7 @@ TerminalBuffers buffers;  // written only here
 // sent (the terminal has gone, or takes nothing more while a signal waits
 // to end the run). pending: they are the restore's pending output, which
 // then follows what is still to be sent.
-std::size_t SendAll(const char* bytes, std::size_t count, bool pending = false) {
+std::size_t SendToTerminal(const char* bytes, std::size_t count, bool pending = false) {
     if (count == 0) return 0;
     ++host.stats.writes;
     host.stats.bytes += count;
@@ -86,7 +86,7 @@ std::size_t SendAll(const char* bytes, std::size_t count, bool pending = false) 
         const ssize_t written = write(host.out_fd, bytes, count);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN && !EndingSignalHeld()) {
+            if (errno == EAGAIN && !RestoreSignalHeld()) {
                 pollfd out{host.out_fd, POLLOUT, 0};
                 poll(&out, 1, 1000);
                 continue;
@@ -132,7 +132,7 @@ void SendGathered() {
     if (host.gathered == 0) return;
     // What a terminal that has gone did not take is dropped; what one left
     // while the run ends waits for the restore, as pending output.
-    SendAll(buffers.frames, host.gathered, true);
+    SendToTerminal(buffers.frames, host.gathered, true);
     host.gathered = 0;
 }
 
@@ -142,7 +142,7 @@ void SendGathered() {
 void AddGathered(std::size_t length) {
     if (host.gathered > 0 && host.gathered + length > kGatherBytes) {
         SetPendingOutput(buffers.frames, host.gathered);
-        const std::size_t left = SendAll(buffers.frames, host.gathered, true);
+        const std::size_t left = SendToTerminal(buffers.frames, host.gathered, true);
         // Whatever the terminal did not take stays before the new frame.
         std::memmove(buffers.frames, buffers.frames + host.gathered - left, left + length);
         host.gathered = left;
@@ -152,11 +152,11 @@ void AddGathered(std::size_t length) {
 
 void ConsoleAppend(const char* bytes, std::size_t count) {
     if (host.console_length + count > kConsoleBytes) {
-        HoldEndingSignals();
+        HoldRestoreSignals();
         SendGathered();
         // Not after what a terminal left while the run ends (the restore's).
-        if (!EndingSignalHeld()) SendAll(buffers.console, host.console_length);
-        ReleaseEndingSignals();
+        if (!RestoreSignalHeld()) SendToTerminal(buffers.console, host.console_length);
+        ReleaseRestoreSignals();
         host.console_length = 0;
     }
     std::memcpy(buffers.console + host.console_length, bytes, count);
@@ -431,14 +431,14 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
 // Whether someone may still answer: then an update goes out at once, as
 // they are looking at it. Once no key can come the program goes on by
 // itself, and its updates are gathered.
-bool KeyMayCome() { return !KeyInputEnded() && !NoKeyCanCome(); }
+bool KeyMayCome() { return !KeysRanOut() && !NoKeyCanCome(); }
 
 // The update is added to those gathered; the restore, should a signal end
 // the run, writes them all before its leave codes.
 void OnUpdate(const MachineState& machine, bool page_drawn) {
     host.machine = &machine;
     host.last_page_drawn = page_drawn;
-    HoldEndingSignals();
+    HoldRestoreSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, false);
     if (length > 0) {
         AddGathered(length);
@@ -452,12 +452,12 @@ void OnUpdate(const MachineState& machine, bool page_drawn) {
         SetPendingOutput(buffers.frames, host.gathered);
     }
     if (KeyMayCome()) SendGathered();
-    ReleaseEndingSignals();
+    ReleaseRestoreSignals();
 }
 
 void OnFinish(const MachineState& machine, bool page_drawn) {
     host.last_page_drawn = page_drawn;
-    HoldEndingSignals();
+    HoldRestoreSignals();
     const std::size_t length = BuildFrame(machine, page_drawn, true);
     AddGathered(length);
     if (length > 0) {
@@ -468,15 +468,15 @@ void OnFinish(const MachineState& machine, bool page_drawn) {
     SetPendingOutput(buffers.frames, host.gathered);
     SendGathered();
     RestoreTerminal();
-    ReleaseEndingSignals();  // a signal that came meanwhile finds nothing to put back
+    ReleaseRestoreSignals();  // a signal that came meanwhile finds nothing to put back
 }
 
 // A delay shows the page while it lasts: what is gathered goes out first.
 void OnSleep(std::uint16_t delay_ms) {
     if (host.gathered > 0) {
-        HoldEndingSignals();
+        HoldRestoreSignals();
         SendGathered();
-        ReleaseEndingSignals();
+        ReleaseRestoreSignals();
     }
     InputSleep(delay_ms);
 }
@@ -487,9 +487,9 @@ void ServiceTerminalEvents() {
     if ((host.region_open || host.lines_shown) && host.machine != nullptr) {
         OnUpdate(*host.machine, host.last_page_drawn);
         if (host.gathered > 0) {
-            HoldEndingSignals();
+            HoldRestoreSignals();
             SendGathered();
-            ReleaseEndingSignals();
+            ReleaseRestoreSignals();
         }
     }
 }
@@ -498,9 +498,9 @@ KeyResult OnReadKey(KeyPress& key) {
     if (host.gathered > 0 && KeyMayCome()) {
         // Never the case after an update, which has just looked: a key
         // read that may wait shows the screen first.
-        HoldEndingSignals();
+        HoldRestoreSignals();
         SendGathered();
-        ReleaseEndingSignals();
+        ReleaseRestoreSignals();
     }
     BeginKeyRead();
     const KeyResult result = ReadInputKey(key);

@@ -325,7 +325,7 @@ TEST_F(PlainMonitorTest, PagesGatheredOnlyOnceNoKeyCanCome) {
     EXPECT_EQ(Output(), LinesOf(VideoBuffer(kColourSegment))) << "a key may still come";
 
     ReadKey();  // answers Esc: the keys have ended
-    ASSERT_TRUE(KeyInputEnded());
+    ASSERT_TRUE(KeysRanOut());
     std::string expected;
     std::string arrived;
     for (int page = 2; page <= 30; ++page) {
