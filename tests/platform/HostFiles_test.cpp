@@ -239,6 +239,9 @@ TEST_F(ResolveDosPathTest, AFolderLargerThanAListingIsTakenAsUnlisted) {
     }
 }
 
+// The POSIX host's errno values as DOS statuses; the Windows host's own
+// error codes are tested with it (tests/windows).
+#ifndef _WIN32
 TEST(DosStatusOfOpenError, HostErrorsAsDosStatuses) {
     struct Case {
         int host_errno;
@@ -274,5 +277,7 @@ TEST(DosStatusOfReadError, AFailedReadIsADiskReadErrorOrADriveNotReady) {
         EXPECT_EQ(DosStatusOfReadError(c.host_errno), c.status);
     }
 }
+
+#endif
 
 }  // namespace
