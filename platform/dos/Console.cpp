@@ -2,7 +2,7 @@
 // key read, the delay and the Ctrl-Break exit.
 #include "platform/dos/Console.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
@@ -21,12 +21,15 @@ struct ConsoleState {
     bool input_ended = false;           // a key read found that no key can come any more
     // Where the program's messages are copied as well, or none.
     void (*copy)(const std::uint8_t* bytes, std::size_t count) = nullptr;
-    // Set by NoteBreak, possibly inside a signal handler; acted on at the
-    // next console output, key read or delay.
-    volatile std::sig_atomic_t break_noted = 0;
 };
 
-ConsoleState console;  // written only here (the break flag also from a signal handler)
+ConsoleState console;  // written only here
+
+// Set by NoteBreak, inside a signal handler or on the thread of Windows'
+// console control handler; acted on at the next console output, key read or
+// delay. Lock-free, so safe in a signal handler and between threads.
+std::atomic<int> break_noted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct CursorPlace {
     std::uint8_t column;  // 1 to 80
@@ -81,7 +84,7 @@ CursorPlace NextLine(CursorPlace place) {
 [[noreturn]] void BreakExit();
 
 void CheckBreak() {
-    if (console.break_noted != 0) BreakExit();
+    if (break_noted.load() != 0) BreakExit();
 }
 
 void WriteBytes(const std::uint8_t* bytes, std::size_t count) {
@@ -117,7 +120,7 @@ void WriteLineEnd() {
 // Ctrl-Break: the keys typed ahead are dropped, "^C" and a line end are
 // written at the cursor, and the program ends with exit code 255.
 void BreakExit() {
-    console.break_noted = 0;
+    break_noted.store(0);
     console.scan_code_pending = false;
     const Keyboard& keyboard = ConnectedKeyboard();
     KeyPress dropped;
@@ -231,12 +234,13 @@ void Delay(std::uint16_t delay_ms) {
 
 bool KeysRanOut() { return console.input_ended; }
 
-void NoteBreak() { console.break_noted = 1; }
+void NoteBreak() { break_noted.store(1); }
 
-bool BreakPending() { return console.break_noted != 0; }
+bool BreakPending() { return break_noted.load() != 0; }
 
 void ResetConsole() {
     console = ConsoleState{};
+    break_noted.store(0);
 }
 
 void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count)) {

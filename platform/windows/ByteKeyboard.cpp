@@ -8,6 +8,7 @@
 
 #include "platform/dos/Console.h"
 #include "platform/terminal/KeyDecoder.h"
+#include "platform/windows/ConsoleBreak.h"
 
 namespace {
 
@@ -85,14 +86,6 @@ bool ByteKeyWaiting() {
     }
     ReadMore();
     return bytes_in.queue.count > 0;
-}
-
-void SleepUnlessBreak(std::uint16_t delay_ms) {
-    const ULONGLONG until = GetTickCount64() + delay_ms;
-    for (ULONGLONG now = GetTickCount64(); now < until && !BreakPending(); now = GetTickCount64()) {
-        const ULONGLONG left = until - now;
-        Sleep(left < 10 ? static_cast<DWORD>(left) : 10);
-    }
 }
 
 }  // namespace

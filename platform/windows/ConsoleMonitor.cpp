@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cwchar>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
@@ -14,8 +15,10 @@
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/windows/ByteKeyboard.h"
+#include "platform/windows/ConsoleBreak.h"
 #include "platform/windows/ConsoleCells.h"
 #include "platform/windows/ConsoleKeys.h"
+#include "platform/windows/WideText.h"
 
 namespace {
 
@@ -41,39 +44,14 @@ struct ConsoleHostState {
     bool shape_valid = false;
     bool page_seen = false;         // the program has drawn on the page
     KeyQueue queue;                 // key presses read and not yet taken
-    bool finished = false;          // the console has been put back
 };
 
 ConsoleHostState host;  // written only here
 
-HANDLE break_event = nullptr;  // set by the control handler: a break came
-HANDLE ctrl_c_event = nullptr; // set by the control handler: Ctrl-C came during a key read
-std::atomic<bool> reading_key{false};  // a key read is waiting for the console
-
-BOOL WINAPI OnBreakOnly(DWORD type) {
-    // Where the console's Ctrl-C arrives as a signal even while processed
-    // input is off (Wine on a terminal), a key read still takes it as the
-    // key 3.
-    if (type == CTRL_C_EVENT && reading_key.load() && ctrl_c_event != nullptr) {
-        SetEvent(ctrl_c_event);
-        return TRUE;
-    }
-    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) {
-        NoteBreak();
-        if (break_event != nullptr) SetEvent(break_event);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void PutConsoleBack();
-
-BOOL WINAPI OnConsoleControl(DWORD type) {
-    if (OnBreakOnly(type)) return TRUE;
-    // The console closes or the session ends: put it back while it is there.
-    PutConsoleBack();
-    return FALSE;
-}
+// The console has been put back: by the end of the run, or by the control
+// handler's thread when the console closes, whichever comes first; once.
+std::atomic<bool> console_put_back{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void WriteWide(const wchar_t* text, DWORD count) {
     DWORD written = 0;
@@ -133,28 +111,21 @@ void PlaceCursor(const MachineState& machine) {
 }
 
 // A console too small for the page: the page as lines, as the plain
-// monitor writes them, only when it shows something new.
+// monitor makes them, only when it shows something new.
 void UpdateAsLines(const MachineState& machine) {
     const std::uint8_t* page = PlainPageOf(machine);
     if (host.lines_written && !PlainPageDue(host.last_lines_page, page, DrawnSinceShown())) return;
-    wchar_t wide[kConsoleRows * (kConsoleColumns + 2)];
-    DWORD used = 0;
-    for (int row = 0; row < kConsoleRows; ++row) {
-        int end = kConsoleColumns;
-        while (end > 0 && page[(row * kConsoleColumns + end - 1) * 2] == ' ') --end;
-        for (int column = 0; column < end; ++column) {
-            wide[used++] = static_cast<wchar_t>(GlyphOf(page[(row * kConsoleColumns + column) * 2]));
-        }
-        wide[used++] = L'\r';
-        wide[used++] = L'\n';
-    }
-    WriteWide(wide, used);
+    static char lines[kPlainPageBytes + 1];
+    static wchar_t wide[kPlainPageBytes + 1];
+    lines[PlainPageText(machine, lines, true, "\r\n")] = '\0';
+    if (!WideFromUtf8(lines, wide, kPlainPageBytes + 1)) return;
+    WriteWide(wide, static_cast<DWORD>(wcslen(wide)));
     for (std::size_t i = 0; i < kVideoPageBytes; ++i) host.last_lines_page[i] = page[i];
     host.lines_written = true;
 }
 
 void Update(const MachineState& machine, bool page_drawn) {
-    if (!page_drawn || host.finished) return;
+    if (!page_drawn || console_put_back.load()) return;
     host.page_seen = true;
     if (host.as_lines) {
         UpdateAsLines(machine);
@@ -183,8 +154,7 @@ void Update(const MachineState& machine, bool page_drawn) {
 }
 
 void PutConsoleBack() {
-    if (host.finished) return;
-    host.finished = true;
+    if (console_put_back.exchange(true)) return;
     SetConsoleCursorInfo(host.out, &host.saved_cursor);
     SetConsoleTextAttribute(host.out, host.saved_attributes);
     SetConsoleMode(host.out, host.saved_out_mode);
@@ -193,7 +163,7 @@ void PutConsoleBack() {
 
 void Finish(const MachineState& machine, bool page_drawn) {
     Update(machine, page_drawn);
-    if (host.region_open && !host.finished) {
+    if (host.region_open && !console_put_back.load()) {
         int lowest = LowestShownRow(host.shown);
         if (machine.cursor_row - 1 > lowest) lowest = machine.cursor_row - 1;
         if (lowest < 0) lowest = 0;
@@ -202,7 +172,7 @@ void Finish(const MachineState& machine, bool page_drawn) {
         WriteWide(L"\n", 1);
     }
     PutConsoleBack();
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    RemoveBreakHandler();
 }
 
 // ---- The console keyboard ----------------------------------------------------
@@ -214,7 +184,7 @@ void Finish(const MachineState& machine, bool page_drawn) {
 // row (kept inside the buffer).
 void RedrawAfterResize() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (host.finished || GetConsoleScreenBufferInfo(host.out, &info) == 0) return;
+    if (console_put_back.load() || GetConsoleScreenBufferInfo(host.out, &info) == 0) return;
     const bool fits = info.dwSize.X >= kConsoleColumns && info.dwSize.Y >= kConsoleRows;
     if (!fits) {
         if (!host.as_lines) host.lines_written = false;
@@ -271,18 +241,18 @@ KeyResult ReadConsoleKey(KeyPress& key) {
         if (PopKey(host.queue, key)) return KeyResult::Key;
         if (BreakPending()) return KeyResult::Break;
         SetConsoleMode(host.in, kInReadMode);
-        reading_key.store(true);
-        HANDLE waits[3] = {host.in, break_event, ctrl_c_event};
+        SetReadingKey(true);
+        HANDLE waits[3] = {host.in, BreakEvent(), CtrlCKeyEvent()};
         const DWORD woke = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
-        reading_key.store(false);
+        SetReadingKey(false);
         if (woke == WAIT_OBJECT_0) TakeEvents();
         SetConsoleMode(host.in, kOutsideReadMode);
         if (woke == WAIT_OBJECT_0 + 1) {
-            ResetEvent(break_event);
+            ClearBreakEvent();
             return KeyResult::Break;
         }
         if (woke == WAIT_OBJECT_0 + 2) {
-            ResetEvent(ctrl_c_event);
+            ClearCtrlCKeyEvent();
             PushKey(host.queue, KeyPress{3, 0x2E});  // Ctrl-C, with the C key's scan code
             continue;
         }
@@ -296,17 +266,6 @@ bool ConsoleKeyWaiting() {
     return host.queue.count > 0;
 }
 
-void SleepUnlessBreak(std::uint16_t delay_ms) {
-    if (!BreakPending()) WaitForSingleObject(break_event, delay_ms);
-}
-
-void EnsureBreakEvent() {
-    if (break_event == nullptr) break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (ctrl_c_event == nullptr) ctrl_c_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ResetEvent(break_event);
-    ResetEvent(ctrl_c_event);
-}
-
 }  // namespace
 
 bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
@@ -317,6 +276,7 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
         return false;
     }
     host = ConsoleHostState{};
+    console_put_back.store(false);
     host.out = out;
     host.in = GetStdHandle(STD_INPUT_HANDLE);
     host.saved_out_mode = out_mode;
@@ -324,8 +284,7 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
     GetConsoleCursorInfo(out, &host.saved_cursor);
     host.in_is_console = GetConsoleMode(host.in, &host.saved_in_mode) != 0;
     host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kConsoleRows;
-    EnsureBreakEvent();
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    InstallBreakHandler(PutConsoleBack);
     if (host.in_is_console) {
         SetConsoleMode(host.in, kOutsideReadMode);
         keyboard = Keyboard{ReadConsoleKey, ConsoleKeyWaiting, SleepUnlessBreak};
@@ -335,10 +294,3 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
     monitor = Monitor{ConsoleText, Update, Finish, true};
     return true;
 }
-
-void InstallBreakHandler() {
-    EnsureBreakEvent();
-    SetConsoleCtrlHandler(OnBreakOnly, TRUE);
-}
-
-void RemoveBreakHandler() { SetConsoleCtrlHandler(OnBreakOnly, FALSE); }

@@ -11,7 +11,7 @@
 // plain monitor.
 //
 // Otherwise it saves what it will change (the console modes, the cursor,
-// the text attribute), installs the break handler,
+// the text attribute), installs the break handler (ConsoleBreak.h),
 // and fills in monitor and keyboard for ConnectHost. Console text before
 // the page is drawn goes to the console as lines in its own colours; the
 // first update of a drawn page opens the region (the console scrolls as
@@ -27,9 +27,3 @@
 // the line below the lowest row that shows anything or the emulated
 // cursor's row, whichever is lower.
 bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard);
-
-// The break for a run without the console monitor: Ctrl-C and Ctrl-Break
-// note the break (NoteBreak) instead of ending the process. Removed again
-// by RemoveBreakHandler.
-void InstallBreakHandler();
-void RemoveBreakHandler();

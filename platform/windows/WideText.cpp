@@ -24,3 +24,12 @@ bool Utf8FromWide(const wchar_t* wide, char* out, std::size_t capacity) {
     }
     return true;
 }
+
+bool FullPathUtf8(const wchar_t* path, char* out, std::size_t capacity) {
+    static wchar_t full[kWidePathUnits];
+    // One unit short of the longest path: Wine answers a path relative to
+    // another drive's current directory wrongly into a buffer of 65536
+    // bytes or more.
+    const DWORD length = GetFullPathNameW(path, kWidePathUnits - 1, full, nullptr);
+    return length > 0 && length < kWidePathUnits - 1 && Utf8FromWide(full, out, capacity);
+}

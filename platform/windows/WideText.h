@@ -13,3 +13,8 @@ bool WideFromUtf8(const char* utf8, wchar_t* out, std::size_t capacity);
 // The UTF-8 form of NUL-terminated UTF-16 text into out (capacity bytes, NUL
 // included); false when it does not fit.
 bool Utf8FromWide(const wchar_t* wide, char* out, std::size_t capacity);
+
+// The full path of a path as the process resolves it (against the current
+// directory, or a drive's own for "D:x"), in UTF-8 into out (capacity
+// bytes, NUL included); false when it has none or it does not fit.
+bool FullPathUtf8(const wchar_t* path, char* out, std::size_t capacity);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/Dos.h"
 #include "platform/dos/HostPath.h"
 #include "platform/dos/ShortNames.h"
@@ -22,17 +23,12 @@ struct WindowsDrivesState {
     char letter = 0;                              // the drive the folder source below answers for
     char on_drive[kHostPathCapacity + 2] = {};    // the drive's path of the call in hand
     char found[kHostPathCapacity + 2] = {};       // a folder as the host resolved it
-    wchar_t wide[kWidePathUnits] = {};            // a word or a drive, then its full path
     char full[kWidePathUnits] = {};               // the full path in UTF-8
     char tree[kHostPathCapacity] = {};            // a word's path on its drive, "/" its root
     char working[kHostPathCapacity] = {};         // the drive's current directory, "/" its root
 };
 
 WindowsDrivesState drives;  // written only here
-
-constexpr char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
 // The folder on the drive of a path below its root: "/" is "D:", "/data" is
 // "D:/data".
@@ -80,12 +76,8 @@ const HostFolderSource kDriveFolders{nullptr,         ListOnDrive,     ExistsOnD
 // The full path of a word on a drive, as the process resolves it (a path
 // relative to the drive's own current directory for "D:cust"), below the
 // drive's root in out: "/" the root. False when it has none there.
-// One unit short of the longest path: Wine answers a drive's own current
-// directory wrongly into a buffer of 65536 bytes or more.
 bool PathOnDrive(const wchar_t* word, char letter, char* out, std::size_t capacity) {
-    const DWORD length = GetFullPathNameW(word, kWidePathUnits - 1, drives.wide, nullptr);
-    return length > 0 && length < kWidePathUnits - 1 && Utf8FromWide(drives.wide, drives.full, sizeof drives.full) &&
-           TreePathOf(drives.full, letter, out, capacity);
+    return FullPathUtf8(word, drives.full, sizeof drives.full) && TreePathOf(drives.full, letter, out, capacity);
 }
 
 // The drive's current directory below its root ("/" the root), from the
@@ -125,7 +117,7 @@ void AddOtherHostDrives() {
 // keeps its letter. A drive that is not there, or a word with no full path
 // on it, is passed as typed: the program reports it.
 bool HostOtherDriveArgument(const char* argument, PathText& dos_form) {
-    if (!IsLetter(argument[0]) || argument[1] != ':') return false;
+    if (!IsDriveLetter(argument[0]) || argument[1] != ':') return false;
     const char letter = UpperAscii(argument[0]);
     if (letter == static_cast<char>(HostRootDrive())) return false;
     drives.letter = letter;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsErrors.h"
 #include "platform/windows/WindowsPaths.h"
@@ -65,11 +66,7 @@ bool WideOf(const char* tree_path) {
            WideOfWindowsPath(windows_path);
 }
 
-constexpr char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-bool IsDrivePath(const char* path) {
-    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
-}
+bool IsDrivePath(const char* path) { return IsDriveLetter(path[0]) && path[1] == ':'; }
 
 DWORD AttributesOf(const char* tree_path) {
     if (!WideOf(tree_path)) return INVALID_FILE_ATTRIBUTES;

@@ -19,6 +19,7 @@
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/windows/ByteKeyboard.h"
+#include "platform/windows/ConsoleBreak.h"
 #include "platform/windows/ConsoleMonitor.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsPaths.h"
@@ -45,16 +46,11 @@ HostArguments arguments;  // written only here
 // (HostOtherDriveArgument), and a network path is reported as the program
 // reads it.
 void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
-    static wchar_t full[kWidePathUnits];
     static char full_utf8[kWidePathUnits];
-    // One unit short: Wine answers a path relative to another drive's
-    // current directory wrongly into a buffer of 65536 bytes or more.
-    const DWORD length = GetFullPathNameW(word, kWidePathUnits - 1, full, nullptr);
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
     if (GetCurrentDirectoryW(kWidePathUnits, current) >= 2) drive[0] = current[0];
-    if (length > 0 && length < kWidePathUnits - 1 && drive[0] != 0 &&
-        Utf8FromWide(full, full_utf8, sizeof full_utf8) &&
+    if (drive[0] != 0 && FullPathUtf8(word, full_utf8, sizeof full_utf8) &&
         capacity > 1 && TreePathOf(full_utf8, static_cast<char>(drive[0]), out + 1, capacity - 1)) {
         // "/" in front: "//cust.dbf" is a path where "/cust.dbf" would be
         // taken for options; runs of "/" count as one.
@@ -94,10 +90,6 @@ void TakeCommandLine() {
 
 KeyResult NoKeyRead(KeyPress&) { return KeyResult::End; }
 bool NoKeyWaiting() { return false; }
-void NoKeySleep(std::uint16_t delay_ms) {
-    const ULONGLONG until = GetTickCount64() + delay_ms;
-    while (GetTickCount64() < until && !BreakPending()) Sleep(10);
-}
 
 bool IsConsoleHandle(HANDLE handle) {
     DWORD mode = 0;
@@ -115,7 +107,7 @@ bool ChooseMonitorAndKeyboard() {
         return true;
     }
     if (IsConsoleHandle(GetStdHandle(STD_INPUT_HANDLE))) {
-        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, NoKeySleep};
+        keyboard = Keyboard{NoKeyRead, NoKeyWaiting, SleepUnlessBreak};
     } else {
         keyboard = WindowsByteKeyboard();
     }

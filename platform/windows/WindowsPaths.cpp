@@ -3,13 +3,11 @@
 
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
+
 namespace {
 
-constexpr char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
-
-constexpr bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
 }  // namespace
 
@@ -18,7 +16,7 @@ bool WindowsPathOf(const char* tree_path, char drive, char* out, std::size_t cap
     if (capacity < 4 || length + 3 > capacity) return false;
     const char* from = tree_path;
     std::size_t used = 0;
-    if (IsLetter(from[0]) && from[1] == ':') {
+    if (IsDriveLetter(from[0]) && from[1] == ':') {
         // Already a Windows path (a drive the caller named so): as it is.
         out[used++] = UpperAscii(*from++);
         out[used++] = *from++;
@@ -35,7 +33,7 @@ bool WindowsPathOf(const char* tree_path, char drive, char* out, std::size_t cap
 bool TreePathOf(const char* windows_path, char drive, char* out, std::size_t capacity) {
     const char* at = windows_path;
     if (std::strncmp(at, "\\\\?\\", 4) == 0) at += 4;
-    if (!IsLetter(at[0]) || at[1] != ':' || UpperAscii(at[0]) != UpperAscii(drive) || !IsSeparator(at[2])) {
+    if (!IsDriveLetter(at[0]) || at[1] != ':' || UpperAscii(at[0]) != UpperAscii(drive) || !IsSeparator(at[2])) {
         return false;
     }
     at += 2;
@@ -56,6 +54,6 @@ bool TreePathOf(const char* windows_path, char drive, char* out, std::size_t cap
 }
 
 bool IsWindowsPathArgument(const char* argument) {
-    if (IsLetter(argument[0]) && argument[1] == ':') return true;
+    if (IsDriveLetter(argument[0]) && argument[1] == ':') return true;
     return std::strchr(argument, '\\') != nullptr;
 }

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 
+// A letter that may name a drive: A to Z in either case.
+constexpr bool IsDriveLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
 // The Windows path of a tree path on the drive ('A' to 'Z'): "\" between
 // components, "C:\" for the root. A path that begins with a drive of its own
 // ("D:\x", "D:/x", as a test or a caller names a folder) keeps it, "/" made

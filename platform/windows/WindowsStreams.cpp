@@ -1,12 +1,16 @@
 // The Windows host's standard streams: each of the three handles kept open,
 // whether standard error is another file than standard output, whole writes
-// and the text of a Windows error code.
+// (text in the console's code page) and the text of a Windows error code.
 #include "platform/host/HostStreams.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/dos/CodePage.h"
+#include "platform/windows/WindowsStreams.h"
 
 namespace {
 
@@ -27,6 +31,12 @@ bool IsConsole(HANDLE handle) {
 char error_text[256];  // the last error's text, for ReportOutputFailure
 
 }  // namespace
+
+unsigned OutputCodePage() {
+    DWORD process = 0;
+    if (GetConsoleProcessList(&process, 1) == 0) return 0;  // no console
+    return GetConsoleOutputCP();
+}
 
 void ProvideStandardStreams() {
     static constexpr DWORD kWhich[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -58,8 +68,10 @@ bool MessagesWantStandardError() {
            out_info.nFileIndexLow != err_info.nFileIndexLow;
 }
 
-int WriteWhole(int fd, const char* bytes, std::size_t count) {
-    const HANDLE handle = StandardHandle(fd);
+namespace {
+
+// Bytes to a handle, however many writes it takes: 0, or the Windows error.
+int WriteBytes(HANDLE handle, const char* bytes, std::size_t count) {
     while (count > 0) {
         const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
         DWORD sent = 0;
@@ -72,6 +84,92 @@ int WriteWhole(int fd, const char* bytes, std::size_t count) {
         count -= sent;
     }
     return 0;
+}
+
+// The program's text is UTF-8 made of whole characters; a piece of it is
+// converted at a time, cut where a character begins.
+inline constexpr std::size_t kPieceBytes = 4096;
+
+// How many of the first count bytes (at most kPieceBytes) end on a
+// character's end.
+std::size_t WholeCharacters(const char* bytes, std::size_t count) {
+    if (count <= kPieceBytes) return count;
+    std::size_t end = kPieceBytes;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return end == 0 ? kPieceBytes : end;
+}
+
+// Text for the console itself, as UTF-16 through the console's own call.
+int WriteToConsole(HANDLE handle, const char* bytes, std::size_t count) {
+    static wchar_t wide[kPieceBytes];
+    while (count > 0) {
+        const std::size_t piece = WholeCharacters(bytes, count);
+        const int units = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece), wide, kPieceBytes);
+        for (int done = 0; done < units;) {
+            DWORD written = 0;
+            if (WriteConsoleW(handle, wide + done, static_cast<DWORD>(units - done), &written, nullptr) == 0 ||
+                written == 0) {
+                const DWORD error = GetLastError();
+                return error == 0 ? static_cast<int>(ERROR_WRITE_FAULT) : static_cast<int>(error);
+            }
+            done += static_cast<int>(written);
+        }
+        bytes += piece;
+        count -= piece;
+    }
+    return 0;
+}
+
+// Text for a pipe or a file in the console's code page: code page 437's
+// own glyphs as their bytes, any other code page through Windows, "?" for
+// a character it lacks (a control byte's glyph too: no control byte
+// reaches the reader but the line ends).
+int WriteInCodePage(HANDLE handle, UINT code_page, const char* bytes, std::size_t count) {
+    static char out[kPieceBytes * 2];
+    static wchar_t wide[kPieceBytes];
+    while (count > 0) {
+        const std::size_t piece = WholeCharacters(bytes, count);
+        std::size_t used = 0;
+        if (code_page == 437) {
+            for (std::size_t at = 0; at < piece;) {
+                const auto ch = static_cast<std::uint8_t>(bytes[at]);
+                if (ch < 0x80) {
+                    out[used++] = static_cast<char>(ch);
+                    ++at;
+                    continue;
+                }
+                std::size_t taken = 0;
+                const int code = Cp437FromUnicode(DecodeUtf8(reinterpret_cast<const std::uint8_t*>(bytes + at),
+                                                             piece - at, taken));
+                at += taken == 0 ? 1 : taken;
+                out[used++] = (code < 0x20 || code == 0x7F || code > 0xFF) ? '?' : static_cast<char>(code);
+            }
+        } else {
+            const int units = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece), wide, kPieceBytes);
+            int made = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, units, out, sizeof out, "?", nullptr);
+            // Some code pages take neither the flag nor a stand-in of ours.
+            if (made <= 0) made = WideCharToMultiByte(code_page, 0, wide, units, out, sizeof out, nullptr, nullptr);
+            if (made <= 0) return WriteBytes(handle, bytes, count);  // a code page Windows cannot write: UTF-8
+            used = static_cast<std::size_t>(made);
+        }
+        if (const int error = WriteBytes(handle, out, used); error != 0) return error;
+        bytes += piece;
+        count -= piece;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Text to the console through the wide console calls; to a pipe or a file
+// in the console's output code page, or as it is (UTF-8) where that is
+// UTF-8 or there is no console.
+int WriteWhole(int fd, const char* bytes, std::size_t count) {
+    const HANDLE handle = StandardHandle(fd);
+    if (IsConsole(handle)) return WriteToConsole(handle, bytes, count);
+    const UINT code_page = OutputCodePage();
+    if (code_page == 0 || code_page == CP_UTF8) return WriteBytes(handle, bytes, count);
+    return WriteInCodePage(handle, code_page, bytes, count);
 }
 
 const char* HostErrorText(int error) {

@@ -62,11 +62,17 @@ void ReadAll(HANDLE from, std::string& into) {
     while (ReadFile(from, chunk, sizeof chunk, &got, nullptr) != 0 && got > 0) into.append(chunk, got);
 }
 
+// How the program's console stands: none (its text is UTF-8 then), or one
+// of its own without a window, in the given output code page.
+struct ConsoleChoice {
+    UINT code_page = 0;  // 0: no console
+};
+
 // Runs the program with the arguments (each quoted), keys on standard input,
 // and the entries of extra ("NAME=value") in front of this process's
-// environment.
+// environment; without a console unless one is chosen.
 ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, const std::string& keys,
-              const std::vector<std::string>& extra = {}) {
+              const std::vector<std::string>& extra = {}, ConsoleChoice console = {}) {
     std::wstring environment;
     for (const std::string& entry : extra) environment += Wide(entry) + L'\0';
     if (!extra.empty()) {
@@ -83,7 +89,12 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
     SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + Wide(WindowsForm(program)) + L"\"";
+    // In a console: through the helper that sets its code page first.
+    std::wstring command;
+    if (console.code_page != 0) {
+        command = L"\"" + Wide(WindowsForm(STRUVU_CODE_PAGE_HELPER)) + L"\" " + std::to_wstring(console.code_page) + L" ";
+    }
+    command += L"\"" + Wide(WindowsForm(program)) + L"\"";
     for (const std::string& arg : args) command += L" \"" + Wide(arg) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -92,8 +103,10 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
+    // A console of its own without a window, or none.
+    const DWORD console_flag = console.code_page == 0 ? DETACHED_PROCESS : CREATE_NO_WINDOW;
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                        console_flag | CREATE_UNICODE_ENVIRONMENT,
                                         extra.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
@@ -123,8 +136,8 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
 }
 
 ExeRun RunStruvuExe(const std::vector<std::string>& args, const std::string& keys = "",
-                    const std::vector<std::string>& extra = {}) {
-    return RunExe(STRUVU_BINARY, args, keys, extra);
+                    const std::vector<std::string>& extra = {}, ConsoleChoice console = {}) {
+    return RunExe(STRUVU_BINARY, args, keys, extra, console);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -177,6 +190,38 @@ TEST(BuiltProgram, ListingPipedAsTwentyFiveLinesWithTreeAndWindowsPaths) {
         }
         EXPECT_EQ(lines[23].rfind("╙", 0), 0u);  // the frame ends on row 24, row 25 is blank
         EXPECT_EQ(lines[24], "");
+    }
+}
+
+// Output redirected from a console: in the console's output code page, so
+// that "more" and "type" show the frame; code page 437's glyphs as their
+// own bytes, UTF-8 where the console is in UTF-8 or there is none; a
+// message on standard error the same, with a character past ASCII typed in
+// its name.
+TEST(BuiltProgram, RedirectedOutputInTheConsolesCodePage) {
+    TempFolderTree tree;
+    struct CodePageCase {
+        UINT code_page;
+        std::string frame_corner;  // row 1's first character
+        std::string accent;        // an é typed in a name
+        const char* why;
+    };
+    const CodePageCase cases[] = {
+        {0, "\u2553", "\u00e9", "no console: UTF-8"},
+        {65001, "\u2553", "\u00e9", "a console in UTF-8"},
+        {437, "\xD6", "\x82", "code page 437: its own bytes"},
+        {850, "?", "\x82", "code page 850: its bytes, a glyph it lacks as ?"},
+    };
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ExeRun run = RunStruvuExe({std::string(STRUVU_SAMPLES) + "/customer"}, "", {}, ConsoleChoice{c.code_page});
+        EXPECT_EQ(run.exit_code, 0u) << run.out;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind(c.frame_corner, 0), 0u) << lines[0];
+        EXPECT_NE(lines[3].find("Fields :   5"), std::string::npos) << lines[3];
+        const ExeRun missing = RunStruvuExe({WindowsForm(tree.HostPath("nosuch\u00e9"))}, "", {}, ConsoleChoice{c.code_page});
+        EXPECT_NE(missing.err.find("NOSUCH" + c.accent + ".DBF"), std::string::npos) << missing.err;
     }
 }
 
