@@ -19,8 +19,7 @@ void StruvuMain() {
     ParseCommandLine(FullPath);
     OpenTable(FullPath);
     // Whatever the reader found, the listing shows it; a table not read
-    // whole, or with more fields than the listing holds, is listed as far as
-    // it goes and the run ends with kExitNotListed.
+    // whole is listed as far as it goes and the run ends with kExitNotListed.
     ReadStructure();
     const bool whole = ReadStatus.ok && FieldTable.field_count >= 0 &&
                        FieldTable.field_count <= kMaxFields;

@@ -12,7 +12,7 @@ namespace {
 
 inline constexpr std::uint8_t kColumns = 80;
 inline constexpr std::uint8_t kRows = 25;
-inline constexpr int kKeyboardBufferKeys = 16;  // the BIOS keyboard buffer holds 15
+inline constexpr int kKeyboardBufferKeys = 15;  // the BIOS keyboard buffer's 16 words hold 15 keys
 
 struct ConsoleState {
     std::uint8_t attr = 0x07;           // attribute of console text
@@ -40,12 +40,12 @@ CursorPlace ReadCursor() {
     VideoRegisters regs;
     regs.ax = MakeWord(0x03, 0);
     VideoBios(regs);
-    CursorPlace place{static_cast<std::uint8_t>(LowByte(regs.dx) + 1),
-                      static_cast<std::uint8_t>(HighByte(regs.dx) + 1)};
-    // A cursor someone placed off the page writes at the page's edge.
-    if (place.column > kColumns) place.column = kColumns;
-    if (place.row > kRows) place.row = kRows;
-    return place;
+    // A cursor someone placed off the page (up to 255, 0-based) writes at
+    // the page's edge.
+    const unsigned column = LowByte(regs.dx) + 1u;
+    const unsigned row = HighByte(regs.dx) + 1u;
+    return CursorPlace{static_cast<std::uint8_t>(column < kColumns ? column : kColumns),
+                       static_cast<std::uint8_t>(row < kRows ? row : kRows)};
 }
 
 void SetCursor(CursorPlace place) {

@@ -10,8 +10,8 @@
 
 // Console start-up: a graphics mode (any but 0 to 3 and 7) is switched to
 // mode 3, which clears the screen; the attribute of the cell under the
-// cursor, its blink bit cleared, becomes the console attribute; the
-// Ctrl-Break handler is installed.
+// cursor, its blink bit cleared, becomes the console attribute. The break
+// needs no handler of its own: the host notes it (NoteBreak).
 void ConsoleStartUp();
 
 std::uint8_t ConsoleAttr();  // the console's text attribute

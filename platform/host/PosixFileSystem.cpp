@@ -191,8 +191,9 @@ bool HostPhysicalFolder(const char* folder, char* out, std::size_t capacity) {
 // host path may be, as much of it as the shell's PWD tells.
 WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
     if (getcwd(out, capacity) != nullptr) return WorkingDirectory::Named;
+    const int cwd_error = errno;  // before getenv, which may set it
     const char* pwd = std::getenv("PWD");
-    if (errno == ENAMETOOLONG || errno == ERANGE) {
+    if (cwd_error == ENAMETOOLONG || cwd_error == ERANGE) {
         out[0] = '\0';
         if (pwd != nullptr && pwd[0] == '/') {
             std::strncpy(out, pwd, capacity - 1);

@@ -21,8 +21,8 @@ void DisplayReset();
 // console text. Every byte also goes to the console tap, if one is set.
 void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count);
 
-// The console has changed the page: while the page is not drawn the mirror
-// follows it.
+// The console has changed the page: the mirror becomes the page as it
+// stands, so that only what the program changes itself counts as drawing.
 void DisplayAfterConsole();
 
 // An update point (a key read, or a delay when for_delay): notes a direct

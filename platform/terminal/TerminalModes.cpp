@@ -161,7 +161,7 @@ void OnStop(int signal_number) {
     sigemptyset(&unblock);
     sigaddset(&unblock, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    kill(0, SIGTSTP);  // the whole process group stops here, as the shell expects
+    raise(SIGTSTP);  // this process stops here; the terminal stopped the rest of its group itself
     // Going on: SIGCONT has put raw mode back and asked for a redraw.
     Install(SIGTSTP, OnStop);
     errno = saved_errno;
@@ -224,12 +224,16 @@ void SetLeaveCodes(const char* codes, std::size_t count) {
     const int spare = modes.leave_index == 0 ? 1 : 0;
     for (std::size_t i = 0; i < count; ++i) modes.leave[spare][i] = codes[i];
     modes.leave_length[spare] = static_cast<sig_atomic_t>(count);
+    // The codes are all in the buffer before a handler can find it armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     modes.leave_index = spare;
     modes.leave_armed = 1;
 }
 
 void SetPendingOutput(const char* bytes, std::size_t count) {
     modes.pending_length = 0;
+    // The bytes are all in place before a handler can find them pending.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     modes.pending = bytes;
     modes.pending_length = bytes == nullptr ? 0 : static_cast<sig_atomic_t>(count);
 }

@@ -82,6 +82,10 @@ TEST(Console, TextAtTheCursorWrapsAndScrolls) {
          {{10, "♪◙•←" + Blanks(75) + "j"}}, false, 5, 10},
         {"clear to the line end", 40, 12, Action::Clear, "", {{12, "L"}}, false, 40, 12},
         {"clear from column 1", 1, 13, Action::Clear, "", {{13, ""}}, false, 1, 13},
+        // Placed at row and column 0, the BIOS keeps 255 for each, far off
+        // the page: the text goes to the page's last cell, not before it.
+        {"a cursor placed off the page writes at its edge", 0, 0, Action::Write, "Z",
+         {{24, "Y" + Blanks(78) + "Z"}, {25, ""}}, true, 1, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
