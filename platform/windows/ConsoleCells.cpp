@@ -70,3 +70,8 @@ int LowestShownRow(const ConsoleCell* cells) {
     }
     return -1;
 }
+
+int FirstShownRow(const ConsoleCell* cells, int console_rows) {
+    if (console_rows >= kConsoleRows) return 0;
+    return LowestShownRow(cells) == kConsoleRows - 1 ? kConsoleRows - console_rows : 0;
+}

@@ -11,6 +11,7 @@
 
 inline constexpr int kConsoleColumns = 80;
 inline constexpr int kConsoleRows = 25;
+inline constexpr int kFewestConsoleRows = 24;  // a console with fewer gets the page as lines
 inline constexpr std::size_t kConsoleCells = kConsoleColumns * kConsoleRows;
 
 // One console cell as WriteConsoleOutputW takes it (CHAR_INFO's layout).
@@ -58,3 +59,8 @@ ConsoleCursorShape CursorShapeOf(std::uint8_t start, std::uint8_t end, bool mono
 // not a blank in a colour that differs from its background, a background
 // that is not black, or an underscore; -1 when no row does.
 int LowestShownRow(const ConsoleCell* cells);
+
+// The page row (0-based) that a region of console_rows rows shows first: 0
+// on 25 rows or more; on 24 the rows that hold text, 1 to 24 while row 25
+// shows nothing (LowestShownRow), else 2 to 25.
+int FirstShownRow(const ConsoleCell* cells, int console_rows);

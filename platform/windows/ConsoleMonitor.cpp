@@ -31,8 +31,11 @@ struct ConsoleHostState {
     CONSOLE_CURSOR_INFO saved_cursor{};
     WORD saved_attributes = 0x07;
     bool as_lines = false;          // too small for the page: it goes out as lines
-    bool region_open = false;       // the 25 rows are reserved in the buffer
-    SHORT region_top = 0;           // the buffer row of the page's row 1
+    bool region_open = false;       // the region's rows are reserved in the buffer
+    int region_rows = kConsoleRows; // 25, or 24 in a console of 24 rows
+    int window_top = 0;             // the page row (0-based) on the region's first row:
+                                    // 1 only in 24 rows, while row 25 shows anything
+    SHORT region_top = 0;           // the buffer row of the region's first row
     bool shown_valid = false;       // shown holds what the console shows
     ConsoleCell shown[kConsoleCells];  // the page last written
     ConsoleCell now[kConsoleCells];    // the page being written
@@ -74,27 +77,34 @@ void ConsoleText(const std::uint8_t* bytes, std::size_t count) {
     if (used > 0) WriteWide(wide, used);
 }
 
-// Reserves the 25 rows below the current line: line ends move the cursor
-// down (the console scrolls where the buffer ends), and the region is the
-// 25 rows ending at the cursor.
+// Reserves the region's rows below the current line: line ends move the
+// cursor down (the console scrolls where the buffer ends), and the region
+// is the rows ending at the cursor.
 bool OpenRegion() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(host.out, &info) == 0) return false;
     if (info.dwCursorPosition.X != 0) WriteWide(L"\r\n", 2);
     wchar_t line_ends[kConsoleRows - 1];
     for (wchar_t& ch : line_ends) ch = L'\n';
-    WriteWide(line_ends, kConsoleRows - 1);
+    WriteWide(line_ends, static_cast<DWORD>(host.region_rows - 1));
     if (GetConsoleScreenBufferInfo(host.out, &info) == 0) return false;
-    host.region_top = static_cast<SHORT>(info.dwCursorPosition.Y - (kConsoleRows - 1));
+    host.region_top = static_cast<SHORT>(info.dwCursorPosition.Y - (host.region_rows - 1));
     if (host.region_top < 0) host.region_top = 0;
     host.region_open = true;
     host.shown_valid = false;
     return true;
 }
 
+// The buffer row of a page row (0-based), kept inside the region.
+SHORT BufferRowOf(int page_row) {
+    int row = page_row - host.window_top;
+    if (row < 0) row = 0;
+    if (row > host.region_rows - 1) row = host.region_rows - 1;
+    return static_cast<SHORT>(host.region_top + row);
+}
+
 void PlaceCursor(const MachineState& machine) {
-    const COORD place{static_cast<SHORT>(machine.cursor_column - 1),
-                      static_cast<SHORT>(host.region_top + machine.cursor_row - 1)};
+    const COORD place{static_cast<SHORT>(machine.cursor_column - 1), BufferRowOf(machine.cursor_row - 1)};
     if (place.X != host.cursor_shown.X || place.Y != host.cursor_shown.Y) {
         SetConsoleCursorPosition(host.out, place);
         host.cursor_shown = place;
@@ -133,6 +143,13 @@ void Update(const MachineState& machine, bool page_drawn) {
     }
     if (!host.region_open && !OpenRegion()) return;
     PageCells(machine, host.now);
+    // In 24 rows the window on the page moves: the region is written whole.
+    const int top = FirstShownRow(host.now, host.region_rows);
+    if (top != host.window_top) {
+        host.window_top = top;
+        host.shown_valid = false;
+        host.cursor_shown = COORD{-1, -1};
+    }
     CellRectangle changed;
     if (!host.shown_valid) {
         changed = CellRectangle{0, 0, kConsoleColumns - 1, kConsoleRows - 1};
@@ -140,14 +157,21 @@ void Update(const MachineState& machine, bool page_drawn) {
         PlaceCursor(machine);
         return;
     }
+    // Only the rows the region shows.
+    if (changed.top < top) changed.top = top;
+    if (changed.bottom > top + host.region_rows - 1) changed.bottom = top + host.region_rows - 1;
     for (std::size_t i = 0; i < kConsoleCells; ++i) {
         host.frame[i].Char.UnicodeChar = static_cast<WCHAR>(host.now[i].glyph);
         host.frame[i].Attributes = host.now[i].attributes;
         host.shown[i] = host.now[i];
     }
     host.shown_valid = true;
-    SMALL_RECT target{static_cast<SHORT>(changed.left), static_cast<SHORT>(host.region_top + changed.top),
-                      static_cast<SHORT>(changed.right), static_cast<SHORT>(host.region_top + changed.bottom)};
+    if (changed.top > changed.bottom) {
+        PlaceCursor(machine);
+        return;
+    }
+    SMALL_RECT target{static_cast<SHORT>(changed.left), BufferRowOf(changed.top),
+                      static_cast<SHORT>(changed.right), BufferRowOf(changed.bottom)};
     WriteConsoleOutputW(host.out, host.frame, COORD{kConsoleColumns, kConsoleRows},
                         COORD{static_cast<SHORT>(changed.left), static_cast<SHORT>(changed.top)}, &target);
     PlaceCursor(machine);
@@ -167,7 +191,7 @@ void Finish(const MachineState& machine, bool page_drawn) {
         int lowest = LowestShownRow(host.shown);
         if (machine.cursor_row - 1 > lowest) lowest = machine.cursor_row - 1;
         if (lowest < 0) lowest = 0;
-        SetConsoleCursorPosition(host.out, COORD{0, static_cast<SHORT>(host.region_top + lowest)});
+        SetConsoleCursorPosition(host.out, COORD{0, BufferRowOf(lowest)});
         SetConsoleTextAttribute(host.out, host.saved_attributes);
         WriteWide(L"\n", 1);
     }
@@ -185,7 +209,9 @@ void Finish(const MachineState& machine, bool page_drawn) {
 void RedrawAfterResize() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (console_put_back.load() || GetConsoleScreenBufferInfo(host.out, &info) == 0) return;
-    const bool fits = info.dwSize.X >= kConsoleColumns && info.dwSize.Y >= kConsoleRows;
+    const bool fits = info.dwSize.X >= kConsoleColumns && info.dwSize.Y >= kFewestConsoleRows;
+    host.region_rows = info.dwSize.Y >= kConsoleRows ? kConsoleRows : kFewestConsoleRows;
+    host.window_top = 0;
     if (!fits) {
         if (!host.as_lines) host.lines_written = false;
         host.as_lines = true;
@@ -198,7 +224,7 @@ void RedrawAfterResize() {
         DWORD done = 0;
         FillConsoleOutputCharacterW(host.out, L' ', cells, COORD{0, top}, &done);
         FillConsoleOutputAttribute(host.out, host.saved_attributes, cells, COORD{0, top}, &done);
-        host.region_top = top + kConsoleRows > info.dwSize.Y ? static_cast<SHORT>(info.dwSize.Y - kConsoleRows) : top;
+        host.region_top = top + host.region_rows > info.dwSize.Y ? static_cast<SHORT>(info.dwSize.Y - host.region_rows) : top;
         host.region_open = true;
         host.shown_valid = false;
     }
@@ -283,7 +309,8 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
     host.saved_attributes = info.wAttributes;
     GetConsoleCursorInfo(out, &host.saved_cursor);
     host.in_is_console = GetConsoleMode(host.in, &host.saved_in_mode) != 0;
-    host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kConsoleRows;
+    host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kFewestConsoleRows;
+    host.region_rows = info.dwSize.Y >= kConsoleRows ? kConsoleRows : kFewestConsoleRows;
     InstallBreakHandler(PutConsoleBack);
     if (host.in_is_console) {
         SetConsoleMode(host.in, kOutsideReadMode);

@@ -1,6 +1,6 @@
 // The Windows console monitor and keyboard: the video page written into the
-// console's own buffer, in a region of 25 rows opened below the current
-// line, and the console's key events as PC key presses; the break through a
+// console's own buffer, in a region of 25 rows (24 in a console of 24)
+// opened below the current line, and the console's key events as PC key presses; the break through a
 // console control handler.
 #pragma once
 
@@ -17,8 +17,10 @@
 // first update of a drawn page opens the region (the console scrolls as
 // needed) and writes it whole, every later update only the rectangle of
 // the cells that changed, in one WriteConsoleOutputW call, and the cursor
-// where the BIOS cursor is, in its shape. A console narrower than 80
-// columns or lower than 25 rows gets the page as lines instead. When the
+// where the BIOS cursor is, in its shape. A console of 24 rows shows the
+// rows that hold text, in their colours: rows 1 to 24 while row 25 shows
+// nothing, else rows 2 to 25. A console narrower than 80 columns or lower
+// than 24 rows gets the page as lines instead. When the
 // console's buffer changes size the page is drawn again whole: as lines
 // once it is too small, in a region again once it gives room. The keys
 // come from the console (ReadConsoleInputW; during a key read Ctrl-C is the

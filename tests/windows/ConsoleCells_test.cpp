@@ -134,4 +134,19 @@ TEST(ConsoleCells, LowestRowThatShowsAnything) {
     EXPECT_EQ(LowestShownRow(cells.data()), 20);
 }
 
+// A console of 24 rows shows rows 1 to 24 while row 25 shows nothing (a
+// listing's last prompt cleared, the colour screen), else rows 2 to 25 (a
+// prompt or an error report on row 25); 25 rows or more show the page whole.
+TEST(ConsoleCells, TwentyFourRowsShowTheRowsThatHoldText) {
+    std::vector<ConsoleCell> cells(kConsoleCells);
+    cells[0] = ConsoleCell{u'X', 0x07};
+    EXPECT_EQ(FirstShownRow(cells.data(), 24), 0);
+    cells[24 * kConsoleColumns + 5] = ConsoleCell{u'X', 0x00};  // invisible on row 25
+    EXPECT_EQ(FirstShownRow(cells.data(), 24), 0);
+    cells[24 * kConsoleColumns + 5] = ConsoleCell{u'A', 0x1E};  // the prompt on row 25
+    EXPECT_EQ(FirstShownRow(cells.data(), 24), 1);
+    EXPECT_EQ(FirstShownRow(cells.data(), 25), 0);
+    EXPECT_EQ(FirstShownRow(cells.data(), 50), 0);
+}
+
 }  // namespace

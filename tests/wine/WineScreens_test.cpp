@@ -130,8 +130,9 @@ long FirstDifference(const std::vector<std::string>& posix, const std::vector<st
 }
 
 struct Pair {
-    TmuxTerminal posix{80, 25};
-    TmuxTerminal wine{80, 25};
+    explicit Pair(int rows = 25) : posix(80, rows), wine(80, rows) {}
+    TmuxTerminal posix;
+    TmuxTerminal wine;
 
     // The same key typed to both.
     void Key(const char* key) const {
@@ -308,6 +309,37 @@ TEST_F(WineScreens, KeysAtAPromptEndOrTurnTheListingAlike) {
         ASSERT_TRUE(BothEnded(pair));
         EXPECT_EQ(pair.posix.ExitStatus(), 0);
         EXPECT_EQ(pair.wine.ExitStatus(), 0);
+        EXPECT_TRUE(SameScreens(pair, "the end"));
+    }
+}
+
+// A terminal of 80 x 24: both programs show the rows that hold text, in
+// their colours: rows 2 to 25 at a listing's prompt, rows 1 to 24 at its
+// end and on the colour screen, and the colour screen's picker too.
+TEST_F(WineScreens, TwentyFourRowsShowTheRowsThatHoldTextInTheirColours) {
+    struct RowsCase {
+        TerminalRun run;
+        const char* shown;
+        const char* key;  // the key that ends it, or nullptr
+        const char* why;
+    };
+    const RowsCase cases[] = {
+        {{"'" + SamplePath("flds100.dbf") + "'", "", ""}, "Any Key to Continue", "Escape",
+         "a prompt on row 25: rows 2 to 25"},
+        {{"'" + SamplePath("customer.dbf") + "'", "", ""}, "Record Length", nullptr, "a listing's end: rows 1 to 24"},
+        {{"/C", "", ""}, "Listing Screen Preview", "Escape", "the colour screen and its picker"},
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pair pair(24);
+        Start(pair, c.run);
+        ASSERT_TRUE(BothShow(pair, c.shown));
+        if (c.key != nullptr) {
+            EXPECT_TRUE(SameScreens(pair, "before the key"));
+            pair.Key(c.key);
+        }
+        ASSERT_TRUE(BothEnded(pair));
+        EXPECT_EQ(pair.wine.ExitStatus(), pair.posix.ExitStatus());
         EXPECT_TRUE(SameScreens(pair, "the end"));
     }
 }
