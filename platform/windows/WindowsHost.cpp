@@ -66,6 +66,97 @@ void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     Utf8FromWide(word, out, capacity);
 }
 
+// ---- Names in another case ------------------------------------------------
+// Windows finds a file by its name in any case, every character compared as
+// the file system compares them ("CAFÉ" finds "café.dbf"); the program's
+// own resolution compares a to z only. A word with a character past ASCII
+// that Windows finds as a file (as typed, or with ".dbf" where its name has
+// no dot) is handed on as the file system spells it: its folder's path as
+// the file system gives it, then the entry's own name. A name Windows finds
+// only by an 8.3 name it keeps, a folder, or a word with a wildcard is left
+// to the program's own resolution.
+
+bool HasCharacterPastAscii(const wchar_t* word) {
+    for (; *word != L'\0'; ++word) {
+        if (*word >= 0x80) return true;
+    }
+    return false;
+}
+
+// The file system's spelling of a folder's full path, without "\\?\" in
+// front; false when it cannot be opened.
+bool FolderSpelling(const wchar_t* folder, wchar_t* out, std::size_t capacity) {
+    const HANDLE handle = CreateFileW(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    static wchar_t final_path[kWidePathUnits];
+    const DWORD length = GetFinalPathNameByHandleW(handle, final_path, kWidePathUnits, FILE_NAME_NORMALIZED);
+    CloseHandle(handle);
+    if (length == 0 || length >= kWidePathUnits) return false;
+    const wchar_t* from = final_path;
+    std::size_t used = 0;
+    if (std::wcsncmp(from, L"\\\\?\\UNC\\", 8) == 0) {
+        from += 8;
+        out[used++] = L'\\';
+        out[used++] = L'\\';
+    } else if (std::wcsncmp(from, L"\\\\?\\", 4) == 0) {
+        from += 4;
+    }
+    const std::size_t rest = std::wcslen(from);
+    if (used + rest + 1 > capacity) return false;
+    std::wmemcpy(out + used, from, rest + 1);
+    return true;
+}
+
+// The candidate (a full path) as the file system spells it, when it names
+// a file by its own name.
+bool FileSpelling(const wchar_t* candidate, wchar_t* out, std::size_t capacity) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(candidate, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    const wchar_t* last = std::wcsrchr(candidate, L'\\');
+    if (last == nullptr || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        CompareStringOrdinal(found.cFileName, -1, last + 1, -1, TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    static wchar_t folder[kWidePathUnits];
+    const std::size_t folder_units = static_cast<std::size_t>(last - candidate);
+    std::wmemcpy(folder, candidate, folder_units);
+    // The root keeps its separator: "C:\\" is a folder, "C:" a drive's current one.
+    const bool root = folder_units == 2 && folder[1] == L':';
+    folder[folder_units] = L'\\';
+    folder[folder_units + (root ? 1 : 0)] = L'\0';
+    if (!FolderSpelling(folder, out, capacity)) return false;
+    std::size_t used = std::wcslen(out);
+    const std::size_t name_units = std::wcslen(found.cFileName);
+    if (used > 0 && out[used - 1] != L'\\') out[used++] = L'\\';
+    if (used + name_units + 1 > capacity) return false;
+    std::wmemcpy(out + used, found.cFileName, name_units + 1);
+    return true;
+}
+
+// The word as the file system spells the file it names, into out; false to
+// leave the word as it is.
+bool SpellingOfWord(const wchar_t* word, wchar_t* out, std::size_t capacity) {
+    // Options are the program's: "-x", and "/x" without another separator.
+    const bool option = word[0] == L'-' || (word[0] == L'/' && std::wcspbrk(word + 1, L"/\\") == nullptr);
+    if (option || !HasCharacterPastAscii(word) || std::wcspbrk(word, L"*?") != nullptr) return false;
+    static wchar_t full[kWidePathUnits];
+    const DWORD length = GetFullPathNameW(word, kWidePathUnits - 5, full, nullptr);
+    if (length == 0 || length >= kWidePathUnits - 5) return false;
+    const std::size_t typed = std::wcslen(word);
+    const wchar_t* last = std::wcsrchr(full, L'\\');
+    // A name without a dot is the table with ".dbf" first; "CAFÉ." is the
+    // name alone, as the program reads it.
+    if (last != nullptr && std::wcschr(last, L'.') == nullptr && typed > 0 && word[typed - 1] != L'.') {
+        std::wcscat(full, L".dbf");
+        if (FileSpelling(full, out, capacity)) return true;
+        full[length] = L'\0';
+    }
+    return FileSpelling(full, out, capacity);
+}
+
 // The process's own command line, as Windows programs split it, in UTF-8.
 void TakeCommandLine() {
     static wchar_t pool[kWordBytes];
@@ -77,6 +168,8 @@ void TakeCommandLine() {
         char* out = arguments.pool + used;
         const std::size_t room = kWordBytes - used;
         static char typed[kWordBytes];
+        static wchar_t spelt[kWidePathUnits];
+        if (i > 0 && SpellingOfWord(wide[i], spelt, kWidePathUnits)) wide[i] = spelt;
         if (!Utf8FromWide(wide[i], typed, sizeof typed)) typed[0] = '\0';
         if (i > 0 && IsWindowsPathArgument(typed)) {
             TreeFormOf(wide[i], out, room);

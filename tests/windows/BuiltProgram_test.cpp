@@ -72,7 +72,8 @@ struct ConsoleChoice {
 // and the entries of extra ("NAME=value") in front of this process's
 // environment; without a console unless one is chosen.
 ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, const std::string& keys,
-              const std::vector<std::string>& extra = {}, ConsoleChoice console = {}) {
+              const std::vector<std::string>& extra = {}, ConsoleChoice console = {},
+              const std::wstring& working_directory = L"") {
     std::wstring environment;
     for (const std::string& entry : extra) environment += Wide(entry) + L'\0';
     if (!extra.empty()) {
@@ -107,7 +108,8 @@ ExeRun RunExe(const std::string& program, const std::vector<std::string>& args, 
     const DWORD console_flag = console.code_page == 0 ? DETACHED_PROCESS : CREATE_NO_WINDOW;
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                         console_flag | CREATE_UNICODE_ENVIRONMENT,
-                                        extra.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
+                                        extra.empty() ? nullptr : environment.data(),
+                                        working_directory.empty() ? nullptr : working_directory.c_str(), &startup, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -222,6 +224,42 @@ TEST(BuiltProgram, RedirectedOutputInTheConsolesCodePage) {
         EXPECT_NE(lines[3].find("Fields :   5"), std::string::npos) << lines[3];
         const ExeRun missing = RunStruvuExe({WindowsForm(tree.HostPath("nosuch\u00e9"))}, "", {}, ConsoleChoice{c.code_page});
         EXPECT_NE(missing.err.find("NOSUCH" + c.accent + ".DBF"), std::string::npos) << missing.err;
+    }
+}
+
+// A name typed in another case than the file's, for every character as
+// Windows compares them: "CAFÉ" is "café.dbf", in a folder "Données" typed
+// "DONNÉES", as a bare name and in a path; another letter is not.
+TEST(BuiltProgram, NamesInAnotherCaseForEveryCharacter) {
+    TempFolderTree tree;
+    const std::filesystem::path folder = std::filesystem::path(WindowsForm(tree.HostPath(""))) / L"Donn\u00e9es";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"), folder / L"caf\u00e9.dbf");
+    const std::string file_name = KeptShortName(folder / L"caf\u00e9.dbf");
+    const std::string typed_folder = WindowsForm(tree.HostPath("")) + "\\DONN\u00c9ES";
+    struct CaseCase {
+        std::string argument;
+        std::wstring working_directory;
+        DWORD exit_code;
+        const char* why;
+    };
+    const CaseCase cases[] = {
+        {"CAF\u00c9", folder.wstring(), 0, "a bare name, .dbf added"},
+        {"Caf\u00c9.DBF", folder.wstring(), 0, "a bare name with its extension"},
+        {typed_folder + "\\CAF\u00c9", L"", 0, "in a path, its folder in another case too"},
+        {"CAF\u00c8", folder.wstring(), 1, "another letter names another file"},
+    };
+    for (const CaseCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ExeRun run = RunExe(STRUVU_BINARY, {c.argument}, "", {}, {}, c.working_directory);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        if (c.exit_code == 0) {
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_NE(lines[1].find("\\" + file_name + "\u2551"), std::string::npos) << lines[1];
+        } else {
+            EXPECT_NE(run.err.find("File Not Found"), std::string::npos) << run.err;
+        }
     }
 }
 
