@@ -12,7 +12,6 @@
 #include "table/DbfStructure.h"
 
 void StruvuMain() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     SelectScheme();

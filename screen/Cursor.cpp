@@ -1,12 +1,8 @@
 // The cursor's shape through the video BIOS.
 #include "screen/Cursor.h"
 
-#include "platform/dos/Dos.h"
 #include "platform/pc/Machine.h"
 #include "screen/Adapter.h"
-#include "screen/CellOutput.h"
-#include "screen/Drawing.h"
-#include "screen/TextShaping.h"
 
 void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
     VideoRegisters regs;

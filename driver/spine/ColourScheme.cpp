@@ -12,7 +12,6 @@
 constinit ColourSettingsRecord ColourSettings = {
     {'S', 'T', 'R', 'U', 'V', 'U', ' ', 'c', 'o', 'l', 'o', 'u', 'r', 's', 0x01, 0x1A},
     {{9, 0}, {15, 0}, {12, 0}},
-    {{9, 0}, {15, 0}, {12, 0}},
     {"   Frame   ", "   Data    ", "   Labels  "},
     {"Frame", "Data in DBase Header", "Display Labels"},
 };

@@ -21,7 +21,6 @@ struct ColourSet {
 // lets the colour configuration screen find the record in the program file.
 struct ColourSettingsRecord {
     std::uint8_t marker[16];              // occurs exactly once in the program file
-    ColourSet spare_set;                  // read by nothing
     ColourSet current_set;                // the colours in use
     ShortText<11> item_labels[3];         // "   Frame   ", "   Data    ", "   Labels  "
     ShortText<40> item_descriptions[3];   // "Frame", "Data in DBase Header", "Display Labels"

@@ -383,12 +383,6 @@ void ResetFiles() {
 
 // ---- Ending the program ----------------------------------------------------
 
-void RunTimeStartUp() {
-    // Ctrl-C and critical errors: the host's break arrives through
-    // NoteBreak, and a failing device gives its status without prompting,
-    // so there is nothing to install.
-}
-
 void RunUntilExit(void (*program)(), void (*ended)(std::uint8_t exit_code)) {
     if (dos.run_active) std::abort();  // a run inside a run: a fault in the platform's caller
     dos.run_active = true;

@@ -99,11 +99,9 @@ void ConnectDisk(const DosDisk& disk);
 std::uint16_t TakeIoStatus();
 
 // ---- Ending the program --------------------------------------------------
-// The run time's Ctrl-C and critical-error handling, the first step of
-// every run. Nothing needs installing: the break comes from the host
-// through NoteBreak, and a failing device gives its status without a
+// The break needs nothing installed (it comes from the host through
+// NoteBreak), nor does a failing device, which gives its status without a
 // prompt.
-void RunTimeStartUp();
 
 // DOS 4Ch: ends the program with the exit code. The one way out: every end
 // of the program, in a real run or in a test, passes here. Called with no

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"

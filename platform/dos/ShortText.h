@@ -130,19 +130,6 @@ constexpr bool TooLongForPath(const LongText<Capacity>& text) {
     return text.length > kPathMost;
 }
 
-// The first Capacity characters of a long text.
-template <std::size_t Capacity, std::size_t Other>
-constexpr ShortText<Capacity> ShortPart(const LongText<Other>& text) {
-    return TextFromBytes<Capacity>(text.chars, text.length);
-}
-
-template <std::size_t Capacity>
-constexpr LongText<Capacity> LongFromBytes(const void* bytes, std::size_t count) {
-    LongText<Capacity> text;
-    text.length = static_cast<std::uint16_t>(CopyChars(text.chars, Capacity, static_cast<const std::uint8_t*>(bytes), count));
-    return text;
-}
-
 // ---- What both kinds of text do ---------------------------------------------
 // A ShortText or a LongText of any capacity.
 template <typename T>
@@ -189,12 +176,3 @@ constexpr void CutTo(Text& text, std::size_t count) {
     if (text.length > count) text.length = static_cast<decltype(text.length)>(count);
 }
 
-// The same characters, whatever kind or capacity of text holds them.
-template <HeldText A, HeldText B>
-constexpr bool SameText(const A& a, const B& b) {
-    if (a.length != b.length) return false;
-    for (std::size_t i = 0; i < a.length; ++i) {
-        if (a.chars[i] != b.chars[i]) return false;
-    }
-    return true;
-}

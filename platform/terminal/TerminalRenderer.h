@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pc/Machine.h"
 
 // How attributes become terminal colours.
 enum class ColourMode : std::uint8_t {

@@ -129,7 +129,7 @@ TEST_F(ProgramFileTest, AFileWithoutOneMarkerIsLeftAlone) {
          " Colors not saved: the color record occurs more than once. Press a key."},
         {"a second marker across a chunk's edge", ProgramImage(2 * kChunk, {10, kChunk - 5}),
          " Colors not saved: the color record occurs more than once. Press a key."},
-        {"the record cut short by the file's end", ProgramImage(5000, {5000 - 25}),
+        {"the record cut short by the file's end", ProgramImage(5000, {5000 - CurrentSetOffset() - 3}),
          " Colors not saved: the program file ends inside the color record. Press a key."},
     };
     for (const auto& file : cases) {

@@ -24,21 +24,6 @@ std::string Str(const ShortText<N>& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
-TEST(ColourSettings, HoldTheStoredPairsAndTheItemTexts) {
-    const std::uint8_t stored[6] = {0x09, 0x00, 0x0F, 0x00, 0x0C, 0x00};
-    static_assert(sizeof(ColourSet) == 6);
-    EXPECT_TRUE(std::equal(stored, stored + 6, reinterpret_cast<const std::uint8_t*>(&ColourSettings.spare_set)));
-    EXPECT_TRUE(std::equal(stored, stored + 6, reinterpret_cast<const std::uint8_t*>(&ColourSettings.current_set)));
-
-    const char* const labels[] = {"   Frame   ", "   Data    ", "   Labels  "};
-    const char* const descriptions[] = {"Frame", "Data in DBase Header", "Display Labels"};
-    for (int item = 0; item < 3; ++item) {
-        SCOPED_TRACE(item);
-        EXPECT_EQ(Str(ColourSettings.item_labels[item]), labels[item]);
-        EXPECT_EQ(Str(ColourSettings.item_descriptions[item]), descriptions[item]);
-    }
-}
-
 // The colour screen will find the record by its marker in the program
 // file: the marker must occur there once, with the stored sets behind it.
 TEST(ColourSettings, MarkerOccursOnceInTheProgramFileWithTheSetsBehindIt) {
@@ -60,13 +45,12 @@ TEST(ColourSettings, MarkerOccursOnceInTheProgramFileWithTheSetsBehindIt) {
     }
     ASSERT_EQ(found.size(), 1u);
     const std::vector<char> behind(image.begin() + static_cast<long>(found[0] + marker_size),
-                                   image.begin() + static_cast<long>(found[0] + marker_size + 12));
-    const std::vector<char> sets = {9, 0, 15, 0, 12, 0, 9, 0, 15, 0, 12, 0};
+                                   image.begin() + static_cast<long>(found[0] + marker_size + 6));
+    const std::vector<char> sets = {9, 0, 15, 0, 12, 0};  // frame, data, labels: the built-in colours
     EXPECT_EQ(behind, sets);
 }
 
 void SchemeProgram() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     SelectScheme();
@@ -77,7 +61,6 @@ struct SchemeCase {
     AdapterModel adapter;
     std::uint8_t video_mode;
     ColourSet current_set;
-    ColourSet spare_set;
     ColourSet expected;  // frame, data, label
 };
 
@@ -88,19 +71,17 @@ TEST_F(Scheme, IsTheCurrentSetOnColourAndWhiteOnBlackOnTheMonochromeSegment) {
     const ColourSet white{{15, 0}, {15, 0}, {15, 0}};
     const ColourSet changed{{14, 1}, {138, 4}, {0, 7}};
     const SchemeCase cases[] = {
-        {"VGA, mode 3", AdapterModel::Vga, 3, stored, stored, stored},
-        {"CGA, mode 2", AdapterModel::Cga, 2, stored, stored, stored},
-        {"EGA, mode 0", AdapterModel::EgaColour, 0, stored, stored, stored},
-        {"MDA, mode 7", AdapterModel::Mda, 7, stored, stored, white},
-        {"VGA in mode 7", AdapterModel::Vga, 7, stored, stored, white},
-        {"changed, mode 3", AdapterModel::Vga, 3, changed, stored, changed},
-        {"changed, mode 7", AdapterModel::EgaMono, 7, changed, stored, white},
-        {"spare set changed", AdapterModel::Vga, 3, stored, changed, stored},
+        {"VGA, mode 3", AdapterModel::Vga, 3, stored, stored},
+        {"CGA, mode 2", AdapterModel::Cga, 2, stored, stored},
+        {"EGA, mode 0", AdapterModel::EgaColour, 0, stored, stored},
+        {"MDA, mode 7", AdapterModel::Mda, 7, stored, white},
+        {"VGA in mode 7", AdapterModel::Vga, 7, stored, white},
+        {"changed, mode 3", AdapterModel::Vga, 3, changed, changed},
+        {"changed, mode 7", AdapterModel::EgaMono, 7, changed, white},
     };
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE(c.what);
         ColourSettings.current_set = c.current_set;
-        ColourSettings.spare_set = c.spare_set;
         ResetProgramState();
         TestMachineSetup setup;
         setup.adapter = c.adapter;

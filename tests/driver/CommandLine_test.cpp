@@ -202,7 +202,6 @@ TEST(SplitPath, SplitsAtTheLastBackslashOrColonAndTheFirstDotAndCutsNothing) {
 bool scan_returned = false;
 
 void ScanProgram() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     ParseCommandLine(FullPath);

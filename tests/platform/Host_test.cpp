@@ -37,13 +37,13 @@ void EchoKeys() {
 
 void EchoArguments() {
     ConsoleWriteLine(Number(static_cast<unsigned>(ArgCount())));
-    for (int i = 1; i <= ArgCount(); ++i) ConsoleWriteLine(ShortPart<255>(ArgText(i)));
+    for (int i = 1; i <= ArgCount(); ++i) ConsoleWriteLine(TextFromBytes<255>(ArgText(i).chars, ArgText(i).length));
     PathText directory;
     CurrentDirectory(CurrentDrive(), directory);
     ShortText<> drive;
     AppendChar(drive, CurrentDrive());
     Append(drive, ":\\");
-    Append(drive, ShortPart<255>(directory));
+    Append(drive, TextFromBytes<255>(directory.chars, directory.length));
     ConsoleWriteLine(drive);
     ConsoleWriteLine(Number(MachineView().video_mode));
     ExitProgram(0);

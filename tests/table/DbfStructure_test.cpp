@@ -30,7 +30,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The reader's steps of the start-up sequence, on whatever FullPath holds.
 void ReadTableProgram() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     OpenTable(FullPath);
@@ -239,7 +238,7 @@ TEST_F(TableReader, ReportsAnOpenThatFailsAndListsAReadOnlyTable) {
 
             EXPECT_EQ(result.exit_code, opens ? 0 : 1);  // a report: not listed
             EXPECT_EQ(result.console_text, c.report);
-            EXPECT_TRUE(SameText(DisplayPath, ShortText<>(c.full_path)));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(DisplayPath.chars), DisplayPath.length), c.full_path);
             EXPECT_EQ(ReadStatus.ok, opens);
             EXPECT_EQ(FieldTable.field_count, opens ? 3 : 0);
             if (!opens) {

@@ -21,7 +21,6 @@ bool report_returned = false;
 
 // As the reader stands when it reports: the cursor hidden, FullPath set.
 void ReportProgram() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     HideCursor();

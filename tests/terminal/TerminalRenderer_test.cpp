@@ -10,6 +10,7 @@
 
 #include "TerminalModel.h"
 #include "platform/dos/CodePage.h"
+#include "platform/pc/Machine.h"
 
 namespace {
 
