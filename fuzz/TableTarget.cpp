@@ -55,7 +55,7 @@ void CheckFieldTable(const std::uint8_t* data, std::size_t size) {
     const std::size_t reached = std::min(wanted, size > 32 ? size - 32 : 0);
     const auto* tail = reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]);
     const std::size_t tail_room = sizeof FieldTable.fields - sizeof FieldTable.fields[0];
-    Require(std::memcmp(tail, data + 32, reached) == 0, "the rest of the header is the file's bytes");
+    Require(reached == 0 || std::memcmp(tail, data + 32, reached) == 0, "the rest of the header is the file's bytes");
     Require(std::all_of(tail + reached, tail + tail_room, [](std::uint8_t b) { return b == 0; }),
             "bytes no read reached are zero");
 
