@@ -210,32 +210,88 @@ SplitResult SplitPath(const PathText& path) {
     return parts;
 }
 
+CommandLineState CommandLine;  // written only by ParseCommandLine
+
 namespace {
 
-// The options taken in order, and each name into full_path (a later name
-// replaces an earlier one). Only an argument's start is looked at, and a
-// name goes straight into full_path: no whole path is held on the stack.
-void TakeArguments(PathText& full_path) {
-    full_path.length = 0;
+bool SameText(const ShortText<>& text, const char* word) {
+    std::size_t i = 0;
+    for (; word[i] != '\0'; ++i) {
+        if (i >= text.length || text.chars[i] != static_cast<std::uint8_t>(word[i])) return false;
+    }
+    return i == text.length;
+}
+
+// An argument with an option's lead that holds what no option letter is,
+// a dot, a backslash, a colon or a second slash, can only be a name.
+bool OptionGroup(const ShortText<>& start) {
+    if (start.length == 0 || !IsOptionLead(start.chars[0])) return false;
+    for (std::size_t i = 1; i < start.length; ++i) {
+        const std::uint8_t ch = start.chars[i];
+        if (ch == kDot || ch == kBackslash || ch == kColon || ch == '/') return false;
+    }
+    return true;
+}
+
+// The options taken in order, and each name's argument noted. Only an
+// argument's start is looked at: no whole path is held on the stack.
+[[gnu::noinline]] void TakeArguments() {
+    CommandLine.json = false;
+    CommandLine.name_count = 0;
+    bool options_end = false;
     const int count = ArgCount();
     for (int i = 1; i <= count; ++i) {
         const ShortText<> start = ArgStart(i);
-        if (start.length > 0 && IsOptionLead(start.chars[0])) {
+        if (!options_end && SameText(start, "--")) {
+            options_end = true;
+        } else if (!options_end && SameText(start, "--json")) {
+            CommandLine.json = true;
+        } else if (!options_end && OptionGroup(start)) {
             TakeOptions(ShortText<79>(start));
-        } else {
-            ArgText(i, full_path);
+        } else if (CommandLine.name_count < kMostTableNames) {
+            CommandLine.name_arguments[CommandLine.name_count++] = static_cast<std::uint16_t>(i);
         }
     }
 }
 
+// The folder a completed path names, as the report names it: without the
+// backslash behind it, but for a drive's root.
+void FolderNamed(PathText& full_path, const PathText& path) {
+    full_path = path;
+    if (full_path.length > 3 && full_path.chars[full_path.length - 1] == kBackslash) --full_path.length;
+}
+
+// Whether a completed path names a folder; one that ends in a backslash
+// is asked about without it (a drive's root as its ".").
+bool NamesFolder(const PathText& path) {
+    PathText asked = path;
+    if (asked.length > 0 && asked.chars[asked.length - 1] == kBackslash) {
+        if (asked.length <= 3) {
+            AppendChar(asked, kDot);
+        } else {
+            --asked.length;
+        }
+    }
+    std::uint8_t attributes = 0;
+    return GetFileAttributes(asked, attributes) == 0 && (attributes & kAttributeFolder) != 0;
+}
+
 }  // namespace
+
+void ParseCommandLine() {
+    TakeArguments();
+    if (CommandLine.name_count == 0) ShowUsage();
+}
 
 // The table's name is completed whole: on this host a name or a folder cut
 // to 8.3 names another file (or none), so a name longer than DOS allows is
 // kept and looked for as it is. The path opened is always the whole path;
 // only the screen shortens it.
-void ParseCommandLine(PathText& full_path) {
-    TakeArguments(full_path);
+void CompleteTableName(int name_number, PathText& full_path) {
+    full_path.length = 0;
+    if (name_number >= 1 && name_number <= CommandLine.name_count) {
+        ArgText(CommandLine.name_arguments[name_number - 1], full_path);
+    }
 
     bool directory_known = true;
     const PathText path = ExpandPath(full_path, directory_known);
@@ -245,20 +301,45 @@ void ParseCommandLine(PathText& full_path) {
         const SplitPlaces typed = SplitPlacesOf(full_path);
         const int slash = LastBackslash(full_path);
         const bool dot_component = ComponentIs(full_path, slash + 1, ".") || ComponentIs(full_path, slash + 1, "..");
-        if (typed.dot == typed.name_start && !dot_component) ShowUsage();
+        const bool folder_form = full_path.length > 0 && full_path.chars[full_path.length - 1] == kBackslash;
+        if (typed.dot == typed.name_start && !dot_component && !folder_form) ShowUsage();
         ReportPathNotFound(full_path, path);
         return;
     }
     // Its directory, name and extension (SplitPath) put together again are
     // the path itself: only a missing extension is added.
     const SplitPlaces parts = SplitPlacesOf(path);
-    if (parts.dot == parts.name_start) ShowUsage();
-    full_path = path;  // upper case already: ExpandPath made it so
-    if (parts.dot == path.length) Append(full_path, ".DBF");
-
+    const bool folder_form = path.chars[path.length - 1] == kBackslash;  // a folder or a drive
+    if (parts.dot == parts.name_start && !folder_form) ShowUsage();  // only an extension
     // Not a path the host could open, or not the one the user gave: no
     // file is looked for, so none other is found.
-    if (!directory_known || !CommandTailWhole() || TooLongForPath(full_path)) {
+    const bool trusted = directory_known && CommandTailWhole();
+    if (folder_form) {
+        if (trusted && NamesFolder(path)) {
+            FolderNamed(full_path, path);
+            ReportFolder();
+        }
+        ReportPathNotFound(full_path, path);
+        return;
+    }
+    full_path = path;  // upper case already: ExpandPath made it so
+    const bool extension_added = parts.dot == path.length;
+    if (extension_added) Append(full_path, ".DBF");
+    if (!trusted || TooLongForPath(full_path)) {
         ReportPathNotFound(full_path, full_path);
+        return;
+    }
+
+    // A folder is not a table, whether the name or the name with .DBF is
+    // it; the table beside a folder of its name is the table.
+    std::uint8_t attributes = 0;
+    const std::uint16_t status = GetFileAttributes(full_path, attributes);
+    if (status == 0 && (attributes & kAttributeFolder) != 0) {
+        FolderNamed(full_path, full_path);
+        ReportFolder();
+    }
+    if (status != 0 && extension_added && NamesFolder(path)) {
+        FolderNamed(full_path, path);
+        ReportFolder();
     }
 }

@@ -2,14 +2,42 @@
 // FullPath against the current drive and directory.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/dos/ShortText.h"
 
-// Returns only when a table is to be listed, with full_path completed. A
+// The most table names a command line holds: one for each argument DOS
+// keeps.
+inline constexpr int kMostTableNames = 1024;
+
+// What the scan found. Written only by ParseCommandLine.
+struct CommandLineState {
+    bool json;                                 // --json: the structure as JSON Lines, no screen
+    int name_count;                            // the table names, in the order given
+    std::uint16_t name_arguments[kMostTableNames];  // the argument number of each
+};
+extern CommandLineState CommandLine;
+
+// The options, each acting where it stands (I ends the run on the
+// information screen, C opens the colour screen, an option letter not
+// known is reported and the information screen follows), and the table
+// names found between them. An argument that begins with "/" or "-" is an
+// option group unless it holds a ".", a "\", a ":" or a second "/": then
+// it can only be a name. "--" ends the options: every argument after it is
+// a name; "--json" before it asks for the structure as JSON. Returns only
+// when there is at least one name; with none the usage text ends the run.
+void ParseCommandLine();
+
+// Table name number name_number (1 to CommandLine.name_count) completed
+// into full_path, returning only when it names what may be a table. A
 // completion that cannot be a path (too long for the host, against a
 // current directory DOS would not give, or from a command line that did
 // not reach the program whole) ends the run with the report of a path not
-// found, naming as much of it as fits.
-void ParseCommandLine(PathText& full_path);
+// found, naming as much of it as fits; one that names a folder (or ends in
+// a backslash) with the report that it is a folder (or of the path not
+// found, where that folder is not there); a name whose last part is only
+// an extension with the usage text.
+void CompleteTableName(int name_number, PathText& full_path);
 
 // The path completed against the current drive and directory, "." and ".."
 // taken out, upper-cased. directory_known is false when DOS refused the

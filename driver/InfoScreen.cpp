@@ -5,6 +5,7 @@
 #include "driver/spine/ColourScheme.h"
 #include "driver/spine/Spine.h"
 #include "platform/dos/Console.h"
+#include "platform/dos/Handles.h"
 #include "screen/Drawing.h"
 #include "screen/Window.h"
 
@@ -40,6 +41,8 @@ void ShowInfoScreen() {
     };
     for (const InfoLine& line : lines) WriteLine(line);
 
-    Delay(1000);
+    // The second is for someone looking at the screen: output that goes to a
+    // file or a pipe is not waited on.
+    if (HandleIsConsole(kStandardOutputHandle)) Delay(1000);
     QuitProgram();
 }

@@ -297,3 +297,5 @@ void ListFields() {
         Write(at.column, at.row, ReadNotice());
     }
 }
+
+void TablePrompt() { (void)PagePrompt(false, false); }

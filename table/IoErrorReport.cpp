@@ -9,6 +9,8 @@
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"
 
+ReportedErrorState ReportedError;  // written only by the reports
+
 namespace {
 
 struct ErrorMessage {
@@ -34,15 +36,26 @@ constexpr ErrorMessage kMessages[] = {
     {106, "Invalid Numeric Format", false},
 };
 
+constexpr std::uint16_t kFolderStatus = 5;  // DOS refuses to open a folder with 5
+constexpr ErrorMessage kFolderMessage{kFolderStatus, "Is A Folder : ", true};
+
+const ErrorMessage* MessageOf(std::uint16_t status, bool folder) {
+    if (folder) return &kFolderMessage;
+    for (const ErrorMessage& message : kMessages) {
+        if (message.status == status) return &message;
+    }
+    return nullptr;
+}
+
 // The report itself.
-[[noreturn]] void ReportError(std::uint16_t status) {
+[[noreturn]] void ReportError(std::uint16_t status, bool folder) {
+    ReportedError = ReportedErrorState{status, folder};
     LongText<kPathMost + 64> line("Error Reported #");  // the message and a whole path
     Append(line, RightJustify(NumberText(status), 4, ' '));
     AppendChar(line, ' ');
-    for (const ErrorMessage& message : kMessages) {
-        if (message.status != status) continue;
-        Append(line, message.text);
-        if (message.with_path) Append(line, FullPath);  // whole: the console wraps it
+    if (const ErrorMessage* message = MessageOf(status, folder)) {
+        Append(line, message->text);
+        if (message->with_path) Append(line, FullPath);  // whole: the console wraps it
     }
 
     NormalCursor();
@@ -59,5 +72,19 @@ constexpr ErrorMessage kMessages[] = {
 
 void ReportIoError(std::uint16_t status) {
     if (status == 0 || status > 255) return;
-    ReportError(status);
+    ReportError(status, false);
+}
+
+void ReportFolder() { ReportError(kFolderStatus, true); }
+
+ShortText<> IoErrorMessage(std::uint16_t status, bool folder) {
+    ShortText<> bare;
+    const ErrorMessage* message = MessageOf(status, folder);
+    if (message == nullptr) return bare;
+    Append(bare, message->text);
+    // Without the " : " that leads to the path.
+    while (bare.length > 0 && (bare.chars[bare.length - 1] == ' ' || bare.chars[bare.length - 1] == ':')) {
+        --bare.length;
+    }
+    return bare;
 }

@@ -9,11 +9,14 @@
 constinit PathText FullPath;              // written only by ParseCommandLine
 std::uint8_t QuitExitCode = kExitListed;  // written only by NoteQuitExitCode
 
+bool QuitCalled = false;  // written only by QuitProgram
+
 void NoteQuitExitCode(std::uint8_t code) {
     if (QuitExitCode == kExitListed) QuitExitCode = code;
 }
 
 void QuitProgram() {
+    QuitCalled = true;
     NormalCursor();
     // The screen stays as drawn; the cursor waits at the start of row 24.
     GotoXY(1, 24);

@@ -27,6 +27,12 @@ extern std::uint8_t QuitExitCode;
 // that is not kExitListed is kept, so the first failure is the one told.
 void NoteQuitExitCode(std::uint8_t code);
 
+// True once QuitProgram has been called: the run is to end, also when
+// the call came from a table's listing run as a part of its own (a quit key
+// at a prompt), so that no further table is listed. Written only by
+// QuitProgram.
+extern bool QuitCalled;
+
 // Restores the normal cursor, puts the console cursor at column 1, row 24
 // and ends the program with QuitExitCode.
 [[noreturn]] void QuitProgram();

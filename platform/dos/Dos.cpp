@@ -2,6 +2,7 @@
 // their read-ahead, the I/O status and the one way a run ends.
 #include "platform/dos/Dos.h"
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,11 @@ struct DosState {
     // The run in progress, and what takes its exit code (RunUntilExit).
     bool run_active = false;
     void (*ended)(std::uint8_t exit_code) = nullptr;
+    // A part of the program run as a program of its own (RunAsProgram):
+    // where its end goes back to, and the code it brings.
+    bool part_active = false;
+    std::uint8_t part_exit_code = 0;
+    std::jmp_buf part_exit = {};
     FileHandle handles[kHandleCount];           // the handle pool
     ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
@@ -241,6 +247,34 @@ void AssignFile(DosFile& file, const PathText& path) {
     file.assigned = true;
 }
 
+std::uint16_t GetFileAttributes(const PathText& path, std::uint8_t& attributes) {
+    attributes = 0;
+    if (dos.disk == nullptr) return 3;
+    HostPath host_path;
+    const std::uint16_t resolved = ResolveDosPath(path, dos.drives, *dos.disk->folders, host_path);
+    if (resolved != 0) return resolved;
+    const HostFolderSource& folders = *dos.disk->folders;
+    if (folders.is_folder != nullptr && folders.is_folder(folders.context, host_path.text)) {
+        attributes = kAttributeFolder;
+        return 0;
+    }
+    if (folders.exists != nullptr && !folders.exists(folders.context, host_path.text)) return 2;
+    attributes = kAttributeArchive;
+    return 0;
+}
+
+std::uint16_t TrueName(const PathText& path, PathText& true_name) {
+    true_name.length = 0;
+    if (dos.disk == nullptr) return 3;
+    HostPath host_path;
+    const std::uint16_t resolved = ResolveDosPath(path, dos.drives, *dos.disk->folders, host_path);
+    if (resolved != 0) return resolved;
+    for (std::size_t i = 0; i < host_path.length && true_name.length < true_name.capacity; ++i) {
+        AppendChar(true_name, static_cast<std::uint8_t>(host_path.text[i]));
+    }
+    return 0;
+}
+
 void OpenFile(DosFile& file, std::uint8_t access_code) {
     if (!file.assigned) {
         dos.io_status = 102;
@@ -391,8 +425,28 @@ void RunUntilExit(void (*program)(), void (*ended)(std::uint8_t exit_code)) {
     ExitProgram(0);
 }
 
+// The frames between RunAsProgram and the ExitProgram that ends the part
+// are the program's own and the emulated DOS's (a report, a quit key, the
+// console's break), which hold no object with a destructor: the jump back
+// leaves nothing undone.
+std::uint8_t RunAsProgram(void (*part)()) {
+    if (!dos.run_active || dos.part_active) std::abort();  // only the program itself runs one, one at a time
+    dos.part_active = true;
+    dos.part_exit_code = 0;
+    if (setjmp(dos.part_exit) == 0) part();
+    dos.part_active = false;
+    ResetFiles();  // DOS closes what the child left open
+    return dos.part_exit_code;
+}
+
 void ExitProgram(std::uint8_t code) {
     if (!dos.run_active) std::abort();  // no run to end, or ending already: a fault of the platform's
+    if (dos.part_active) {
+        // The end of a part run as a program: back to the program that ran
+        // it, the display and the files left to it.
+        dos.part_exit_code = code;
+        std::longjmp(dos.part_exit, 1);
+    }
     DisplayFinish();
     ResetFiles();  // DOS closes what the program left open
     dos.run_active = false;

@@ -64,6 +64,18 @@ void AssignFile(DosFile& file, const PathText& path);
 // is not a regular file), 12 (invalid access code), 150 + critical code.
 void OpenFile(DosFile& file, std::uint8_t access_code);
 
+// DOS 43h/00h: the attributes of the file or folder at path, 0 with them
+// in attributes, else the DOS status (2 none there, 3 no such folder or
+// drive). The I/O status is not changed.
+inline constexpr std::uint8_t kAttributeFolder = 0x10;
+inline constexpr std::uint8_t kAttributeArchive = 0x20;  // a file
+std::uint16_t GetFileAttributes(const PathText& path, std::uint8_t& attributes);
+
+// DOS 60h: the true name of a path, as the file system behind the drive
+// names it (the host's own path, its bytes as the host has them): 0, or the
+// status the resolution gives (2, 3). The I/O status is not changed.
+std::uint16_t TrueName(const PathText& path, PathText& true_name);
+
 // Reads up to count bytes into buffer; returns the count read, fewer at the
 // end of the file without error. I/O status: 0, 103 (not open), 100 (the
 // read failed on the device).
@@ -108,6 +120,13 @@ std::uint16_t TakeIoStatus();
 // run in progress, or again while a run ends, it stops the process
 // (abort): a fault of the platform's.
 [[noreturn]] void ExitProgram(std::uint8_t exit_code);
+
+// DOS 4Bh and 4Dh for a part of the program: part runs as a child program
+// would, and its end through ExitProgram (a report, a quit) comes back here
+// with its exit code instead of ending the program; a part that returns
+// gives 0. The files it left open are closed; the display stays as it is.
+// Not nested.
+std::uint8_t RunAsProgram(void (*part)());
 
 // The run time's error stop: writes "Runtime error N at SSSS:OOOO." and a
 // line end on the console, and ends the program with N as exit code.

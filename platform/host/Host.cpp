@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
+#include "platform/dos/Handles.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
 #include "platform/pc/Machine.h"
@@ -36,11 +38,30 @@ KeyResult NoKeyRead(KeyPress&) { return KeyResult::End; }
 
 bool NoKeyWaiting() { return false; }
 
+// ---- The standard handles ----------------------------------------------------
+// DOS's handles 1 and 2 are the host's descriptors 1 and 2. Standard
+// output's first failed write is kept (nothing more is sent there after
+// it) and told at the end as the plain monitor's is; standard error's
+// failures have nowhere to go.
+
+int handle_write_error = 0;  // written only by WriteStandardHandle
+
+void WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (handle == kStandardErrorHandle) {
+        FlushStandardError();  // after any message line already begun
+        (void)WriteWhole(kStandardErrorFd, text, count);
+        return;
+    }
+    if (handle_write_error == 0) handle_write_error = WriteOutput(kOutputFd, text, count);
+}
+
 // ---- Signals -----------------------------------------------------------------
 // The terminal monitor installs its own handlers (the break among them); the
-// plain monitor's run has the same break installed here (InstallBreak). Either way a reader gone away is a
-// failed write, not an end. Nothing puts them back: the process ends with
-// the run.
+// plain monitor's run has the same break installed here (InstallBreak).
+// Either way a reader gone away is a failed write, not an end in the middle
+// of a write: the run ends first, then the process as SIGPIPE ends it
+// (EndAsReaderGone). Nothing puts them back: the process ends with the run.
 
 void InstallSignals(bool with_break) {
     if (with_break) InstallBreak();
@@ -82,6 +103,23 @@ bool ChooseMonitorAndKeyboard() {
     return false;
 }
 
+// The reader of standard output went away (a write gave EPIPE): the process
+// ends as the host's own tools end then, by SIGPIPE itself, with no message,
+// so that a shell sees 141 every time. The run has ended and put back what
+// it changed.
+[[noreturn]] void EndAsReaderGone() {
+    struct sigaction deflt{};
+    deflt.sa_handler = SIG_DFL;
+    sigemptyset(&deflt.sa_mask);
+    sigaction(SIGPIPE, &deflt, nullptr);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);  // only should the signal not end it
+}
+
 // Whether the terminal monitor shows the run (ChooseMonitorAndKeyboard).
 bool on_terminal = false;
 
@@ -94,8 +132,9 @@ bool on_terminal = false;
     FlushStandardError();
     SetConsoleCopy(nullptr);
     // Output that did not arrive is reported, and a run that would have
-    // ended with 0 ends with 1.
-    const int write_error = on_terminal ? 0 : PlainWriteError();
+    // ended with 0 ends with 1; output whose reader went away is not.
+    const int write_error = handle_write_error != 0 ? handle_write_error : on_terminal ? 0 : PlainWriteError();
+    if (write_error == EPIPE) EndAsReaderGone();
     if (write_error != 0) {
         ReportOutputFailure(write_error);
         if (exit_code == 0) exit_code = 1;
@@ -121,6 +160,8 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     ResetFiles();
     ResetConsole();
 
+    handle_write_error = 0;
+    ConnectStandardHandles(StandardHandles{isatty(kOutputFd) == 1, WriteStandardHandle});
     on_terminal = ChooseMonitorAndKeyboard();
     DisplayReset();
     // Output in a file or a pipe (the terminal monitor takes every terminal):

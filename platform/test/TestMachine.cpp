@@ -9,6 +9,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
+#include "platform/dos/Handles.h"
 #include "platform/host/HostFiles.h"
 #include "platform/pc/Monitor.h"
 
@@ -22,6 +23,8 @@ struct TestRun {
     std::uint32_t screen_updates = 0;          // updates while the page was drawn
     std::string console_text;                  // every console byte
     std::string monitor_text;                  // console text the monitor was given
+    std::string handle_output;                 // bytes written to handle 1
+    std::string handle_error;                  // bytes written to handle 2
     bool finished = false;                     // the monitor's finish came
     std::vector<TestMachineResult::Shown> shown;  // what each update and the finish were handed
 };
@@ -65,6 +68,11 @@ KeyResult ScriptedKey(KeyPress& key) {
         key.scan_code = static_cast<std::uint8_t>(script[run.next_key++]);
     }
     return KeyResult::Key;
+}
+
+void RecordHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+    std::string& into = handle == kStandardOutputHandle ? run.handle_output : run.handle_error;
+    into.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 // The script's keys come when they are read, never typed ahead.
@@ -122,6 +130,7 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     ConnectHost(Monitor{MonitorText, MonitorUpdate, MonitorFinish},
                 Keyboard{ScriptedKey, NoKeyWaiting, ScriptedSleep});
     SetConsoleTap(RecordConsole);
+    ConnectStandardHandles(StandardHandles{setup.output_is_console, RecordHandle});
     DisplayReset();
 
     TestMachineResult result;
@@ -142,6 +151,8 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     result.cursor_end = machine.cursor_end;
     result.console_text = run.console_text;
     result.monitor_text = run.monitor_text;
+    result.handle_output = run.handle_output;
+    result.handle_error = run.handle_error;
     result.page_drawn = PageDrawn();
     result.keys_read = run.next_key;
     result.delay_ms = run.delay_ms;

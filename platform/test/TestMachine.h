@@ -26,6 +26,7 @@ struct TestMachineSetup {
     std::vector<int> keys;              // key codes as ReadKey gives them (0 then scan code for an
                                         // extended key); kScriptedBreak for a Ctrl-Break. When
                                         // the script runs out every key read answers Esc.
+    bool output_is_console = true;      // false: standard output redirected (DOS 44h/00h says so)
     bool set_screen = false;            // start with this page and cursor instead of a blank one
     std::array<std::uint8_t, kVideoPageBytes> screen{};
     std::uint8_t cursor_column = 1;
@@ -47,6 +48,8 @@ struct TestMachineResult {
     std::uint32_t screen_updates = 0;   // monitor updates (waits) while the page was drawn
     std::string monitor_text;           // the console text the monitor was given: what the console
                                         // wrote before the program first drew on the screen
+    std::string handle_output;          // the bytes written to DOS handle 1 (standard output)
+    std::string handle_error;           // the bytes written to DOS handle 2 (standard error)
     bool page_drawn = false;            // the program drew on the screen directly
     // The page and the cursor as the monitor was handed them at each update
     // (wait) and at the end while the page was drawn, in order.

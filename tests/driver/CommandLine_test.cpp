@@ -204,13 +204,15 @@ bool scan_returned = false;
 void ScanProgram() {
     ConsoleStartUp();
     InitScreen();
-    ParseCommandLine(FullPath);
+    ParseCommandLine();
+    CompleteTableName(1, FullPath);
     scan_returned = true;
 }
 
 struct ScanCase {
     const char* arg;
-    const char* full_path;  // nullptr: the usage text
+    const char* full_path;  // nullptr: the usage text, or the report
+    const char* report = "";
 };
 
 TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
@@ -222,22 +224,31 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
         {"CUSTOMERS", "C:\\DATA\\CUSTOMERS.DBF"},  // never cut to 8.3
         {"CUST.DBFX", "C:\\DATA\\CUST.DBFX"},
         {"CUST.", "C:\\DATA\\CUST."},
-        {".", "C:\\DATA.DBF"},
-        {"C:\\DATA\\", nullptr},
-        {"A:", nullptr},
         {".DBF", nullptr},
-        {"..", nullptr},
+        // A name that is a folder, or ends as one, is reported as one; a
+        // folder form of one that is not there is a path not found.
+        {".", nullptr, "Error Reported #   5 Is A Folder : C:\\DATA\r\n"},
+        {"C:\\DATA\\", nullptr, "Error Reported #   5 Is A Folder : C:\\DATA\r\n"},
+        {"..", nullptr, "Error Reported #   5 Is A Folder : C:\\\r\n"},
+        {"\\data", nullptr, "Error Reported #   5 Is A Folder : C:\\DATA\r\n"},
+        {"C:\\NOPE\\", nullptr, "Error Reported #   3 Path Not Found : C:\\NOPE\\\r\n"},
+        {"A:", nullptr, "Error Reported #   3 Path Not Found : A:\\\r\n"},
+        // The table beside a folder of its name is the table.
+        {"both", "C:\\DATA\\BOTH.DBF"},
     };
     TempFolderTree tree;
+    tree.Folder("DATA/BOTH");
+    tree.File("DATA/BOTH.DBF", std::vector<std::uint8_t>(64, 0));
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.arg);
         ResetProgramState();
         scan_returned = false;
         const TestMachineResult result = RunOnTestMachine(SetupWith(tree, {c.arg}), ScanProgram);
-        EXPECT_EQ(result.exit_code, c.full_path == nullptr ? 2 : 0);
+        const bool usage = c.full_path == nullptr && c.report[0] == '\0';
+        EXPECT_EQ(result.exit_code, usage ? 2 : c.full_path == nullptr ? 1 : 0);
         if (c.full_path == nullptr) {
             EXPECT_FALSE(scan_returned);
-            EXPECT_EQ(result.console_text, kUsageText);
+            EXPECT_EQ(result.console_text, usage ? kUsageText : std::string(c.report));
         } else {
             EXPECT_TRUE(scan_returned);
             EXPECT_EQ(result.console_text, "");
@@ -246,11 +257,50 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
     }
 }
 
-TEST(ParseCommandLine, ALaterNameReplacesAnEarlierOne) {
+// Every name is kept, in order, options and "--" among them taken as
+// the scan meets them.
+std::vector<std::string> completed;
+
+void CompleteEveryName() {
+    RunTimeStartUp();
+    ConsoleStartUp();
+    InitScreen();
+    ParseCommandLine();
+    completed.clear();
+    for (int name = 1; name <= CommandLine.name_count; ++name) {
+        CompleteTableName(name, FullPath);
+        completed.push_back(Str(FullPath));
+    }
+}
+
+TEST(ParseCommandLine, KeepsEveryNameInTheOrderGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> names;
+        bool json;
+    };
+    const Case cases[] = {
+        {{"CUST", "sales"}, {"C:\\DATA\\CUST.DBF", "C:\\DATA\\SALES.DBF"}, false},
+        {{"a", "/", "b", "-", "c"}, {"C:\\DATA\\A.DBF", "C:\\DATA\\B.DBF", "C:\\DATA\\C.DBF"}, false},
+        {{"--json", "a"}, {"C:\\DATA\\A.DBF"}, true},
+        {{"a", "--json"}, {"C:\\DATA\\A.DBF"}, true},
+        // What holds a dot, a backslash, a colon or a second slash is no
+        // option group.
+        {{"-dash.dbf", "/x.dbf", "-d\\e", "/a/b"},
+         {"C:\\DATA\\-DASH.DBF", "C:\\DATA\\/X.DBF", "C:\\DATA\\-D\\E.DBF", "C:\\DATA\\/A/B.DBF"}, false},
+        // After "--" every argument is a name, "--json" and "--" too.
+        {{"--", "-dash", "/I", "--json", "--"},
+         {"C:\\DATA\\-DASH.DBF", "C:\\DATA\\/I.DBF", "C:\\DATA\\--JSON.DBF", "C:\\DATA\\--.DBF"}, false},
+    };
     TempFolderTree tree;
-    ResetProgramState();
-    RunOnTestMachine(SetupWith(tree, {"CUST", "sales"}), ScanProgram);
-    EXPECT_EQ(Str(FullPath), "C:\\DATA\\SALES.DBF");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ...");
+        ResetProgramState();
+        const TestMachineResult result = RunOnTestMachine(SetupWith(tree, c.args), CompleteEveryName);
+        EXPECT_EQ(result.console_text, "");
+        EXPECT_EQ(completed, c.names);
+        EXPECT_EQ(CommandLine.json, c.json);
+    }
 }
 
 // Whole paths, up to the 4095 characters the host takes; a completion

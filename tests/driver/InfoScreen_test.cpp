@@ -132,4 +132,19 @@ TEST_F(InfoScreen, DrawsSevenCentredLinesInTheirColoursAndEndsASecondLater) {
     }
 }
 
+// The second is for someone who sees the screen: with standard output
+// redirected the same page ends the run at once.
+TEST_F(InfoScreen, WaitsItsSecondOnlyWhenTheOutputIsTheScreen) {
+    TempFolderTree tree;
+    for (const bool console : {true, false}) {
+        SCOPED_TRACE(console ? "output on the screen" : "output redirected");
+        TestMachineSetup setup = SetupWith(tree, {"/I"});
+        setup.output_is_console = console;
+        const TestMachineResult result = RunStruvu(setup);
+        EXPECT_EQ(Rows1To24(result.screen), kInformationScreen);
+        EXPECT_EQ(result.delay_ms, console ? 1000u : 0u);
+        EXPECT_EQ(result.exit_code, 0);
+    }
+}
+
 }  // namespace

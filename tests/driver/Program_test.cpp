@@ -98,7 +98,7 @@ TEST_F(ProgramRun, ReportsANameThatCannotBeOpened) {
         {{"NOSUCH"}, "Error Reported #   2 File Not Found : C:\\DATA\\NOSUCH.DBF\r\n"},
         {{"NODIR\\CUST"}, "Error Reported #   3 Path Not Found : C:\\DATA\\NODIR\\CUST.DBF\r\n"},
         {{"Q:CUST"}, "Error Reported #   3 Path Not Found : Q:\\CUST.DBF\r\n"},
-        {{"SUB"}, "Error Reported #   5 Access Denied : C:\\DATA\\SUB.DBF\r\n"},
+        {{"SUB"}, "Error Reported #   5 Is A Folder : C:\\DATA\\SUB.DBF\r\n"},
         // The path in the report is the one looked for, whole.
         {{long_arg}, "Error Reported #   3 Path Not Found : C:" + long_arg + ".DBF\r\n"},
     };

@@ -54,7 +54,6 @@ TEST(UsageText, SixLinesWhenNoFileNameIsGiven) {
         {"no arguments", {}},
         {"a lone slash", {"/"}},
         {"a lone dash", {"-"}},
-        {"a folder with a trailing backslash", {"SUB\\"}},
         {"an extension alone", {".DBF"}},
     };
     for (const Case& c : cases) {

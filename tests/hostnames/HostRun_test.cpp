@@ -222,7 +222,7 @@ TEST_F(HostRunTest, HostNamesReachTheTables) {
         {"a FIFO is refused and never waited on", "", {"pipe.dbf"}, Gone::No,
          "PIPE.DBF", "{R}\\PIPE.DBF", "Error Reported #   5 Access Denied : {R}\\PIPE.DBF"},
         {"a folder named like a table", "", {"X.DBF"}, Gone::No,
-         "X.DBF", "{R}\\X.DBF", "Error Reported #   5 Access Denied : {R}\\X.DBF"},
+         "X.DBF", "{R}\\X.DBF", "Error Reported #   5 Is A Folder : {R}\\X.DBF"},
         {"a device, named without its dot", "", {"/dev/null"}, Gone::No,
          "C:\\DEV\\NULL.", "C:\\DEV\\NULL.", "Error Reported #   5 Access Denied : C:\\DEV\\NULL."},
         {"a device named with its dot", "", {"/dev/null."}, Gone::No,

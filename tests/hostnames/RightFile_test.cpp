@@ -97,6 +97,8 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
         forty_aliases += "\\" + number + (i < 10 ? "_DDDD~1" : "_DDD~1");
     }
     const std::string long_name = std::string(251, 'a');  // with ".dbf", 255 bytes
+    std::string lone_slashes;  // 61 options that do nothing: 122 characters before the name
+    for (int i = 0; i < 61; ++i) lone_slashes += " /";
     const std::string deep_folder = std::string(250, 'd');
 
     struct Case {
@@ -173,7 +175,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              Table(t, "c9/t.dbf", "RIGHT");
              Table(t, "c9/T.D", "DECOY");  // the tail cut at 126
          },
-         "cd {C} && {B} " + std::string(122, 'x') + " t.dbf", "{R}\\T.DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B}" + lone_slashes + " t.dbf", "{R}\\T.DBF", "RIGHT", kListedStatus},
         {"a name of 255 bytes",
          [&](const HostTree& t) {
              Table(t, "c10/" + long_name + ".dbf", "RIGHT");
@@ -183,7 +185,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
         {"a folder with a trailing /: no name in it", [&](const HostTree& t) {
              Table(t, "c11/Data Folder/x.dbf", "DECOY");
          },
-         "cd {C} && {B} 'Data Folder/'", "usage text", nullptr, kUsageStatus},
+         "cd {C} && {B} 'Data Folder/'", "Error Reported #   5 Is A Folder : {R}\\DATAFO~1", nullptr, kReportStatus},
         {"a link to a table",
          [&](const HostTree& t) {
              Table(t, "c12/store/Real Table.dbf", "RIGHT");
@@ -203,7 +205,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              t.Folder("c14/Customer Tables.dbf");
              Table(t, "c14/TABLES.DBF", "DECOY");
          },
-         "cd {C} && {B} 'Customer Tables'", "Error Reported #   5 Access Denied : {R}\\CUSTOM~1.DBF", nullptr,
+         "cd {C} && {B} 'Customer Tables'", "Error Reported #   5 Is A Folder : {R}\\CUSTOM~1.DBF", nullptr,
          kReportStatus},
         {"a trailing dot: the name without extension",
          [&](const HostTree& t) {

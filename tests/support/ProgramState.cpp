@@ -11,5 +11,6 @@ void ResetProgramState() {
     TableFile = DosFile{};
     FullPath = ShortText<79>{};
     QuitExitCode = kExitListed;
+    QuitCalled = false;
     ActiveScheme = ActiveSchemeState{};
 }

@@ -1,0 +1,349 @@
+// The structure as JSON Lines: each table's object built a few KiB at a
+// time and written to standard output, the line ended when the object is.
+#include "driver/StructureJson.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "driver/spine/Spine.h"
+#include "platform/dos/CodePage.h"
+#include "platform/dos/Dos.h"
+#include "platform/dos/Handles.h"
+#include "table/DbfStructure.h"
+#include "table/IoErrorReport.h"
+#include "table/TableCodePage.h"
+
+namespace {
+
+// The object on its way out: filled, then written whenever it is full
+// and at the end of the line.
+struct JsonOutput {
+    std::uint8_t bytes[4096];
+    std::size_t used;
+};
+
+JsonOutput output;  // written only here
+
+void Flush() {
+    WriteHandle(kStandardOutputHandle, output.bytes, output.used);
+    output.used = 0;
+}
+
+void Put(char ch) {
+    if (output.used == sizeof output.bytes) Flush();
+    output.bytes[output.used++] = static_cast<std::uint8_t>(ch);
+}
+
+void Raw(const char* text) {
+    while (*text != '\0') Put(*text++);
+}
+
+void Number(std::uint32_t value) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) Put(digits[--count]);
+}
+
+void Hex(std::uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Put(kDigits[byte >> 4]);
+    Put(kDigits[byte & 0x0F]);
+}
+
+// One character as JSON requires it in a string: the quote and the
+// backslash escaped, every control character as \uXXXX or its short form,
+// all else in UTF-8. A code point no UTF-8 text may hold (a surrogate, one
+// past U+10FFFF) is U+FFFD.
+void Character(char32_t cp) {
+    switch (cp) {
+        case U'"': Raw("\\\""); return;
+        case U'\\': Raw("\\\\"); return;
+        case U'\b': Raw("\\b"); return;
+        case U'\f': Raw("\\f"); return;
+        case U'\n': Raw("\\n"); return;
+        case U'\r': Raw("\\r"); return;
+        case U'\t': Raw("\\t"); return;
+        default: break;
+    }
+    if (cp < 0x20 || cp == 0x7F) {
+        Raw("\\u00");
+        Hex(static_cast<std::uint8_t>(cp));
+        return;
+    }
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        Put(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        Put(static_cast<char>(0xC0 | (cp >> 6)));
+        Put(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        Put(static_cast<char>(0xE0 | (cp >> 12)));
+        Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        Put(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        Put(static_cast<char>(0xF0 | (cp >> 18)));
+        Put(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        Put(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Text in UTF-8 as a string; a byte that begins no valid sequence is U+FFFD.
+void Utf8String(const std::uint8_t* text, std::size_t count) {
+    Put('"');
+    for (std::size_t at = 0; at < count;) {
+        std::size_t used = 1;
+        const char32_t cp = DecodeUtf8(text + at, count - at, used);
+        Character(cp);
+        at += used == 0 ? 1 : used;
+    }
+    Put('"');
+}
+
+// Text in code page 437 as a string: each byte the character it stands for,
+// the control codes as the control characters they are (not their glyphs).
+void Cp437String(const std::uint8_t* text, std::size_t count) {
+    Put('"');
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t ch = text[i];
+        Character(ch < 0x20 || ch == 0x7F ? static_cast<char32_t>(ch) : GlyphOf(ch));
+    }
+    Put('"');
+}
+
+void Cp437String(const char* text) {
+    Cp437String(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+void HexString(const std::uint8_t* bytes, std::size_t count) {
+    Put('"');
+    for (std::size_t i = 0; i < count; ++i) Hex(bytes[i]);
+    Put('"');
+}
+
+// A member's name, after a comma unless it is the object's first.
+void Member(const char* name, bool first = false) {
+    if (!first) Put(',');
+    Put('"');
+    Raw(name);
+    Raw("\":");
+}
+
+void EndLine() {
+    Put('\n');
+    Flush();
+}
+
+void PathMembers() {
+    Member("path", true);
+    Cp437String(FullPath.chars, FullPath.length);
+}
+
+// ---- The table's values --------------------------------------------------
+
+std::uint32_t Little32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool LeapYear(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// The header's date as a day of the calendar: the year byte counted from
+// 1900, a month of 1 to 12 and a day that month has.
+bool IsDate(unsigned year, unsigned month, unsigned day) {
+    static constexpr std::uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const unsigned days = kDays[month - 1] + (month == 2 && LeapYear(year) ? 1u : 0u);
+    return day <= days;
+}
+
+void TwoDigits(unsigned value) {
+    Put(static_cast<char>('0' + value / 10 % 10));
+    Put(static_cast<char>('0' + value % 10));
+}
+
+void DateMembers() {
+    const DbfHeader& header = FieldTable.header;
+    const unsigned year = 1900u + header.year;
+    Member("updated");
+    if (IsDate(year, header.month, header.day)) {
+        Put('"');
+        Number(year);
+        Put('-');
+        TwoDigits(header.month);
+        Put('-');
+        TwoDigits(header.day);
+        Put('"');
+    } else {
+        Raw("null");
+    }
+    Member("updated_bytes");
+    Put('[');
+    Number(header.year);
+    Put(',');
+    Number(header.month);
+    Put(',');
+    Number(header.day);
+    Put(']');
+}
+
+bool TableWhole() {
+    return ReadStatus.ok && FieldTable.field_count >= 0 && FieldTable.field_count <= kMaxFields;
+}
+
+// The fields there are to show: the field count, and of a table not read
+// to its end only the descriptors read whole.
+std::int16_t FieldsShown() {
+    std::int16_t shown = FieldTable.field_count < 0 ? std::int16_t{0} : FieldTable.field_count;
+    if (shown > kMaxFields) shown = static_cast<std::int16_t>(kMaxFields);
+    if (!ReadStatus.ok && ReadStatus.fields_read < shown) shown = static_cast<std::int16_t>(ReadStatus.fields_read);
+    return shown;
+}
+
+// Whether a field's name is UTF-8: the names' code page says so, or none
+// is named and the name is UTF-8 with a multi-byte sequence in it.
+bool NameInUtf8(const ShortText<11>& name) {
+    if (FieldTable.code_page == kCodePageUtf8) return true;
+    return FieldTable.code_page == kCodePageNone && HoldsUtf8(name);
+}
+
+void FieldObject(std::int16_t i) {
+    const ShortText<11> name = FieldName(i);
+    const FieldDescriptor& descriptor = FieldTable.fields[i];
+    // Byte 18 of a 32-byte descriptor: Visual FoxPro's field flags.
+    const std::uint8_t flags = reinterpret_cast<const std::uint8_t*>(&descriptor)[18];
+    Put('{');
+    Member("name", true);
+    if (NameInUtf8(name)) {
+        Utf8String(name.chars, name.length);
+    } else {
+        const ShortText<11> shown = ShownFieldName(i);
+        Cp437String(shown.chars, shown.length);
+    }
+    Member("name_bytes");
+    HexString(name.chars, name.length);
+    Member("type");
+    Cp437String(&descriptor.type, 1);
+    Member("length");
+    Number(descriptor.length);
+    Member("decimals");
+    Number(descriptor.decimals);
+    Member("flags");
+    Number(flags);
+    Put('}');
+}
+
+// What keeps the table from being whole, each as a code and a sentence.
+void Findings() {
+    Member("findings");
+    Put('[');
+    if (!TableWhole()) {
+        const char* code = "";
+        const char* text = "";
+        if (!ReadStatus.header_whole) {
+            code = ReadStatus.status == 0 ? "empty" : "header_cut";
+            text = ReadStatus.status == 0 ? "The file is empty" : "The file ends inside the header";
+        } else if (ReadStatus.status >= 256) {
+            code = "version";
+            text = "The version byte is not one of a table this program reads";
+        } else if (!ReadStatus.ok) {
+            code = "descriptors_cut";
+            text = "The file ends inside the field descriptors";
+        } else {
+            code = "field_count";
+            text = "The header length gives no field count the program can list";
+        }
+        Raw("{\"code\":\"");
+        Raw(code);
+        Raw("\",\"text\":");
+        Cp437String(text);
+        Put('}');
+    }
+    Put(']');
+}
+
+void HostPathMember() {
+    Member("host_path");
+    PathText true_name;
+    if (TrueName(FullPath, true_name) != 0) {
+        Raw("null");
+        return;
+    }
+    Utf8String(true_name.chars, true_name.length);
+}
+
+}  // namespace
+
+void WriteStructureJson() {
+    const DbfHeader& header = FieldTable.header;
+    output.used = 0;
+    Put('{');
+    PathMembers();
+    HostPathMember();
+    Member("whole");
+    Raw(TableWhole() ? "true" : "false");
+    Member("error");
+    Raw("null");
+    Member("dialect");
+    if (header.version == 0x03 || header.version == 0x83) {
+        Cp437String("dBASE III");
+    } else {
+        Raw("null");
+    }
+    Member("version");
+    Number(header.version);
+    DateMembers();
+    Member("records");
+    Number(Little32(header.records));
+    Member("header_length");
+    Number(HeaderLength());
+    Member("record_length");
+    Number(RecordLength());
+    Member("language_driver");
+    Number(header.language_driver);
+    Member("code_page");
+    const std::uint16_t code_page =
+        FieldTable.code_page != kCodePageNone ? FieldTable.code_page : CodePageOfLanguageDriver(header.language_driver);
+    if (code_page == kCodePageNone) {
+        Raw("null");
+    } else {
+        Number(code_page);
+    }
+    Member("field_count");
+    Number(FieldTable.field_count < 0 ? 0u : static_cast<std::uint32_t>(FieldTable.field_count));
+    Member("fields");
+    Put('[');
+    const std::int16_t shown = FieldsShown();
+    for (std::int16_t i = 1; i <= shown; ++i) {
+        if (i > 1) Put(',');
+        FieldObject(i);
+    }
+    Put(']');
+    Findings();
+    Put('}');
+    EndLine();
+}
+
+void WriteErrorJson() {
+    output.used = 0;
+    Put('{');
+    PathMembers();
+    Member("host_path");
+    Raw("null");
+    Member("whole");
+    Raw("false");
+    Member("error");
+    Raw("{\"status\":");
+    Number(ReportedError.status);
+    Raw(",\"message\":");
+    const ShortText<> message = IoErrorMessage(ReportedError.status, ReportedError.folder);
+    Cp437String(message.chars, message.length);
+    Put('}');
+    Put('}');
+    EndLine();
+}

@@ -1,0 +1,11 @@
+// The structure as JSON Lines, for scripts: one object a table on
+// standard output, every string escaped whatever bytes the table holds.
+#pragma once
+
+// The object of the table just read (ReadStructure has run on FullPath),
+// written to standard output as one line.
+void WriteStructureJson();
+
+// The object of a name that could not be read: its path as far as it was
+// completed and the error the report gave (ReportedError).
+void WriteErrorJson();

@@ -1,0 +1,20 @@
+// DOS's standard handles: what the host connected them to.
+#include "platform/dos/Handles.h"
+
+namespace {
+
+StandardHandles handles_now;  // written only by ConnectStandardHandles
+
+}  // namespace
+
+bool HandleIsConsole(std::uint16_t handle) {
+    return handle == kStandardOutputHandle ? handles_now.output_is_console : true;
+}
+
+void WriteHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0 || handles_now.write == nullptr) return;
+    if (handle != kStandardOutputHandle && handle != kStandardErrorHandle) return;
+    handles_now.write(handle, bytes, count);
+}
+
+void ConnectStandardHandles(const StandardHandles& handles) { handles_now = handles; }
