@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/CommandLine.h"
 #include "driver/Program.h"
 #include "driver/spine/Spine.h"
 #include "fuzz/FuzzSupport.h"
@@ -122,6 +123,13 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     const bool bad_option = console.find("Incorrect Option: ") != std::string::npos;
     Require((usage || bad_option) == (result.exit_code == 2),
             "the usage text and an incorrect option, and only they, end with 2");
+    if (CommandLine.name_count > 1) {
+        // Several tables, each listed or reported in turn: the status is
+        // the worst of them.
+        Require(report == std::string::npos || result.exit_code == 1,
+                "a run that reports an error does not end as a success");
+        return;
+    }
     if (report == std::string::npos) {
         if (DisplayPath.length == 0) return;  // usage, an option's screen: no table
         Require(Resolve(tree, FullPath, host_path) == 0 && stat(host_path.text, &info) == 0 &&

@@ -989,16 +989,30 @@ namespace {
 }  // namespace
 
 ArgumentKind ClassifyArgument(const char* argument) {
-    if (argument[0] == '-') return ArgumentKind::OptionGroup;
-    if (argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr) return ArgumentKind::OptionGroup;
+    // An option group holds option letters only: with a dot, a slash, a
+    // backslash or a colon after its lead it can only be a name.
+    if ((argument[0] == '-' || argument[0] == '/') && std::strpbrk(argument + 1, "./\\:") == nullptr) {
+        return ArgumentKind::OptionGroup;
+    }
     if (std::strchr(argument, '/') != nullptr) return ArgumentKind::HostPath;
     return ArgumentKind::HostName;
+}
+
+ArgumentKind ClassifyArgument(const char* argument, const HostFolderSource& source) {
+    const ArgumentKind kind = ClassifyArgument(argument);
+    // "/tmp", "/root": what names a host entry is a path; a lone "/" is
+    // still the option group that does nothing.
+    if (kind == ArgumentKind::OptionGroup && argument[0] == '/' && argument[1] != '\0' && source.exists != nullptr &&
+        source.exists(source.context, argument)) {
+        return ArgumentKind::HostPath;
+    }
+    return kind;
 }
 
 void DosFormOfArgument(const char* argument, const char* working_directory,
                        const HostFolderSource& source, PathText& dos_argument) {
     dos_argument.length = 0;
-    if (ClassifyArgument(argument) == ArgumentKind::OptionGroup) {
+    if (ClassifyArgument(argument, source) == ArgumentKind::OptionGroup) {
         ShortText<> typed;
         Cp437FromHost(argument, typed);
         dos_argument = typed;

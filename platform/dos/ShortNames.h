@@ -113,11 +113,15 @@ bool Cp437FromHostBytes(const char* host_text, std::size_t length, ShortText<>& 
 
 // ---- Host paths on the command line ------------------------------------------
 enum class ArgumentKind : std::uint8_t {
-    OptionGroup,  // begins with "-", or with "/" and has no other "/": passed as typed
+    OptionGroup,  // "-" or "/" and then option letters only (no ".", "/", "\\" or ":"): passed as typed
     HostPath,     // any other argument with a "/" in it: converted to DOS form
     HostName,     // no "/": the short name of the entry it names, else as typed
 };
 ArgumentKind ClassifyArgument(const char* argument);
+// The same on the host: a "/" and letters that name a host entry ("/tmp")
+// are a path, not an option group.
+struct HostFolderSource;
+ArgumentKind ClassifyArgument(const char* argument, const HostFolderSource& source);
 
 // The seam to the host's folders. Folders are named by absolute host paths
 // ("/" the root) without "." or ".." components.

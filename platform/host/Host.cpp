@@ -71,6 +71,13 @@ void InstallSignals(bool with_break) {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// ---- The monitor that shows nothing ----------------------------------------
+// For a run whose output is data (--json): no screen reaches standard output,
+// the console's messages go to standard error through the console's copy.
+
+void ShowNoText(const std::uint8_t*, std::size_t) {}
+void ShowNoPage(const MachineState&, bool) {}
+
 // ---- The choice of monitor and keyboard -----------------------------------
 
 // The monitor and the keyboard: the terminal monitor, with its keyboard and
@@ -81,10 +88,15 @@ void InstallSignals(bool with_break) {
 // all when it is a terminal whose user cannot see the prompts. Standard
 // input that gives no keys (ClassifyStandardInput) is never read: the
 // terminal monitor is handed no descriptor for it, the plain monitor the
-// keyboard that has none. True when the terminal monitor is in use.
-bool ChooseMonitorAndKeyboard() {
+// keyboard that has none. A run whose output is data (json) shows no screen
+// and reads no keys. True when the terminal monitor is in use.
+bool ChooseMonitorAndKeyboard(bool json) {
     Monitor monitor{};
     Keyboard keyboard{};
+    if (json) {
+        ConnectHost(Monitor{ShowNoText, ShowNoPage, ShowNoPage, false}, Keyboard{NoKeyRead, NoKeyWaiting, InputSleep});
+        return false;
+    }
     const StandardInputKind input = ClassifyStandardInput(kInputFd);
     const int key_fd = input == StandardInputKind::NoKeys ? -1 : kInputFd;
     if (StartTerminalHost(key_fd, kOutputFd, monitor, keyboard)) {
@@ -162,11 +174,12 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
 
     handle_write_error = 0;
     ConnectStandardHandles(StandardHandles{isatty(kOutputFd) == 1, WriteStandardHandle});
-    on_terminal = ChooseMonitorAndKeyboard();
+    const bool json = JsonAsked(argc, argv);
+    on_terminal = ChooseMonitorAndKeyboard(json);
     DisplayReset();
     // Output in a file or a pipe (the terminal monitor takes every terminal):
-    // the messages are seen on standard error.
-    if (!on_terminal && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
+    // the messages are seen on standard error; with --json only there.
+    if (json || (!on_terminal && MessagesWantStandardError())) SetConsoleCopy(CopyToStandardError);
 
     InstallSignals(!on_terminal);
     RunUntilExit(program, EndHostRun);

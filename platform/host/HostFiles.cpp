@@ -429,8 +429,26 @@ void SetUpHostDrive() {
 
 namespace {
 
+// A word after "--" that begins as an option does is a path all the same:
+// "-x" is "./-x" and "/x" is "//x", which no option group can be, made on
+// the stack of a call of its own (rare: the common word needs no copy).
+[[gnu::noinline]] void DosFormOfNameAfterDashes(const char* word, const char* relative_to, PathText& form) {
+    char as_path[kHostPathCapacity + 2];
+    as_path[0] = word[0] == '/' ? '/' : '.';
+    as_path[1] = '/';
+    std::strncpy(as_path + 2, word, kHostPathCapacity - 1);
+    as_path[kHostPathCapacity + 1] = '\0';
+    DosFormOfArgument(as_path, relative_to, HostFolders(), form);
+}
+
 // One word of the command line in DOS form.
-void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root, PathText& form) {
+void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root, PathText& form,
+                   bool after_dashes = false) {
+    if (after_dashes && (word[0] == '-' || word[0] == '/')) {
+        DosFormOfNameAfterDashes(word, relative_to, form);
+        if (word[0] == '/' && form.length >= 1 && form.chars[0] == 'C') form.chars[0] = root;
+        return;
+    }
     if (HostOtherDriveArgument(word, form)) return;
     DosFormOfArgument(word, relative_to, HostFolders(), form);
     // An absolute form is on the drive of the tree's root; a word that
@@ -454,9 +472,11 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     std::size_t used = 0;
     int count = 0;
     bool all_words = word_count <= kMaxWords;
+    bool after_dashes = false;  // a "--" has ended the options: every word is a name
     for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
         PathText& form = host_start.form;
-        DosFormOfWord(argv[i], relative_to, root, form);
+        DosFormOfWord(argv[i], relative_to, root, form, after_dashes);
+        if (std::strcmp(argv[i], "--") == 0) after_dashes = true;
         if (used + form.length + 1 > kWordBytes) {
             all_words = false;
             break;

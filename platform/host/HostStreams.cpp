@@ -131,3 +131,11 @@ bool TakeHostOption(int argc, const char* const* argv, int& exit_code) {
     }
     return false;
 }
+
+bool JsonAsked(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (SameWord(argv[i], "--")) return false;
+        if (SameWord(argv[i], "--json")) return true;
+    }
+    return false;
+}

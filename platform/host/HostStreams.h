@@ -69,3 +69,8 @@ void ReportOutputFailure(int error);
 // the failure on standard error). False when neither is there: the program
 // runs as the DOS command line says.
 bool TakeHostOption(int argc, const char* const* argv, int& exit_code);
+
+// --json among the options (before any "--"): the program writes the
+// structure as JSON on standard output, and the host shows no screen, reads
+// no keys and sends every message to standard error only.
+bool JsonAsked(int argc, const char* const* argv);

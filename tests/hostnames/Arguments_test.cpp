@@ -19,10 +19,17 @@ TEST(ClassifyArgument, OptionsPathsAndNames) {
     } const cases[] = {
         {"/I", ArgumentKind::OptionGroup},
         {"-i", ArgumentKind::OptionGroup},
-        {"/home", ArgumentKind::OptionGroup},  // one "/" in front and no other: option letters
+        {"/XI", ArgumentKind::OptionGroup},
+        {"/home", ArgumentKind::OptionGroup},  // option letters, unless the host has it (below)
         {"/", ArgumentKind::OptionGroup},
         {"-", ArgumentKind::OptionGroup},
-        {"-x/y", ArgumentKind::OptionGroup},  // a "-" in front wins over the "/"
+        // What no option group holds makes a name: a dot, a second slash,
+        // a backslash, a colon.
+        {"/customers.dbf", ArgumentKind::HostPath},
+        {"-dash.dbf", ArgumentKind::HostName},
+        {"-x/y", ArgumentKind::HostPath},
+        {"-d\\e", ArgumentKind::HostName},
+        {"/c:", ArgumentKind::HostPath},
         {"/home/ann/x.dbf", ArgumentKind::HostPath},
         {"/I/", ArgumentKind::HostPath},
         {"//", ArgumentKind::HostPath},
@@ -35,6 +42,27 @@ TEST(ClassifyArgument, OptionsPathsAndNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         EXPECT_EQ(ClassifyArgument(c.argument), c.kind);
+    }
+}
+
+// On the host, a slash and letters that name a host entry are its path.
+TEST(ClassifyArgument, AWordThatNamesAHostEntryIsItsPath) {
+    hostnames_test::FakeTree tree{{{"/", {"tmp", "root", "i"}}}, {}, {}, {}, {}, {}};
+    const HostFolderSource source = tree.Source();
+    struct Case {
+        const char* argument;
+        ArgumentKind kind;
+    } const cases[] = {
+        {"/tmp", ArgumentKind::HostPath},
+        {"/root", ArgumentKind::HostPath},
+        {"/I", ArgumentKind::OptionGroup},  // the host's "/i" is another name
+        {"/C", ArgumentKind::OptionGroup},
+        {"/", ArgumentKind::OptionGroup},   // a lone slash stays the group that does nothing
+        {"-tmp", ArgumentKind::OptionGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(ClassifyArgument(c.argument, source), c.kind);
     }
 }
 
@@ -71,8 +99,11 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         // Option groups, as typed.
         {"/I", "/I"},
         {"-i", "-i"},
-        {"/home", "/home"},
         {"-é", "-é"},
+        {"/XI", "/XI"},
+        // A word that names a host entry, or can only be a path.
+        {"/home", "C:\\home"},  // a folder by its name: the program says what it is
+        {"/customers.dbf", "C:\\customers.dbf"},  // missing: as typed, for the report
         // Absolute host paths on drive C:.
         {"/home/ann/data/Customers_2024.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~1.DBF"},
         {"/home/ann/data/Customers_2025.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~2.DBF"},
