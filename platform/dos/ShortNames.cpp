@@ -1000,11 +1000,20 @@ ArgumentKind ClassifyArgument(const char* argument) {
 
 ArgumentKind ClassifyArgument(const char* argument, const HostFolderSource& source) {
     const ArgumentKind kind = ClassifyArgument(argument);
-    // "/tmp", "/root": what names a host entry is a path; a lone "/" is
-    // still the option group that does nothing.
-    if (kind == ArgumentKind::OptionGroup && argument[0] == '/' && argument[1] != '\0' && source.exists != nullptr &&
-        source.exists(source.context, argument)) {
-        return ArgumentKind::HostPath;
+    // "/tmp", "/root", "/customers" beside /customers.dbf: what names a host
+    // entry, as it stands or with the extension the program assumes, is a
+    // path; a lone "/" is still the option group that does nothing.
+    if (kind != ArgumentKind::OptionGroup || argument[0] != '/' || argument[1] == '\0' || source.exists == nullptr) {
+        return kind;
+    }
+    if (source.exists(source.context, argument)) return ArgumentKind::HostPath;
+    char with_extension[kHostPathCapacity];
+    const std::size_t length = std::strlen(argument);
+    if (length + 5 > sizeof with_extension) return kind;
+    for (const char* extension : {".dbf", ".DBF"}) {
+        std::memcpy(with_extension, argument, length);
+        std::memcpy(with_extension + length, extension, 5);
+        if (source.exists(source.context, with_extension)) return ArgumentKind::HostPath;
     }
     return kind;
 }

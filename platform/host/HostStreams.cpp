@@ -24,7 +24,8 @@ struct ErrorCopyState {
 ErrorCopyState error_copy;  // written only here
 
 constexpr char kHelpText[] =
-    "Usage: struvu filename[.DBF]     list the structure of a dBASE III table\n"
+    "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
+    "       struvu --json filename... the structure as JSON Lines, one object a table\n"
     "       struvu /I                 the information screen\n"
     "       struvu /C                 the colour configuration screen\n"
     "       struvu --help | --version\n"
@@ -34,7 +35,9 @@ constexpr char kHelpText[] =
     "decimals, sixteen fields to a column on an 80 x 25 text screen. The .DBF\n"
     "extension is assumed when the name has none. /I and /C may also be written\n"
     "-I and -C, in either case; any other option letter is reported, then the\n"
-    "information screen is shown.\n"
+    "information screen is shown. A word that names a host path, or holds a dot\n"
+    "or a second slash, is a name, not an option; \"--\" ends the options.\n"
+    "Several names list each table in turn, the prompt between them.\n"
     "\n"
     "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
     "  Esc, Ctrl-C        end the listing\n"
@@ -62,7 +65,8 @@ constexpr char kHelpText[] =
     "empty draws as on a monochrome display.\n"
     "\n"
     "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
-    "1 a table not listed, or not whole, or output that could not be written;\n"
+    "1 a table not listed, or not whole, or output that could not be written\n"
+    "(the worst of several tables); 141 the reader of the output went away;\n"
     "2 the usage text or an incorrect option; 255 a break (Ctrl-C outside a\n"
     "key read); 128 + n the signal n. See struvu(1).\n";
 

@@ -91,7 +91,7 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         {"the listing with standard output closed", "{B} customer >&-", "",
          "struvu: cannot write the output: Bad file descriptor\n", 1},
         {"a missing table with standard input and error closed", "{B} nosuch <&- 2>&-", missing, "", 1},
-        {"--help", "{B} --help", "Usage: struvu filename[.DBF]     list the structure...", "", 0},
+        {"--help", "{B} --help", "Usage: struvu filename[.DBF] ... list the structure...", "", 0},
         {"--version beside a table's name", "{B} customer --version",
          "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n", "", 0},
         {"--version onto a full disk", "{B} --version > /dev/full", "", kFullDisk, 1},
@@ -108,6 +108,39 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.exit_code, c.status);
     }
+}
+
+// A reader that goes away (head -1 once it has its line) ends the run as
+// it ends the host's own tools: by SIGPIPE, with no message, every time.
+// So that the reader is gone before the program writes again, the key that
+// turns the first page is typed only once head has ended and nothing holds
+// the pipe's reading end any more.
+TEST(ExitStatus, AReaderThatWentAwayEndsTheRunQuietlyEveryTime) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    TableLayout hundred;
+    hundred.fields = NumberedFields(100);
+    folder.Write("flds100.dbf", hundred);
+    const std::string script =
+        "mkfifo keys gone\n"
+        "for run in $(seq 50); do\n"
+        "  ( read _ < gone; printf ' ' ) > keys &\n"
+        "  { {B} flds100 < keys 2>>err; echo $? >> statuses; } | { head -1 >> lines; exec 0<&-; : > gone; }\n"
+        "  wait\n"
+        "done\n"
+        "sort statuses | uniq -c | sed 's/^ *//'; sort lines | uniq -c | sed 's/^ *//'; cat err\n";
+    ChildRun run;
+    run.program = "/bin/bash";
+    run.working_directory = folder.HostPath();
+    run.arguments = {"-c", Replaced(script, "{B}", ShellWord(BuiltProgram()))};
+    run.input = InputKind::DevNull;
+    const ChildOutcome outcome = RunProgram(run);
+    std::string frame_top = "╓";
+    for (int i = 0; i < 78; ++i) frame_top += "─";
+    frame_top += "╖";
+    EXPECT_EQ(outcome.out, "50 141\n50 " + frame_top + "\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.exit_code, 0);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(ClassifyArgument, OptionsPathsAndNames) {
 
 // On the host, a slash and letters that name a host entry are its path.
 TEST(ClassifyArgument, AWordThatNamesAHostEntryIsItsPath) {
-    hostnames_test::FakeTree tree{{{"/", {"tmp", "root", "i"}}}, {}, {}, {}, {}, {}};
+    hostnames_test::FakeTree tree{{{"/", {"tmp", "root", "i", "customers.dbf"}}}, {}, {}, {}, {}, {}};
     const HostFolderSource source = tree.Source();
     struct Case {
         const char* argument;
@@ -55,6 +55,7 @@ TEST(ClassifyArgument, AWordThatNamesAHostEntryIsItsPath) {
     } const cases[] = {
         {"/tmp", ArgumentKind::HostPath},
         {"/root", ArgumentKind::HostPath},
+        {"/customers", ArgumentKind::HostPath},  // the table with the extension assumed
         {"/I", ArgumentKind::OptionGroup},  // the host's "/i" is another name
         {"/C", ArgumentKind::OptionGroup},
         {"/", ArgumentKind::OptionGroup},   // a lone slash stays the group that does nothing

@@ -1,0 +1,250 @@
+// --json as a script reads it: every line of the output parsed by Python's
+// json module and by jq, and each member compared, for tables whole and
+// damaged, names holding quotes, backslashes, control bytes, code page 437
+// letters and UTF-8 (valid and not), and names that cannot be read.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/BuiltProgram.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/TableWriter.h"
+
+namespace {
+
+// One member of one object: the object's line (0-based), the member's path
+// ("fields.0.name"; "fields.#" the count of its items), and its value as JSON with every character outside
+// ASCII escaped (as json.dumps and jq -a write it).
+struct MemberCase {
+    std::size_t line;
+    std::string path;
+    std::string value;
+};
+
+// Python's reading of the lines: for each case, the member's value.
+constexpr const char* kPythonReader = R"(
+import json, sys
+lines = sys.stdin.buffer.read().split(b"\n")
+assert lines[-1] == b"", "the output ends with a line end"
+objects = [json.loads(line.decode("utf-8")) for line in lines[:-1]]
+print(len(objects))
+for case in sys.argv[1:]:
+    line, path = case.split(" ", 1)
+    value = objects[int(line)]
+    for key in path.split("."):
+        if key == "#":
+            value = len(value)
+        else:
+            value = value[int(key)] if isinstance(value, list) else value[key]
+    print(json.dumps(value, ensure_ascii=True, separators=(",", ":")))
+)";
+
+// The member's path as jq names it: ".fields[0].name".
+std::string JqPath(const std::string& path) {
+    std::string jq;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('.', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string key = path.substr(start, end - start);
+        const bool index = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos;
+        jq += key == "#" ? " | length" : index ? "[" + key + "]" : "." + key;
+        start = end + 1;
+    }
+    return jq;
+}
+
+ChildOutcome Read(const std::string& program, std::vector<std::string> arguments, const std::string& input) {
+    ChildRun run;
+    run.program = program;
+    run.working_directory = "/";
+    run.arguments = std::move(arguments);
+    run.input = InputKind::Pipe;
+    run.typed = {TypedChunk{0, 0, input}};
+    return RunProgram(run);
+}
+
+// Each member as Python reads it and as jq reads it, against the cases.
+void ExpectMembers(const std::string& out, std::size_t objects, const std::vector<MemberCase>& cases) {
+    std::vector<std::string> python_args = {"-c", kPythonReader};
+    std::string expected = std::to_string(objects) + "\n";
+    for (const MemberCase& c : cases) {
+        python_args.push_back(std::to_string(c.line) + " " + c.path);
+        expected += c.value + "\n";
+    }
+    const ChildOutcome python = Read("/usr/bin/python3", python_args, out);
+    EXPECT_EQ(python.err, "");
+    EXPECT_EQ(python.exit_code, 0);
+    EXPECT_EQ(python.out, expected);
+
+    // jq, one case at a time: line by line (-s gathers the objects of the
+    // stream), compact and in ASCII.
+    ASSERT_EQ(Read("/usr/bin/jq", {"-s", "length"}, out).out, std::to_string(objects) + "\n");
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE("jq " + c.path);
+        const std::string filter = ".[" + std::to_string(c.line) + "]" + JqPath(c.path);
+        const ChildOutcome jq = Read("/usr/bin/jq", {"-s", "-c", "-a", filter}, out);
+        EXPECT_EQ(jq.err, "");
+        EXPECT_EQ(jq.out, c.value + "\n");
+    }
+}
+
+// A path as a JSON string: its backslashes and quotes escaped.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        if (ch == '\\' || ch == '"') quoted += '\\';
+        quoted += ch;
+    }
+    return quoted + "\"";
+}
+
+ChildOutcome RunJson(const ScratchFolder& folder, std::vector<std::string> names) {
+    ChildRun run;
+    run.working_directory = folder.HostPath();
+    run.arguments = {"--json"};
+    for (std::string& name : names) run.arguments.push_back(std::move(name));
+    run.input = InputKind::DevNull;
+    return RunProgram(run);
+}
+
+class JsonOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.HostPath().empty());
+        if (access("/usr/bin/python3", X_OK) != 0 || access("/usr/bin/jq", X_OK) != 0) {
+            GTEST_SKIP() << "python3 and jq are needed (.ci/run installs them)";
+        }
+    }
+    ScratchFolder folder{"SJ"};
+};
+
+TEST_F(JsonOutput, EveryMemberOfAWholeTable) {
+    TableLayout customer;
+    customer.fields = CustomerFields();
+    customer.year = 124;
+    customer.month = 2;
+    customer.day = 29;
+    customer.record_count = 987;
+    customer.language_driver = 0x57;
+    folder.Write("customer.dbf", customer);
+
+    const ChildOutcome run = RunJson(folder, {"customer"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    ExpectMembers(run.out, 1,
+                  {
+                      {0, "path", Quoted(folder.DosPath("CUSTOMER.DBF"))},
+                      {0, "host_path", Quoted(folder.HostPath("customer.dbf"))},
+                      {0, "whole", "true"},
+                      {0, "error", "null"},
+                      {0, "dialect", "\"dBASE III\""},
+                      {0, "version", "3"},
+                      {0, "updated", "\"2024-02-29\""},
+                      {0, "updated_bytes", "[124,2,29]"},
+                      {0, "records", "987"},
+                      {0, "header_length", "193"},
+                      {0, "record_length", "70"},
+                      {0, "language_driver", "87"},
+                      {0, "code_page", "1252"},
+                      {0, "field_count", "5"},
+                      {0, "fields.0", R"({"name":"NAME","name_bytes":"4e414d45","type":"C","length":30,"decimals":0,"flags":0})"},
+                      {0, "fields.2.decimals", "2"},
+                      {0, "fields.4.name", "\"ACTIVE\""},
+                      {0, "fields.4.type", "\"L\""},
+                      {0, "findings", "[]"},
+                  });
+}
+
+TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
+    TableLayout odd;
+    odd.fields = {
+        {"QU\"OTE", 'C', 5},
+        {"BACK\\SL", 'C', 5},
+        {"\x01" "CTRL", 'C', 5},
+        {"\x81" "BER", 'N', 5},  // code page 437's u with diaeresis
+        {"TAB\x7f", '\x09', 5},   // the type byte a tab, a DEL in the name
+    };
+    folder.Write("odd.dbf", odd);
+    TableLayout utf8;
+    utf8.fields = {
+        {"Gr\xc3\xb6\xc3\x9f" "e", 'C', 5},
+        {"\xc3\x28" "X", 'C', 5},  // a broken sequence
+    };
+    folder.Write("utf8.dbf", utf8);
+    folder.Write("utf8.cpg", std::vector<std::uint8_t>{'U', 'T', 'F', '-', '8'});
+    TableLayout bad_date;
+    bad_date.fields = CustomerFields();
+    bad_date.month = 13;
+    folder.Write("baddate.dbf", bad_date);
+
+    const ChildOutcome run = RunJson(folder, {"odd", "utf8", "baddate"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    ExpectMembers(run.out, 3,
+                  {
+                      {0, "fields.0.name", R"("QU\"OTE")"},
+                      {0, "fields.0.name_bytes", "\"5155224f5445\""},
+                      {0, "fields.1.name", R"("BACK\\SL")"},
+                      {0, "fields.2.name", R"("\u0001CTRL")"},
+                      {0, "fields.2.name_bytes", "\"014354524c\""},
+                      {0, "fields.3.name", R"("\u00fcBER")"},
+                      {0, "fields.4.name", R"("TAB\u007f")"},
+                      {0, "fields.4.type", R"("\t")"},
+                      {0, "code_page", "null"},
+                      {1, "code_page", "65001"},
+                      {1, "fields.0.name", R"("Gr\u00f6\u00dfe")"},
+                      {1, "fields.1.name", R"("\ufffd(X")"},
+                      {1, "fields.1.name_bytes", "\"c32858\""},
+                      {2, "updated", "null"},
+                      {2, "updated_bytes", "[89,13,7]"},
+                      {2, "whole", "true"},
+                  });
+}
+
+// A damaged table gives its object with whole false and what was found;
+// a name that cannot be read an object with its error, and its report on
+// standard error; the status is the worst.
+TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
+    TableLayout cut;
+    cut.fields = NumberedFields(10);
+    cut.truncate_at = 32 + 32 * 4 + 7;  // inside the fifth descriptor
+    folder.Write("cut.dbf", cut);
+    folder.Write("empty.dbf", std::vector<std::uint8_t>{});
+    folder.Write("short.dbf", std::vector<std::uint8_t>(10, 3));
+    folder.Folder("sub");
+    TableLayout whole;
+    whole.fields = CustomerFields();
+    folder.Write("whole.dbf", whole);
+
+    const ChildOutcome run = RunJson(folder, {"cut", "empty", "short", "nosuch", "sub", "whole"});
+    EXPECT_EQ(run.err, "Error Reported #   2 File Not Found : " + folder.DosPath("NOSUCH.DBF") + "\n" +
+                           "Error Reported #   5 Is A Folder : " + folder.DosPath("SUB") + "\n");
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string nosuch = Quoted(folder.DosPath("NOSUCH.DBF"));
+    ExpectMembers(run.out, 6,
+                  {
+                      {0, "whole", "false"},
+                      {0, "field_count", "10"},
+                      {0, "fields.3.name", "\"FIELD004\""},
+                      {0, "fields.#", "4"},
+                      {0, "findings.0.code", "\"descriptors_cut\""},
+                      {1, "whole", "false"},
+                      {1, "findings.0.code", "\"empty\""},
+                      {2, "findings.0.code", "\"header_cut\""},
+                      {3, "path", nosuch},
+                      {3, "whole", "false"},
+                      {3, "host_path", "null"},
+                      {3, "error", R"({"status":2,"message":"File Not Found"})"},
+                      {4, "error.message", "\"Is A Folder\""},
+                      {5, "whole", "true"},
+                      {5, "error", "null"},
+                  });
+}
+
+}  // namespace
