@@ -196,45 +196,45 @@ bool TableWhole() {
     return ReadStatus.ok && FieldTable.field_count >= 0 && FieldTable.field_count <= kMaxFields;
 }
 
-// The fields there are to show: the field count, and of a table not read
-// to its end only the descriptors read whole.
-std::int16_t FieldsShown() {
-    std::int16_t shown = FieldTable.field_count < 0 ? std::int16_t{0} : FieldTable.field_count;
-    if (shown > kMaxFields) shown = static_cast<std::int16_t>(kMaxFields);
-    if (!ReadStatus.ok && ReadStatus.fields_read < shown) shown = static_cast<std::int16_t>(ReadStatus.fields_read);
-    return shown;
-}
-
 // Whether a field's name is UTF-8: the names' code page says so, or none
 // is named and the name is UTF-8 with a multi-byte sequence in it.
-bool NameInUtf8(const ShortText<11>& name) {
+bool NameInUtf8(const ShortText<kMaxNameBytes>& name) {
     if (FieldTable.code_page == kCodePageUtf8) return true;
-    return FieldTable.code_page == kCodePageNone && HoldsUtf8(name);
+    if (FieldTable.code_page != kCodePageNone) return false;
+    // A multi-byte sequence, and every byte of 80h or more in a valid one.
+    bool multi_byte = false;
+    for (std::size_t at = 0; at < name.length;) {
+        std::size_t used = 1;
+        const char32_t cp = DecodeUtf8(name.chars + at, name.length - at, used);
+        if (cp == 0xFFFD && used <= 1 && name.chars[at] >= 0x80) return false;
+        multi_byte = multi_byte || used > 1;
+        at += used == 0 ? 1 : used;
+    }
+    return multi_byte;
 }
 
 void FieldObject(std::int16_t i) {
-    const ShortText<11> name = FieldName(i);
-    const FieldDescriptor& descriptor = FieldTable.fields[i];
-    // Byte 18 of a 32-byte descriptor: Visual FoxPro's field flags.
-    const std::uint8_t flags = reinterpret_cast<const std::uint8_t*>(&descriptor)[18];
+    const TableField field = FieldAt(i);
     Put('{');
     Member("name", true);
-    if (NameInUtf8(name)) {
-        Utf8String(name.chars, name.length);
+    if (NameInUtf8(field.name)) {
+        Utf8String(field.name.chars, field.name.length);
+    } else if (FieldTable.layout == DescriptorLayout::kBytes48) {
+        Cp437String(field.name.chars, field.name.length);
     } else {
-        const ShortText<11> shown = ShownFieldName(i);
+        const ShortText<11> shown = ShownFieldName(i);  // in code page 437 from the names' own
         Cp437String(shown.chars, shown.length);
     }
     Member("name_bytes");
-    HexString(name.chars, name.length);
+    HexString(field.name.chars, field.name.length);
     Member("type");
-    Cp437String(&descriptor.type, 1);
+    Cp437String(&field.type, 1);
     Member("length");
-    Number(descriptor.length);
+    Number(field.length);
     Member("decimals");
-    Number(descriptor.decimals);
+    Number(field.decimals);
     Member("flags");
-    Number(flags);
+    Number(field.flags);
     Put('}');
 }
 
@@ -289,14 +289,21 @@ void WriteStructureJson() {
     Raw(TableWhole() ? "true" : "false");
     Member("error");
     Raw("null");
+    const TableDialect dialect = DialectOfTable();
     Member("dialect");
-    if (header.version == 0x03 || header.version == 0x83) {
-        Cp437String("dBASE III");
+    if (dialect.name != nullptr) {
+        Cp437String(dialect.name);
     } else {
         Raw("null");
     }
     Member("version");
     Number(header.version);
+    Member("memo");
+    if (dialect.memo != MemoKind::kNone) {
+        Cp437String(MemoExtension(dialect.memo));
+    } else {
+        Raw("null");
+    }
     DateMembers();
     Member("records");
     Number(Little32(header.records));
@@ -318,7 +325,7 @@ void WriteStructureJson() {
     Number(FieldTable.field_count < 0 ? 0u : static_cast<std::uint32_t>(FieldTable.field_count));
     Member("fields");
     Put('[');
-    const std::int16_t shown = FieldsShown();
+    const std::int16_t shown = FieldsListed();
     for (std::int16_t i = 1; i <= shown; ++i) {
         if (i > 1) Put(',');
         FieldObject(i);

@@ -262,7 +262,6 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
 std::vector<std::string> completed;
 
 void CompleteEveryName() {
-    RunTimeStartUp();
     ConsoleStartUp();
     InitScreen();
     ParseCommandLine();

@@ -161,6 +161,43 @@ TEST_F(JsonOutput, EveryMemberOfAWholeTable) {
                   });
 }
 
+// Each dialect by its version byte, with the memo file it keeps.
+TEST_F(JsonOutput, TheDialectAndItsMemoFileByTheVersionByte) {
+    struct DialectCase {
+        std::uint8_t version;
+        const char* dialect;  // as JSON
+        const char* memo;
+        const char* whole;
+    } const cases[] = {
+        {0x03, "\"dBASE III\"", "null", "true"},
+        {0x83, "\"dBASE III\"", "\".DBT\"", "true"},
+        {0x05, "\"dBASE 5\"", "null", "true"},
+        {0x8B, "\"dBASE IV\"", "\".DBT\"", "true"},
+        {0xF5, "\"FoxPro 2\"", "\".FPT\"", "true"},
+        {0x99, "null", "null", "false"},  // no dialect has it
+    };
+    std::vector<std::string> names;
+    std::vector<MemberCase> members;
+    for (const DialectCase& c : cases) {
+        TableLayout layout;
+        layout.version = c.version;
+        layout.fields = CustomerFields();
+        const std::string name = "v" + std::to_string(c.version);
+        folder.Write(name + ".dbf", layout);
+        const std::size_t line = names.size();
+        names.push_back(name);
+        members.push_back({line, "version", std::to_string(c.version)});
+        members.push_back({line, "dialect", c.dialect});
+        members.push_back({line, "memo", c.memo});
+        members.push_back({line, "whole", c.whole});
+    }
+    members.push_back({names.size() - 1, "findings.0.code", "\"version\""});
+    const ChildOutcome run = RunJson(folder, names);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 1);  // the last is not a table the program reads
+    ExpectMembers(run.out, names.size(), members);
+}
+
 TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
     TableLayout odd;
     odd.fields = {
