@@ -1,7 +1,9 @@
 // The colour configuration screen: the three items with their samples, the
 // chart of every foreground over every background, a preview of the listing
 // screen's top rows, and the key help on row 25. The pairs are changed on a
-// copy of the CurrentSet; Enter writes the copy into the program file.
+// copy of the CurrentSet; Enter keeps the copy for later runs, through the
+// settings service: in the program file when it is the user's to write,
+// else in a file of the user's own.
 #include "driver/ColourConfig.h"
 
 #include <cstddef>
@@ -11,7 +13,7 @@
 #include "driver/spine/Spine.h"
 #include "listing/ListingScreen.h"
 #include "platform/dos/Console.h"
-#include "platform/host/ProgramFile.h"
+#include "platform/dos/SettingsStore.h"
 #include "platform/pc/KeyCodes.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
@@ -55,7 +57,9 @@ constexpr std::uint8_t kPreviewLeft = 11;     // the preview's frame, rows 19 to
 constexpr std::uint8_t kPreviewRight = 70;
 constexpr std::uint8_t kPreviewTop = 19;
 constexpr std::uint8_t kPreviewBottom = 23;
+constexpr std::uint8_t kPlaceRow = 24;  // the file a save went to, or the name in its way
 constexpr std::uint8_t kHelpRow = 25;
+constexpr std::uint8_t kRowText = 79;   // the characters from column 2 to 80
 
 constexpr std::uint8_t kPointer = 16;      // ►
 constexpr std::uint8_t kChartGlyph = 254;  // ■
@@ -159,10 +163,29 @@ void DrawPreview(const ConfigState& state) {
     DrawSummaryBox(state.colours, kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, sample);
 }
 
-// Row 25 blanked in one pair and a line written on it.
-void WriteRow25(ColourPair pair, const ShortText<>& text) {
-    ClearWindow(1, kHelpRow, 80, kHelpRow, pair.fg, pair.bg, ' ');
-    Write(2, kHelpRow, pair, text);
+// A row blanked in one pair and a line written on it from column 2.
+void WriteRow(std::uint8_t row, ColourPair pair, const ShortText<>& text) {
+    ClearWindow(1, row, 80, row, pair.fg, pair.bg, ' ');
+    Write(2, row, pair, text);
+}
+
+void WriteRow25(ColourPair pair, const ShortText<>& text) { WriteRow(kHelpRow, pair, text); }
+
+// Row 24: the label and a host path, the path's end kept where the whole
+// would pass column 80.
+void WritePlace(ColourPair pair, const char* label, const ShortText<>& path) {
+    ShortText<> line = label;
+    const std::size_t room = kRowText - line.length;
+    if (path.length <= room) {
+        Append(line, path);
+    } else {
+        Append(line, "...");
+        ShortText<> tail;
+        const std::size_t keep = room - 3;
+        for (std::size_t i = path.length - keep; i < path.length; ++i) AppendChar(tail, path.chars[i]);
+        Append(line, tail);
+    }
+    WriteRow(kPlaceRow, pair, line);
 }
 
 void DrawHelp() {
@@ -224,39 +247,47 @@ void SetBytes(const ColourSet& set, std::uint8_t (&bytes)[6]) {
     }
 }
 
-const char* ReasonText(ProgramFileStatus status) {
+const char* ReasonText(SaveStatus status) {
     switch (status) {
-        case ProgramFileStatus::Saved: return "";
-        case ProgramFileStatus::NotFound: return "the program file was not found";
-        case ProgramFileStatus::MarkerMissing: return "the color record is not in the program file";
-        case ProgramFileStatus::MarkerNotUnique: return "the color record occurs more than once";
-        case ProgramFileStatus::OutOfRange: return "the program file ends inside the color record";
-        case ProgramFileStatus::FileNotWritable: return "the program file may not be written";
-        case ProgramFileStatus::FolderNotWritable: return "the program's folder may not be written";
-        case ProgramFileStatus::DiskFull: return "the disk is full";
-        case ProgramFileStatus::WriteFailed: return "the program file could not be copied";
-        case ProgramFileStatus::ReplaceFailed: return "the program file could not be replaced";
-        case ProgramFileStatus::TooManyFiles: return "too many files are open";
-        case ProgramFileStatus::Replaced: return "the program file was replaced while it ran";
-        case ProgramFileStatus::Busy: return "another save of the program file is under way";
-        case ProgramFileStatus::LockFailed: return "the program file could not be locked";
+        case SaveStatus::Saved: return "";
+        case SaveStatus::NotFound: return "the program file was not found";
+        case SaveStatus::MarkerMissing: return "the color record is not in the program file";
+        case SaveStatus::MarkerNotUnique: return "the color record occurs more than once";
+        case SaveStatus::OutOfRange: return "the program file ends inside the color record";
+        case SaveStatus::FileNotWritable: return "the program file may not be written";
+        case SaveStatus::FolderNotWritable: return "the program's folder may not be written";
+        case SaveStatus::DiskFull: return "the disk is full";
+        case SaveStatus::WriteFailed: return "the program file could not be copied";
+        case SaveStatus::ReplaceFailed: return "the program file could not be replaced";
+        case SaveStatus::TooManyFiles: return "too many files are open";
+        case SaveStatus::Replaced: return "the program file was replaced while it ran";
+        case SaveStatus::Busy: return "another save of the program file is under way";
+        case SaveStatus::LockFailed: return "the program file could not be locked";
+        case SaveStatus::NameTaken: return "another file holds the name above";
+        case SaveStatus::OwnerNotKept: return "the program file's owner or group would change";
+        case SaveStatus::NoUserFolder: return "you have no home folder to keep them in";
+        case SaveStatus::UserFileFailed: return "the file above could not be written";
+        case SaveStatus::NotConnected: return "nowhere to keep them";
     }
     return "";
 }
 
 [[noreturn]] void Save(const ColourSet& colours) {
-    static_assert(sizeof(ColourSet) == 6, "a colour set is six bytes in the program file");
     std::uint8_t bytes[6];
     SetBytes(colours, bytes);
-    // The marker is taken from the record itself, so its bytes stand in the
-    // program in one place only.
-    const std::size_t offset =
-        offsetof(ColourSettingsRecord, current_set) - offsetof(ColourSettingsRecord, marker);
-    const ProgramFileStatus status = ChangeProgramFile(
-        ColourSettings.marker, sizeof ColourSettings.marker, offset, bytes, sizeof bytes);
-    if (status == ProgramFileStatus::Saved) {
-        WriteRow25(kSavedLine, "Colors saved: the next run of STRUVU starts with them.");
+    SavedPlace place;
+    const SaveStatus status = SaveSettings(CurrentSetRecord(), bytes, place);
+    if (status == SaveStatus::Saved && place.user_file) {
+        WritePlace(kSavedLine, "Colors saved in ", place.name);
+        WriteRow25(kSavedLine, "Your next runs of STRUVU start with them; the program file stays as it is.");
         QuitProgram();
+    }
+    if (status == SaveStatus::Saved) {
+        WriteRow25(kSavedLine, "Colors saved in the program file: the next run of STRUVU starts with them.");
+        QuitProgram();
+    }
+    if (place.name.length > 0) {
+        WritePlace(kFailedLine, status == SaveStatus::NameTaken ? "In the way: " : "Not written: ", place.name);
     }
     ShortText<> line = "Colors not saved: ";
     Append(line, ReasonText(status));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/dos/SettingsStore.h"
 #include "platform/dos/ShortText.h"
 
 struct ColourPair {
@@ -26,8 +27,15 @@ struct ColourSettingsRecord {
     ShortText<40> item_descriptions[3];   // "Frame", "Data in DBase Header", "Display Labels"
 };
 
-// Initialised data; nothing in a run writes it.
+// Initialised data. The one write in a run is SelectScheme's, before
+// anything is drawn: the CurrentSet saved for the user apart from the
+// program file, where the host keeps one.
 extern ColourSettingsRecord ColourSettings;
+
+// The CurrentSet as the settings service keeps it: the six bytes at their
+// distance from the marker, and the pairs a save can write (a foreground 0
+// to 15, blinking or not, on a background 0 to 7).
+SettingsRecord CurrentSetRecord();
 
 // The three pairs the listing is drawn with. Written only by SelectScheme.
 struct ActiveSchemeState {
@@ -37,6 +45,7 @@ struct ActiveSchemeState {
 };
 extern ActiveSchemeState ActiveScheme;
 
-// Hides the cursor and fills the ActiveScheme: white on black for all three
-// on the monochrome segment, else the CurrentSet byte for byte.
+// Hides the cursor, takes the CurrentSet saved for the user where there is
+// one, and fills the ActiveScheme: white on black for all three on the
+// monochrome segment, else the CurrentSet byte for byte.
 void SelectScheme();

@@ -16,6 +16,7 @@
 #include "platform/dos/Handles.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
+#include "platform/host/SettingsFile.h"
 #include "platform/pc/Machine.h"
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
@@ -142,6 +143,7 @@ bool on_terminal = false;
     // and the process ends as SIGHUP ends it.
     if (on_terminal && KeyInputHungUp()) EndAsHangUp();
     FlushStandardError();
+    ReportSettingsWarning();  // a colours file not taken, said once the terminal is back
     SetConsoleCopy(nullptr);
     // Output that did not arrive is reported, and a run that would have
     // ended with 0 ends with 1; output whose reader went away is not.
@@ -171,6 +173,7 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     SetHostCommandTail(argc, argv);  // host paths on the command line in DOS form
     ResetFiles();
     ResetConsole();
+    ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own
 
     handle_write_error = 0;
     ConnectStandardHandles(StandardHandles{isatty(kOutputFd) == 1, WriteStandardHandle});

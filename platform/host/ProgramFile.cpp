@@ -1,8 +1,8 @@
 // The program's own file changed in place of a configuration file: the
-// marker is looked for in fixed chunks of the running program, a complete new
-// copy is written beside the file as an unnamed file, flushed, given a name
-// and renamed over the original. The original is only ever read, so any
-// failure leaves it as it was.
+// marker is looked for in the running program, a complete new copy is
+// written beside the file (unnamed where the file system can make such a
+// file), flushed, given its name and renamed over the original. The
+// original is only ever read, so any failure leaves it as it was.
 #include "platform/host/ProgramFile.h"
 
 #include <fcntl.h>
@@ -16,28 +16,33 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/host/ProgramImage.h"
+
 namespace {
 
 inline constexpr std::size_t kPathBytes = 4096;    // a host path, NUL included
-inline constexpr std::size_t kChunkBytes = 65536;  // read and written at a time
-inline constexpr std::size_t kMaxMarker = 64;      // longest marker looked for
 inline constexpr char kSelfExe[] = "/proc/self/exe";
 inline constexpr char kDeletedTag[] = " (deleted)";  // what the kernel adds to a removed file's link
 inline constexpr char kCopySuffix[] = ".new";        // the copy's name: ".<name>.new"
 inline constexpr int kLockTries = 1000;              // a try every 10 ms: 10 s for another save
 inline constexpr long kLockPauseNs = 10'000'000;
+// Where installed programs live, a package's among them (a Debian package
+// puts its programs nowhere else): a file below one is shared by all users.
+inline constexpr const char* kSystemPrefixes[] = {"/usr/", "/bin/", "/sbin/", "/lib/", "/lib32/",
+                                                  "/lib64/", "/libx32/", "/opt/", "/snap/"};
 
 // The file a test names instead of the running program's, and the work
-// space, set aside once: the chunk with room for the overlap in front, the
-// program file's path, its folder, its name and the name of the copy.
+// space, set aside once: the program file's path, its folder, its name and
+// the name of the copy.
 struct ProgramFileState {
     bool use_test_path = false;      // written only by SetProgramFilePath
+    bool no_unnamed_copies = false;  // written only by SetUnnamedCopies
     char test_path[kPathBytes] = {};
-    std::uint8_t chunk[kMaxMarker + kChunkBytes] = {};
     char program_path[kPathBytes] = {};
     char folder_path[kPathBytes] = {};
     char program_name[kPathBytes] = {};
     char copy_name[kPathBytes] = {};
+    char folder_copy_path[kPathBytes + 8] = {};  // the copy's name with the folder in front
     char fd_link[64] = {};  // /proc/self/fd/N of an open descriptor
 };
 constinit ProgramFileState program_file;  // written only here
@@ -46,16 +51,17 @@ bool IsNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || err
 bool IsTooManyFiles(int error) { return error == EMFILE || error == ENFILE; }
 
 // The status for a failed open of the program file itself.
-ProgramFileStatus StatusOfProgramOpen(int error) {
-    return IsTooManyFiles(error) ? ProgramFileStatus::TooManyFiles : ProgramFileStatus::NotFound;
+SaveStatus StatusOfProgramOpen(int error) {
+    return IsTooManyFiles(error) ? SaveStatus::TooManyFiles : SaveStatus::NotFound;
 }
 
 // The status for a failed creation of the copy in the folder.
-ProgramFileStatus StatusOfCopyOpen(int error) {
-    if (IsTooManyFiles(error)) return ProgramFileStatus::TooManyFiles;
-    if (IsNoRoomError(error)) return ProgramFileStatus::DiskFull;
-    if (error == EACCES || error == EPERM || error == EROFS) return ProgramFileStatus::FolderNotWritable;
-    return ProgramFileStatus::WriteFailed;
+SaveStatus StatusOfCopyOpen(int error) {
+    if (IsTooManyFiles(error)) return SaveStatus::TooManyFiles;
+    if (IsNoRoomError(error)) return SaveStatus::DiskFull;
+    if (error == EEXIST) return SaveStatus::NameTaken;
+    if (error == EACCES || error == EPERM || error == EROFS) return SaveStatus::FolderNotWritable;
+    return SaveStatus::WriteFailed;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -86,6 +92,12 @@ bool FindProgramPath() {
     return true;
 }
 
+// The running program itself, wherever its path now leads; a test's file
+// is taken as found.
+int OpenRunningProgram() {
+    return open(program_file.use_test_path ? program_file.program_path : kSelfExe, O_RDONLY | O_CLOEXEC);
+}
+
 // The folder, the name and the copy's name ".<name>.new" from the path.
 bool SplitProgramPath() {
     const char* slash = std::strrchr(program_file.program_path, '/');
@@ -108,11 +120,19 @@ bool SplitProgramPath() {
     return true;
 }
 
-// May the user write this file or folder? As root, only when it has a
-// write bit at all: root may write anything the bits close, but a program
-// file or folder of mode 0555 is taken as meant to stay as it is.
+bool UnderSystemPrefix(const char* path) {
+    for (const char* prefix : kSystemPrefixes) {
+        if (std::strncmp(path, prefix, std::strlen(prefix)) == 0) return true;
+    }
+    return false;
+}
+
+// May the user write this file or folder? The real user's right, never the
+// effective one's. As root, only when it has a write bit at all: root may
+// write anything the bits close, but a program file or folder of mode 0555
+// is taken as meant to stay as it is.
 bool MayWrite(const char* path, const struct stat& info) {
-    if (geteuid() == 0) return (info.st_mode & 0222) != 0;
+    if (getuid() == 0) return (info.st_mode & 0222) != 0;
     return access(path, W_OK) == 0;
 }
 
@@ -125,154 +145,143 @@ ssize_t ReadSome(int fd, std::uint8_t* into, std::size_t count) {
 }
 
 // All count bytes, or the reason why not.
-ProgramFileStatus WriteAll(int fd, const std::uint8_t* from, std::size_t count) {
+SaveStatus WriteAll(int fd, const std::uint8_t* from, std::size_t count) {
     while (count > 0) {
         const ssize_t put = write(fd, from, count);
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return IsNoRoomError(errno) ? ProgramFileStatus::DiskFull : ProgramFileStatus::WriteFailed;
-        if (put == 0) return ProgramFileStatus::DiskFull;  // nothing more goes onto the device
+        if (put < 0) return IsNoRoomError(errno) ? SaveStatus::DiskFull : SaveStatus::WriteFailed;
+        if (put == 0) return SaveStatus::DiskFull;  // nothing more goes onto the device
         from += put;
         count -= static_cast<std::size_t>(put);
     }
-    return ProgramFileStatus::Saved;
+    return SaveStatus::Saved;
 }
 
-// Where the marker is: found once (at marker_at), never, or more than once.
-ProgramFileStatus FindMarker(int fd, const std::uint8_t* marker, std::size_t marker_count,
-                             off_t& marker_at) {
-    std::size_t kept = 0;  // bytes from the last chunk kept in front: a marker may straddle
-    off_t kept_at = 0;     // the file position of chunk[0]
-    int found = 0;
-    for (;;) {
-        const ssize_t got = ReadSome(fd, program_file.chunk + kept, kChunkBytes);
-        if (got < 0) return ProgramFileStatus::WriteFailed;
-        if (got == 0) break;
-        const std::size_t held = kept + static_cast<std::size_t>(got);
-        for (std::size_t at = 0; at + marker_count <= held; ++at) {
-            if (program_file.chunk[at] == marker[0] && std::memcmp(program_file.chunk + at, marker, marker_count) == 0) {
-                if (++found > 1) return ProgramFileStatus::MarkerNotUnique;
-                marker_at = kept_at + static_cast<off_t>(at);
-            }
-        }
-        // Fewer than marker_count bytes are kept, so no marker is counted twice.
-        const std::size_t keep = held < marker_count - 1 ? held : marker_count - 1;
-        std::memmove(program_file.chunk, program_file.chunk + held - keep, keep);
-        kept_at += static_cast<off_t>(held - keep);
-        kept = keep;
-    }
-    return found == 1 ? ProgramFileStatus::Saved : ProgramFileStatus::MarkerMissing;
+// A descriptor as the shared image code reads and writes it.
+long long SourceRead(void* file, std::uint8_t* into, std::size_t count) {
+    return ReadSome(*static_cast<int*>(file), into, count);
+}
+bool SourceRewind(void* file) { return lseek(*static_cast<int*>(file), 0, SEEK_SET) == 0; }
+SaveStatus SinkWrite(void* file, const std::uint8_t* from, std::size_t count) {
+    return WriteAll(*static_cast<int*>(file), from, count);
+}
+ImageSource SourceOf(int& fd) { return ImageSource{&fd, SourceRead, SourceRewind}; }
+ImageSink SinkOf(int& fd) { return ImageSink{&fd, SinkWrite}; }
+
+SaveStatus StatusOfFlush(int error) {
+    return IsNoRoomError(error) ? SaveStatus::DiskFull : SaveStatus::WriteFailed;
 }
 
-// The whole original into the copy, with the changed bytes put in on the way.
-ProgramFileStatus CopyWithChange(int from_fd, int to_fd, off_t file_size, off_t change_at,
-                                 const std::uint8_t* new_bytes, std::size_t count) {
-    if (lseek(from_fd, 0, SEEK_SET) != 0) return ProgramFileStatus::WriteFailed;
-    off_t position = 0;
-    for (;;) {
-        const ssize_t got = ReadSome(from_fd, program_file.chunk, kChunkBytes);
-        if (got < 0) return ProgramFileStatus::WriteFailed;
-        if (got == 0) break;
-        const off_t chunk_end = position + got;
-        for (std::size_t i = 0; i < count; ++i) {
-            const off_t at = change_at + static_cast<off_t>(i);
-            if (at >= position && at < chunk_end) program_file.chunk[at - position] = new_bytes[i];
-        }
-        const ProgramFileStatus put = WriteAll(to_fd, program_file.chunk, static_cast<std::size_t>(got));
-        if (put != ProgramFileStatus::Saved) return put;
-        position = chunk_end;
-    }
-    // A file that changed length while it was copied is not trusted.
-    return position == file_size ? ProgramFileStatus::Saved : ProgramFileStatus::WriteFailed;
-}
-
-ProgramFileStatus StatusOfFlush(int error) {
-    return IsNoRoomError(error) ? ProgramFileStatus::DiskFull : ProgramFileStatus::WriteFailed;
-}
-
-// Waits for any other save of the running program to end. The lock is on
-// the running program's file, which every save of the file at this path
-// shares while that file is there; one that finds the path taken by another
-// file refuses, so two saves never both rename.
-ProgramFileStatus LockProgram(int fd) {
-    for (int tries = 0;; ++tries) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return ProgramFileStatus::Saved;
+// Waits for any other save of the running program to end (tries times at
+// most, once only for 1). The lock is on the running program's file, which
+// every save of the file at this path shares while that file is there; one
+// that finds the path taken by another file refuses, so two saves never
+// both rename.
+SaveStatus LockProgram(int fd, int tries_left = kLockTries) {
+    for (int tries = 1;; ++tries) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return SaveStatus::Saved;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return ProgramFileStatus::LockFailed;
-        if (tries >= kLockTries) return ProgramFileStatus::Busy;
+        if (errno != EWOULDBLOCK) return SaveStatus::LockFailed;
+        if (tries >= tries_left) return SaveStatus::Busy;
         timespec pause{0, kLockPauseNs};
         nanosleep(&pause, nullptr);
     }
 }
 
 // Is the file at the program's path still the running program?
-ProgramFileStatus CheckStillThere(const struct stat& running) {
+SaveStatus CheckStillThere(const struct stat& running) {
     struct stat at_path {};
     if (stat(program_file.program_path, &at_path) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ProgramFileStatus::NotFound;
-        return IsTooManyFiles(errno) ? ProgramFileStatus::TooManyFiles : ProgramFileStatus::Replaced;
+        if (errno == ENOENT || errno == ENOTDIR) return SaveStatus::NotFound;
+        return IsTooManyFiles(errno) ? SaveStatus::TooManyFiles : SaveStatus::Replaced;
     }
-    return SameFile(at_path, running) ? ProgramFileStatus::Saved : ProgramFileStatus::Replaced;
+    return SameFile(at_path, running) ? SaveStatus::Saved : SaveStatus::Replaced;
 }
 
 // The copy, unnamed where the file system can make such a file: a kill
-// before it is linked leaves nothing. Elsewhere it is made under its name.
+// before it is linked leaves nothing. Elsewhere it is made under its name,
+// readable and writable by its owner only (never run half written): a kill
+// leaves that one file, which the next run takes for what it is. An
+// existing name, a link included, is never opened.
 int CreateCopy(int folder_fd, bool& named) {
     named = false;
-    const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    named = true;
-    return openat(folder_fd, program_file.copy_name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-}
-
-// The unnamed copy given the copy's name in the folder.
-bool NameCopy(int copy_fd, int folder_fd) {
-    std::snprintf(program_file.fd_link, sizeof program_file.fd_link, "/proc/self/fd/%d", copy_fd);
-    if (linkat(AT_FDCWD, program_file.fd_link, folder_fd, program_file.copy_name, AT_SYMLINK_FOLLOW) == 0) return true;
-    // Without /proc, a user with the right to it may link the descriptor itself.
-    return linkat(copy_fd, "", folder_fd, program_file.copy_name, AT_EMPTY_PATH) == 0;
-}
-
-// A copy under the copy's name can only be one that a save killed between
-// naming it and renaming it left: the lock is held, so no save of this file
-// is under way. Only a regular file of that one name is removed.
-void RemoveDeadCopy(int folder_fd) {
-    struct stat info {};
-    if (fstatat(folder_fd, program_file.copy_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-        unlinkat(folder_fd, program_file.copy_name, 0);
+    if (!program_file.no_unnamed_copies) {
+        const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
+    named = true;
+    return openat(folder_fd, program_file.copy_name, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// The unnamed copy given the copy's name in the folder; the errno why not.
+int NameCopy(int copy_fd, int folder_fd) {
+    std::snprintf(program_file.fd_link, sizeof program_file.fd_link, "/proc/self/fd/%d", copy_fd);
+    if (linkat(AT_FDCWD, program_file.fd_link, folder_fd, program_file.copy_name, AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST) return errno;
+    // Without /proc, a user with the right to it may link the descriptor itself.
+    return linkat(copy_fd, "", folder_fd, program_file.copy_name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+// Whatever holds the copy's name in the folder: nothing, or a copy a save
+// cut short left, which goes (Saved); anything else stays (NameTaken). Only
+// a save can have left a regular file of the user's, with one link, that
+// holds the program's bytes up to where it ends, but for those a save
+// changes. Called with the program's lock held, so no save is under way.
+SaveStatus ClearCopyName(int program_fd, int folder_fd, std::uint64_t change_at, std::size_t count) {
+    struct stat left {};
+    if (fstatat(folder_fd, program_file.copy_name, &left, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? SaveStatus::Saved : SaveStatus::NameTaken;
+    }
+    if (!S_ISREG(left.st_mode) || left.st_uid != getuid() || left.st_nlink != 1) return SaveStatus::NameTaken;
+    int left_fd = openat(folder_fd, program_file.copy_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (left_fd < 0) return SaveStatus::NameTaken;
+    struct stat opened {};
+    int program = program_fd;
+    const bool ours = fstat(left_fd, &opened) == 0 && SameFile(opened, left) &&
+                      IsCopyOfProgram(SourceOf(left_fd), SourceOf(program), change_at, count);
+    close(left_fd);
+    if (!ours) return SaveStatus::NameTaken;
+    return unlinkat(folder_fd, program_file.copy_name, 0) == 0 || errno == ENOENT ? SaveStatus::Saved
+                                                                                  : SaveStatus::NameTaken;
 }
 
 // The copy made, filled, flushed, named and renamed; on failure it is gone.
-ProgramFileStatus ReplaceProgramFile(int original_fd, const struct stat& original, int folder_fd,
-                                     off_t change_at, const std::uint8_t* new_bytes, std::size_t count) {
-    RemoveDeadCopy(folder_fd);
+SaveStatus ReplaceProgramFile(int original_fd, const struct stat& original, int folder_fd,
+                              std::uint64_t change_at, const std::uint8_t* new_bytes, std::size_t count) {
     bool named = false;
-    const int copy_fd = CreateCopy(folder_fd, named);
+    int copy_fd = CreateCopy(folder_fd, named);
     if (copy_fd < 0) return StatusOfCopyOpen(errno);
 
-    ProgramFileStatus status = ProgramFileStatus::Saved;
-    // The copy keeps the original's owner and group where the user may give
-    // them (root may, and anyone may keep their own); otherwise it is the
-    // user's, as any file they write. The owner goes first: changing it
-    // clears set-id bits, which the permission bits then bring back.
+    // The copy has the original's owner and group, or there is no save: the
+    // owner may give a file its own group, root any (a group the user is
+    // not in, or a folder's own group, would change it). The owner goes
+    // first: changing it clears set-id bits, which the permission bits then
+    // bring back once the copy is whole.
+    SaveStatus status = SaveStatus::Saved;
+    struct stat copy {};
     if (fchown(copy_fd, original.st_uid, original.st_gid) != 0) {
-        // Not the user's to give: the copy stays the user's own.
+        // Whether it holds anyway is seen below.
     }
-    if (fchmod(copy_fd, original.st_mode & 07777) != 0) status = ProgramFileStatus::WriteFailed;
-    if (status == ProgramFileStatus::Saved) {
-        status = CopyWithChange(original_fd, copy_fd, original.st_size, change_at, new_bytes, count);
+    if (fstat(copy_fd, &copy) != 0) status = SaveStatus::WriteFailed;
+    else if (copy.st_uid != original.st_uid || copy.st_gid != original.st_gid) status = SaveStatus::OwnerNotKept;
+    if (status == SaveStatus::Saved) {
+        int from_fd = original_fd;
+        status = CopyWithChange(SourceOf(from_fd), SinkOf(copy_fd), static_cast<std::uint64_t>(original.st_size),
+                                change_at, new_bytes, count);
     }
-    if (status == ProgramFileStatus::Saved && fsync(copy_fd) != 0) status = StatusOfFlush(errno);
-    if (status == ProgramFileStatus::Saved) status = CheckStillThere(original);
-    if (status == ProgramFileStatus::Saved && !named) {
-        if (!NameCopy(copy_fd, folder_fd)) status = ProgramFileStatus::ReplaceFailed;
-        else named = true;
+    if (status == SaveStatus::Saved && fsync(copy_fd) != 0) status = StatusOfFlush(errno);
+    if (status == SaveStatus::Saved && fchmod(copy_fd, original.st_mode & 07777) != 0) status = SaveStatus::WriteFailed;
+    if (status == SaveStatus::Saved) status = CheckStillThere(original);
+    if (status == SaveStatus::Saved && !named) {
+        const int error = NameCopy(copy_fd, folder_fd);
+        if (error == 0) named = true;
+        else status = error == EEXIST ? SaveStatus::NameTaken : SaveStatus::ReplaceFailed;
     }
-    if (close(copy_fd) != 0 && status == ProgramFileStatus::Saved) status = StatusOfFlush(errno);
-    if (status == ProgramFileStatus::Saved && renameat(folder_fd, program_file.copy_name, folder_fd, program_file.program_name) != 0) {
-        status = ProgramFileStatus::ReplaceFailed;
+    if (close(copy_fd) != 0 && status == SaveStatus::Saved) status = StatusOfFlush(errno);
+    if (status == SaveStatus::Saved && renameat(folder_fd, program_file.copy_name, folder_fd, program_file.program_name) != 0) {
+        status = SaveStatus::ReplaceFailed;
     }
-    if (status != ProgramFileStatus::Saved) {
+    if (status != SaveStatus::Saved) {
         if (named) unlinkat(folder_fd, program_file.copy_name, 0);
         return status;
     }
@@ -292,40 +301,55 @@ void BlockEndingSignals(sigset_t& before) {
     sigprocmask(SIG_BLOCK, &held, &before);
 }
 
+// The program's folder, open; -1 with the status why not.
+int OpenFolder(SaveStatus& status) {
+    const int folder_fd = open(program_file.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) status = IsTooManyFiles(errno) ? SaveStatus::TooManyFiles : SaveStatus::FolderNotWritable;
+    return folder_fd;
+}
+
+// Where the bytes to change begin, from the marker.
+SaveStatus FindChange(int fd, const struct stat& original, const std::uint8_t* marker, std::size_t marker_count,
+                      std::size_t offset, std::size_t count, std::uint64_t& change_at) {
+    std::uint64_t marker_at = 0;
+    int source_fd = fd;
+    const SaveStatus status = FindMarker(SourceOf(source_fd), marker, marker_count, marker_at);
+    if (status != SaveStatus::Saved) return status;
+    change_at = marker_at + offset;
+    if (change_at + count > static_cast<std::uint64_t>(original.st_size)) return SaveStatus::OutOfRange;
+    return SaveStatus::Saved;
+}
+
 // Everything from the open running program on: the lock, the checks, the
 // marker and the copy.
-ProgramFileStatus SaveFrom(int fd, const std::uint8_t* marker, std::size_t marker_count,
-                           std::size_t offset, const std::uint8_t* new_bytes, std::size_t count) {
+SaveStatus SaveFrom(int fd, const std::uint8_t* marker, std::size_t marker_count, std::size_t offset,
+                    const std::uint8_t* new_bytes, std::size_t count) {
     struct stat original {};
-    if (fstat(fd, &original) != 0 || !S_ISREG(original.st_mode)) return ProgramFileStatus::NotFound;
-    if (!SplitProgramPath()) return ProgramFileStatus::NotFound;
+    if (fstat(fd, &original) != 0 || !S_ISREG(original.st_mode)) return SaveStatus::NotFound;
+    if (!SplitProgramPath()) return SaveStatus::NotFound;
 
-    ProgramFileStatus status = LockProgram(fd);
-    if (status != ProgramFileStatus::Saved) return status;
+    SaveStatus status = LockProgram(fd);
+    if (status != SaveStatus::Saved) return status;
     status = CheckStillThere(original);
-    if (status != ProgramFileStatus::Saved) return status;
+    if (status != SaveStatus::Saved) return status;
 
     // Replacing a file is the folder's business, but a program file made
-    // read-only is taken as meant to stay as it is.
-    if (!MayWrite(program_file.program_path, original)) return ProgramFileStatus::FileNotWritable;
-
-    const int folder_fd = open(program_file.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd < 0) {
-        return IsTooManyFiles(errno) ? ProgramFileStatus::TooManyFiles : ProgramFileStatus::FolderNotWritable;
+    // read-only, or another user's, is taken as meant to stay as it is.
+    if (original.st_uid != getuid() || !MayWrite(program_file.program_path, original)) {
+        return SaveStatus::FileNotWritable;
     }
+    const int folder_fd = OpenFolder(status);
+    if (folder_fd < 0) return status;
     struct stat folder {};
     if (fstat(folder_fd, &folder) != 0 || !MayWrite(program_file.folder_path, folder)) {
         close(folder_fd);
-        return ProgramFileStatus::FolderNotWritable;
+        return SaveStatus::FolderNotWritable;
     }
 
-    off_t marker_at = 0;
-    status = FindMarker(fd, marker, marker_count, marker_at);
-    const off_t change_at = marker_at + static_cast<off_t>(offset);
-    if (status == ProgramFileStatus::Saved && change_at + static_cast<off_t>(count) > original.st_size) {
-        status = ProgramFileStatus::OutOfRange;
-    }
-    if (status == ProgramFileStatus::Saved) {
+    std::uint64_t change_at = 0;
+    status = FindChange(fd, original, marker, marker_count, offset, count, change_at);
+    if (status == SaveStatus::Saved) status = ClearCopyName(fd, folder_fd, change_at, count);
+    if (status == SaveStatus::Saved) {
         // A file-size limit would otherwise end the program in the middle of
         // the copy (SIGXFSZ); ignored, it makes the write fail instead.
         struct sigaction ignore {};
@@ -343,20 +367,52 @@ ProgramFileStatus SaveFrom(int fd, const std::uint8_t* marker, std::size_t marke
     return status;
 }
 
+// The copy's name, for a message, as the screen shows it.
+void NameInPlace(SavedPlace& place) { place.name = ScreenTextOf(program_file.copy_name); }
+
 }  // namespace
 
-ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count,
-                                    std::size_t offset, const std::uint8_t* new_bytes,
-                                    std::size_t count) {
-    if (marker_count == 0 || marker_count > kMaxMarker) return ProgramFileStatus::MarkerMissing;
-    if (!FindProgramPath()) return ProgramFileStatus::NotFound;
-    // The running program itself, wherever its path now leads; a test's
-    // file is taken as found.
-    const int fd = open(program_file.use_test_path ? program_file.program_path : kSelfExe, O_RDONLY | O_CLOEXEC);
+bool ProgramFileIsShared() {
+    if (!FindProgramPath()) return false;
+    struct stat info {};
+    if (stat(program_file.use_test_path ? program_file.program_path : kSelfExe, &info) != 0) return false;
+    return info.st_uid != getuid() || UnderSystemPrefix(program_file.program_path);
+}
+
+SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset,
+                             const std::uint8_t* new_bytes, std::size_t count, SavedPlace& place) {
+    if (marker_count == 0 || marker_count > kMostMarkerBytes) return SaveStatus::MarkerMissing;
+    if (!FindProgramPath()) return SaveStatus::NotFound;
+    const int fd = OpenRunningProgram();
     if (fd < 0) return StatusOfProgramOpen(errno);
-    const ProgramFileStatus status = SaveFrom(fd, marker, marker_count, offset, new_bytes, count);
+    const SaveStatus status = SaveFrom(fd, marker, marker_count, offset, new_bytes, count);
     close(fd);  // and with it the lock
+    if (status == SaveStatus::NameTaken) NameInPlace(place);
     return status;
+}
+
+void ClearCutCopy(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset, std::size_t count) {
+    if (!FindProgramPath() || !SplitProgramPath()) return;
+    // Nearly always nothing is there, and that one look is all a run costs.
+    const std::size_t folder_length = std::strlen(program_file.program_path) - std::strlen(program_file.program_name);
+    std::memcpy(program_file.folder_copy_path, program_file.program_path, folder_length);
+    std::strcpy(program_file.folder_copy_path + folder_length, program_file.copy_name);
+    struct stat left {};
+    if (lstat(program_file.folder_copy_path, &left) != 0) return;
+
+    const int fd = OpenRunningProgram();
+    if (fd < 0) return;
+    struct stat original {};
+    SaveStatus status = SaveStatus::Saved;
+    const int folder_fd = fstat(fd, &original) == 0 ? OpenFolder(status) : -1;
+    if (folder_fd >= 0 && LockProgram(fd, 1) == SaveStatus::Saved) {
+        std::uint64_t change_at = 0;
+        if (FindChange(fd, original, marker, marker_count, offset, count, change_at) == SaveStatus::Saved) {
+            (void)ClearCopyName(fd, folder_fd, change_at, count);
+        }
+    }
+    if (folder_fd >= 0) close(folder_fd);
+    close(fd);
 }
 
 void SetProgramFilePath(const char* host_path) {
@@ -366,3 +422,5 @@ void SetProgramFilePath(const char* host_path) {
     std::strncpy(program_file.test_path, host_path, kPathBytes - 1);
     program_file.test_path[kPathBytes - 1] = '\0';
 }
+
+void SetUnnamedCopies(bool allowed) { program_file.no_unnamed_copies = !allowed; }

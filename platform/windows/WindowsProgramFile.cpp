@@ -48,12 +48,12 @@ bool ReadSome(HANDLE file, std::uint8_t* into, std::size_t count, DWORD& got) {
     return ReadFile(file, into, static_cast<DWORD>(count), &got, nullptr) != 0;
 }
 
-ProgramFileStatus StatusOfWriteError(DWORD error) {
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return ProgramFileStatus::DiskFull;
-    return ProgramFileStatus::WriteFailed;
+SaveStatus StatusOfWriteError(DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return SaveStatus::DiskFull;
+    return SaveStatus::WriteFailed;
 }
 
-ProgramFileStatus WriteAll(HANDLE file, const std::uint8_t* from, std::size_t count) {
+SaveStatus WriteAll(HANDLE file, const std::uint8_t* from, std::size_t count) {
     while (count > 0) {
         DWORD put = 0;
         if (WriteFile(file, from, static_cast<DWORD>(count), &put, nullptr) == 0 || put == 0) {
@@ -62,12 +62,12 @@ ProgramFileStatus WriteAll(HANDLE file, const std::uint8_t* from, std::size_t co
         from += put;
         count -= put;
     }
-    return ProgramFileStatus::Saved;
+    return SaveStatus::Saved;
 }
 
 // Where the one marker begins, read chunk by chunk with the marker's length
 // less one kept in front, so that a marker across two chunks is found.
-ProgramFileStatus FindMarker(HANDLE file, const std::uint8_t* marker, std::size_t marker_count,
+SaveStatus FindMarker(HANDLE file, const std::uint8_t* marker, std::size_t marker_count,
                              std::uint64_t& marker_at) {
     std::uint8_t* chunk = program_file.chunk;
     std::size_t kept = 0;
@@ -75,12 +75,12 @@ ProgramFileStatus FindMarker(HANDLE file, const std::uint8_t* marker, std::size_
     int found = 0;
     for (;;) {
         DWORD got = 0;
-        if (!ReadSome(file, chunk + kept, kChunkBytes, got)) return ProgramFileStatus::WriteFailed;
+        if (!ReadSome(file, chunk + kept, kChunkBytes, got)) return SaveStatus::WriteFailed;
         if (got == 0) break;
         const std::size_t held = kept + got;
         for (std::size_t i = 0; i + marker_count <= held; ++i) {
             if (std::memcmp(chunk + i, marker, marker_count) == 0) {
-                if (++found > 1) return ProgramFileStatus::MarkerNotUnique;
+                if (++found > 1) return SaveStatus::MarkerNotUnique;
                 marker_at = kept_at + i;
             }
         }
@@ -89,58 +89,58 @@ ProgramFileStatus FindMarker(HANDLE file, const std::uint8_t* marker, std::size_
         kept_at += held - keep;
         kept = keep;
     }
-    return found == 1 ? ProgramFileStatus::Saved : ProgramFileStatus::MarkerMissing;
+    return found == 1 ? SaveStatus::Saved : SaveStatus::MarkerMissing;
 }
 
 // The whole file into the copy, the count bytes at change_at replaced.
-ProgramFileStatus CopyWithChange(HANDLE from, HANDLE to, std::uint64_t change_at,
+SaveStatus CopyWithChange(HANDLE from, HANDLE to, std::uint64_t change_at,
                                  const std::uint8_t* new_bytes, std::size_t count) {
     LARGE_INTEGER start{};
-    if (SetFilePointerEx(from, start, nullptr, FILE_BEGIN) == 0) return ProgramFileStatus::WriteFailed;
+    if (SetFilePointerEx(from, start, nullptr, FILE_BEGIN) == 0) return SaveStatus::WriteFailed;
     std::uint64_t at = 0;
     for (;;) {
         DWORD got = 0;
-        if (!ReadSome(from, program_file.chunk, kChunkBytes, got)) return ProgramFileStatus::WriteFailed;
-        if (got == 0) return ProgramFileStatus::Saved;
+        if (!ReadSome(from, program_file.chunk, kChunkBytes, got)) return SaveStatus::WriteFailed;
+        if (got == 0) return SaveStatus::Saved;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t offset = change_at + i;
             if (offset >= at && offset < at + got) program_file.chunk[offset - at] = new_bytes[i];
         }
-        const ProgramFileStatus written = WriteAll(to, program_file.chunk, got);
-        if (written != ProgramFileStatus::Saved) return written;
+        const SaveStatus written = WriteAll(to, program_file.chunk, got);
+        if (written != SaveStatus::Saved) return written;
         at += got;
     }
 }
 
-ProgramFileStatus StatusOfCopyCreate(DWORD error) {
+SaveStatus StatusOfCopyCreate(DWORD error) {
     switch (error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:
-            return ProgramFileStatus::FolderNotWritable;
+            return SaveStatus::FolderNotWritable;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            return ProgramFileStatus::DiskFull;
+            return SaveStatus::DiskFull;
         case ERROR_TOO_MANY_OPEN_FILES:
-            return ProgramFileStatus::TooManyFiles;
+            return SaveStatus::TooManyFiles;
         default:
-            return ProgramFileStatus::WriteFailed;
+            return SaveStatus::WriteFailed;
     }
 }
 
-ProgramFileStatus MakeAndPlaceCopy(HANDLE original, std::uint64_t change_at, const std::uint8_t* new_bytes,
+SaveStatus MakeAndPlaceCopy(HANDLE original, std::uint64_t change_at, const std::uint8_t* new_bytes,
                                    std::size_t count) {
     // A copy an earlier save left (cut short between its writes) goes first.
     DeleteFileW(program_file.copy_path);
     const HANDLE copy = CreateFileW(program_file.copy_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) return StatusOfCopyCreate(GetLastError());
-    ProgramFileStatus status = CopyWithChange(original, copy, change_at, new_bytes, count);
-    if (status == ProgramFileStatus::Saved && FlushFileBuffers(copy) == 0) {
+    SaveStatus status = CopyWithChange(original, copy, change_at, new_bytes, count);
+    if (status == SaveStatus::Saved && FlushFileBuffers(copy) == 0) {
         status = StatusOfWriteError(GetLastError());
     }
     CloseHandle(copy);
     CloseHandle(original);
-    if (status != ProgramFileStatus::Saved) {
+    if (status != SaveStatus::Saved) {
         DeleteFileW(program_file.copy_path);
         return status;
     }
@@ -150,44 +150,44 @@ ProgramFileStatus MakeAndPlaceCopy(HANDLE original, std::uint64_t change_at, con
     DeleteFileW(program_file.old_path);
     if (MoveFileExW(program_file.program_path, program_file.old_path, MOVEFILE_WRITE_THROUGH) == 0) {
         DeleteFileW(program_file.copy_path);
-        return ProgramFileStatus::ReplaceFailed;
+        return SaveStatus::ReplaceFailed;
     }
     if (MoveFileExW(program_file.copy_path, program_file.program_path, MOVEFILE_WRITE_THROUGH) == 0) {
         MoveFileExW(program_file.old_path, program_file.program_path, MOVEFILE_WRITE_THROUGH);
         DeleteFileW(program_file.copy_path);
-        return ProgramFileStatus::ReplaceFailed;
+        return SaveStatus::ReplaceFailed;
     }
     // The old copy is still running: a later run removes it.
     DeleteFileW(program_file.old_path);
-    return ProgramFileStatus::Saved;
+    return SaveStatus::Saved;
 }
 
 }  // namespace
 
-ProgramFileStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count,
+SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count,
                                     std::size_t offset, const std::uint8_t* new_bytes,
                                     std::size_t count) {
-    if (marker_count == 0 || marker_count > kMaxMarker) return ProgramFileStatus::MarkerMissing;
-    if (!FindProgramPath()) return ProgramFileStatus::NotFound;
+    if (marker_count == 0 || marker_count > kMaxMarker) return SaveStatus::MarkerMissing;
+    if (!FindProgramPath()) return SaveStatus::NotFound;
     const DWORD attributes = GetFileAttributesW(program_file.program_path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return ProgramFileStatus::NotFound;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return ProgramFileStatus::FileNotWritable;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SaveStatus::NotFound;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return SaveStatus::FileNotWritable;
     const HANDLE original = CreateFileW(program_file.program_path, GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (original == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? ProgramFileStatus::TooManyFiles
-                                                           : ProgramFileStatus::NotFound;
+        return GetLastError() == ERROR_TOO_MANY_OPEN_FILES ? SaveStatus::TooManyFiles
+                                                           : SaveStatus::NotFound;
     }
     LARGE_INTEGER size{};
     std::uint64_t marker_at = 0;
-    ProgramFileStatus status = GetFileSizeEx(original, &size) != 0 ? FindMarker(original, marker, marker_count, marker_at)
-                                                                     : ProgramFileStatus::WriteFailed;
-    if (status == ProgramFileStatus::Saved &&
+    SaveStatus status = GetFileSizeEx(original, &size) != 0 ? FindMarker(original, marker, marker_count, marker_at)
+                                                                     : SaveStatus::WriteFailed;
+    if (status == SaveStatus::Saved &&
         marker_at + offset + count > static_cast<std::uint64_t>(size.QuadPart)) {
-        status = ProgramFileStatus::OutOfRange;
+        status = SaveStatus::OutOfRange;
     }
-    if (status != ProgramFileStatus::Saved) {
+    if (status != SaveStatus::Saved) {
         CloseHandle(original);
         return status;
     }

@@ -22,7 +22,7 @@ constexpr std::size_t kChunk = 65536;  // the platform reads the file in chunks 
 const KeyScript kChanges = Keys({kRight, kDown, kPgDn, kDown, {'B'}});
 const std::uint8_t kChangedSet[6] = {10, 0, 15, 1, 140, 0};
 
-const char* const kSavedLine = " Colors saved: the next run of STRUVU starts with them.";
+const char* const kSavedLine = " Colors saved in the program file: the next run of STRUVU starts with them.";
 
 // A folder with a stand-in program file, named to the platform as the
 // program's own file for the length of a test.

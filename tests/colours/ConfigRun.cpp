@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "driver/spine/ColourScheme.h"
+#include "platform/dos/SettingsStore.h"
+#include "platform/host/SettingsFile.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -26,7 +28,11 @@ KeyScript Repeat(const KeyScript& key, std::size_t count) {
 TestMachineResult RunConfig(const KeyScript& keys, TestMachineSetup setup) {
     setup.args = {"/C"};
     setup.keys = keys;
-    return RunStruvu(setup);
+    // The host's own store: the program file a test names, or the user's file.
+    ConnectSettingsStore(HostSettingsStore());
+    TestMachineResult result = RunStruvu(setup);
+    ConnectSettingsStore(SettingsStore{});
+    return result;
 }
 
 std::string Rows(const Page& page, int from, int to) {

@@ -97,7 +97,7 @@ TEST(ColoursEndToEnd, SavedWithKeysFromAPipe) {
     const std::vector<std::uint8_t> original = ReadFileBytes(BuiltProgram());
 
     const std::string saved = ShellOutput("printf '\\033[C\\033[C\\r' | " + copy.Path() + " /C");
-    EXPECT_NE(saved.find("Colors saved: the next run of STRUVU starts with them."), std::string::npos);
+    EXPECT_NE(saved.find("Colors saved in the program file: the next run of STRUVU starts with them."), std::string::npos);
 
     const std::string frame_row = "  ►    Frame     Frame                                     Sample  ";
     EXPECT_NE(ShellOutput(copy.Path() + " /C </dev/null").find(frame_row + "11 on 0"), std::string::npos);

@@ -1,5 +1,6 @@
-// Saving the colours into a program file that belongs to someone else, as
-// root may: the new copy keeps the original's owner, group and permissions.
+// A program file that belongs to someone else than the real user is never
+// written, not even by root, who could give the copy its owner: such a
+// user's colours go to a file of their own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-TEST(ProgramFileOwner, TheCopyKeepsTheOriginalsOwnerAndGroup) {
+TEST(ProgramFileOwner, AnotherUsersFileIsLeftAloneEvenByRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     char folder[] = "/tmp/struvu-owner-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -34,9 +35,12 @@ TEST(ProgramFileOwner, TheCopyKeepsTheOriginalsOwnerAndGroup) {
 
     SetProgramFilePath(path.c_str());
     const std::uint8_t new_bytes[2] = {0x0E, 0x01};
-    const ProgramFileStatus status = ChangeProgramFile(marker, 4, 10, new_bytes, 2);
+    SavedPlace place;
+    const bool shared = ProgramFileIsShared();
+    const SaveStatus status = ChangeProgramFile(marker, 4, 10, new_bytes, 2, place);
     SetProgramFilePath(nullptr);
-    EXPECT_EQ(status, ProgramFileStatus::Saved);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(status, SaveStatus::FileNotWritable);
 
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -46,8 +50,6 @@ TEST(ProgramFileOwner, TheCopyKeepsTheOriginalsOwnerAndGroup) {
 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    image[50] = 0x0E;
-    image[51] = 0x01;
     EXPECT_EQ(after, image);
 
     std::remove(path.c_str());

@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kRight = "\x1b[C";
-const std::string kSaved = "Colors saved: the next run of STRUVU starts with them.";
+const std::string kSaved = "Colors saved in the program file: the next run of STRUVU starts with them.";
 const std::string kScreenShown = "Color Configuration";
 
 // The built program on the screen, its keys from a pipe and its output into
