@@ -6,9 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
+
+#include "driver/spine/ColourScheme.h"
 
 #include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"
@@ -90,23 +97,27 @@ TEST_F(ProgramFileTest, EnterChangesExactlyTheSixBytesOfTheCurrentSet) {
         {"current set across a chunk's edge", 3 * kChunk, kChunk - 19},
         {"current set at the very end", 2 * kChunk + 100, 2 * kChunk + 100 - 28},
     };
-    for (const auto& place : cases) {
-        SCOPED_TRACE(place.name);
-        const std::vector<std::uint8_t> image = ProgramImage(place.length, {place.record_at});
-        Install(image, 0751);
-        const ino_t inode_before = Inode();
+    for (const bool unnamed : {true, false}) {
+        SetUnnamedCopies(unnamed);
+        for (const auto& place : cases) {
+            SCOPED_TRACE(std::string(place.name) + (unnamed ? ", unnamed copy" : ", named copy"));
+            const std::vector<std::uint8_t> image = ProgramImage(place.length, {place.record_at});
+            Install(image, 0751);
+            const ino_t inode_before = Inode();
 
-        const TestMachineResult result = RunConfig(Keys({kChanges, kEnter}));
-        EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(ScreenRow(result.screen, 25), kSavedLine);
+            const TestMachineResult result = RunConfig(Keys({kChanges, kEnter}));
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(ScreenRow(result.screen, 25), kSavedLine);
 
-        std::vector<std::uint8_t> expected = image;
-        for (std::size_t i = 0; i < 6; ++i) expected[place.record_at + CurrentSetOffset() + i] = kChangedSet[i];
-        EXPECT_EQ(ReadFileBytes(Path()), expected);
-        EXPECT_EQ(Mode(), 0751u);
-        EXPECT_NE(Inode(), inode_before);  // a new file took the name
-        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"struvu"});
+            std::vector<std::uint8_t> expected = image;
+            for (std::size_t i = 0; i < 6; ++i) expected[place.record_at + CurrentSetOffset() + i] = kChangedSet[i];
+            EXPECT_EQ(ReadFileBytes(Path()), expected);
+            EXPECT_EQ(Mode(), 0751u);
+            EXPECT_NE(Inode(), inode_before);  // a new file took the name
+            EXPECT_EQ(FolderEntries(), std::vector<std::string>{"struvu"});
+        }
     }
+    SetUnnamedCopies(true);
 }
 
 TEST_F(ProgramFileTest, SavingTheColoursAsTheyAreKeepsTheFileAsItWas) {
@@ -163,23 +174,189 @@ TEST_F(ProgramFileTest, AFileThatMayNotBeWrittenIsLeftAlone) {
     ExpectFailure(image, " Colors not saved: the program file may not be written. Press a key.");
 }
 
-// A copy left under its name by a save killed between naming and renaming
-// it goes with the next save; nothing else in the folder is touched, not
-// even names like it.
-TEST_F(ProgramFileTest, TheNextSaveRemovesTheCopyADeadSaveLeft) {
+// What may hold the copy's name when a save begins. A copy a save cut
+// short left (the program's bytes up to where it ends, but for the colours)
+// goes, and the save is made; anything else is never followed, never
+// removed, and named on row 24. Names like it are never touched. With and
+// without unnamed copies alike.
+TEST_F(ProgramFileTest, WhatHoldsTheCopysNameBeforeASave) {
     const std::vector<std::uint8_t> image = ProgramImage(5000, {1000});
-    Install(image);
-    const std::vector<std::uint8_t> other = {1, 2, 3};
-    for (const char* name :
-         {"bin/.struvu.new", "bin/.struvu.new-Ab12Cd", "bin/.struvu.new.keep", "bin/.other.new"}) {
-        tree_.File(name, other);
+    std::vector<std::uint8_t> other_colours = image;
+    other_colours[1000 + CurrentSetOffset()] = 14;
+    const std::vector<std::uint8_t> cut_short(other_colours.begin(), other_colours.begin() + 3000);
+    std::vector<std::uint8_t> one_byte_off = cut_short;
+    one_byte_off[10] ^= 1;
+    const std::vector<std::uint8_t> longer = [&] {
+        std::vector<std::uint8_t> bytes = image;
+        bytes.push_back(0);
+        return bytes;
+    }();
+    const std::vector<std::uint8_t> elsewhere = {'k', 'e', 'e', 'p'};
+    const std::vector<std::uint8_t> like_it = {1, 2, 3};
+
+    enum class Kind { Nothing, File, Link, Folder, Fifo, SecondLink };
+    const struct {
+        const char* name;
+        Kind kind;
+        std::vector<std::uint8_t> bytes;  // of the file, or of the one a link leads to
+        bool ours;
+    } cases[] = {
+        {"nothing", Kind::Nothing, {}, true},
+        {"a copy cut short", Kind::File, cut_short, true},
+        {"a whole copy in other colours", Kind::File, other_colours, true},
+        {"an empty copy", Kind::File, {}, true},
+        {"a file one byte off the program", Kind::File, one_byte_off, false},
+        {"a file longer than the program", Kind::File, longer, false},
+        {"a file of other bytes", Kind::File, like_it, false},
+        {"a link to a file elsewhere", Kind::Link, elsewhere, false},
+        {"a link to the program itself", Kind::Link, image, false},
+        {"a folder", Kind::Folder, {}, false},
+        {"a FIFO", Kind::Fifo, {}, false},
+        {"a copy with a second link", Kind::SecondLink, cut_short, false},
+    };
+    for (const bool unnamed : {true, false}) {
+        SetUnnamedCopies(unnamed);
+        for (const auto& held : cases) {
+            SCOPED_TRACE(std::string(held.name) + (unnamed ? ", unnamed copies" : ", named copies"));
+            std::filesystem::remove_all(tree_.HostPath("bin"));
+            std::filesystem::remove_all(tree_.HostPath("away"));
+            Install(image);
+            for (const char* name : {"bin/.struvu.new-Ab12Cd", "bin/.struvu.new.keep", "bin/.other.new"}) {
+                tree_.File(name, like_it);
+            }
+            const std::string copy_name = tree_.HostPath("bin/.struvu.new");
+            switch (held.kind) {
+                case Kind::Nothing: break;
+                case Kind::File: tree_.File("bin/.struvu.new", held.bytes); break;
+                case Kind::Link:
+                    if (held.bytes == image) {
+                        ASSERT_EQ(symlink("struvu", copy_name.c_str()), 0);
+                    } else {
+                        tree_.File("away/kept", held.bytes);
+                        ASSERT_EQ(symlink(tree_.HostPath("away/kept").c_str(), copy_name.c_str()), 0);
+                    }
+                    break;
+                case Kind::Folder: tree_.Folder("bin/.struvu.new"); break;
+                case Kind::Fifo: ASSERT_EQ(mkfifo(copy_name.c_str(), 0644), 0); break;
+                case Kind::SecondLink:
+                    tree_.File("away/kept", held.bytes);
+                    ASSERT_EQ(link(tree_.HostPath("away/kept").c_str(), copy_name.c_str()), 0);
+                    break;
+            }
+
+            const TestMachineResult result = RunConfig(Keys({kChanges, kEnter, {'x'}}));
+            std::vector<std::string> names = FolderEntries();
+            std::sort(names.begin(), names.end());
+            std::vector<std::string> expected_names = {".other.new", ".struvu.new-Ab12Cd", ".struvu.new.keep",
+                                                       "struvu"};
+            if (held.ours) {
+                EXPECT_EQ(ScreenRow(result.screen, 25), kSavedLine);
+                EXPECT_NE(ReadFileBytes(Path()), image);
+            } else {
+                EXPECT_EQ(ScreenRow(result.screen, 24), " In the way: .struvu.new");
+                EXPECT_EQ(ScreenRow(result.screen, 25),
+                          " Colors not saved: another file holds the name above. Press a key.");
+                EXPECT_EQ(ReadFileBytes(Path()), image);
+                expected_names.insert(expected_names.begin() + 1, ".struvu.new");
+                struct stat info {};
+                ASSERT_EQ(lstat(copy_name.c_str(), &info), 0);
+                const bool kind_kept = held.kind == Kind::Link     ? S_ISLNK(info.st_mode)
+                                       : held.kind == Kind::Folder ? S_ISDIR(info.st_mode)
+                                       : held.kind == Kind::Fifo   ? S_ISFIFO(info.st_mode)
+                                                                   : ReadFileBytes(copy_name) == held.bytes;
+                EXPECT_TRUE(kind_kept);
+            }
+            EXPECT_EQ(names, expected_names);
+            EXPECT_EQ(ReadFileBytes(tree_.HostPath("bin/.struvu.new-Ab12Cd")), like_it);
+            if (std::filesystem::exists(tree_.HostPath("away/kept"))) {
+                EXPECT_EQ(ReadFileBytes(tree_.HostPath("away/kept")), held.bytes);  // what a link leads to
+            }
+        }
     }
-    const TestMachineResult result = RunConfig(Keys({kChanges, kEnter}));
-    EXPECT_EQ(ScreenRow(result.screen, 25), kSavedLine);
-    std::vector<std::string> names = FolderEntries();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".other.new", ".struvu.new-Ab12Cd", ".struvu.new.keep", "struvu"}));
-    EXPECT_EQ(ReadFileBytes(tree_.HostPath("bin/.struvu.new-Ab12Cd")), other);
+    SetUnnamedCopies(true);
+}
+
+// A copy a save cut short left is removed by the next run of the program,
+// whatever it does; a file that is not one stays.
+TEST_F(ProgramFileTest, TheNextRunRemovesTheCopyASaveCutShortLeft) {
+    const std::vector<std::uint8_t> image = ProgramImage(5000, {1000});
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> left;
+        bool removed;
+    } cases[] = {
+        {"a copy cut short", std::vector<std::uint8_t>(image.begin(), image.begin() + 1017), true},
+        {"a file of other bytes", {9, 9, 9}, false},
+    };
+    for (const auto& left : cases) {
+        SCOPED_TRACE(left.name);
+        Install(image);
+        tree_.File("bin/.struvu.new", left.left);
+        const TestMachineResult result = RunConfig(kEsc);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(std::filesystem::exists(tree_.HostPath("bin/.struvu.new")), !left.removed);
+        EXPECT_EQ(ReadFileBytes(Path()), image);
+        std::filesystem::remove(tree_.HostPath("bin/.struvu.new"));
+    }
+}
+
+// Where the file system makes no unnamed files, a save killed at any moment
+// leaves the old program or the new one, and at most its copy under the
+// copy's name, not executable until it is whole, which the next run removes.
+TEST_F(ProgramFileTest, SavesKilledWithoutUnnamedCopiesLeaveNothingTheNextRunKeeps) {
+    const std::size_t record_at = 3 * kChunk + 5;
+    const std::vector<std::uint8_t> image = ProgramImage(64 * kChunk, {record_at});
+    Install(image);
+    std::vector<std::uint8_t> saved = image;
+    for (std::size_t i = 0; i < 6; ++i) saved[record_at + CurrentSetOffset() + i] = kChangedSet[i];
+    const std::uint8_t* marker = ColourSettings.marker;
+
+    // A save in a child of its own, killed after wait_us (none: let finish).
+    const auto save = [&](long wait_us) {
+        const pid_t child = fork();
+        if (child == 0) {
+            SetUnnamedCopies(false);
+            SavedPlace place;
+            const SaveStatus status =
+                ChangeProgramFile(marker, MarkerLength(), CurrentSetOffset(), kChangedSet, 6, place);
+            _exit(status == SaveStatus::Saved ? 0 : 1);
+        }
+        if (wait_us >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(save(-1), 0);
+    const long whole_us = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    ASSERT_EQ(ReadFileBytes(Path()), saved);
+
+    const std::random_device::result_type seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment_us(0, 2 * whole_us);
+    int copies_left = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Install(image);
+        save(moment_us(random));
+        const std::vector<std::uint8_t> file = ReadFileBytes(Path());
+        ASSERT_TRUE(file == image || file == saved);
+        const std::string copy_name = tree_.HostPath("bin/.struvu.new");
+        struct stat left {};
+        if (lstat(copy_name.c_str(), &left) == 0) {
+            ++copies_left;
+            const bool runnable = (left.st_mode & 0111) != 0;
+            EXPECT_TRUE(!runnable || ReadFileBytes(copy_name) == saved) << "runnable half written";
+            ClearCutCopy(marker, MarkerLength(), CurrentSetOffset(), 6);  // what the next run does
+        }
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"struvu"});
+    }
+    RecordProperty("copies_left", copies_left);
 }
 
 // A file-size limit stops the copy half way, as a full disk would: the
