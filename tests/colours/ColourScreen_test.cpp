@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/spine/ColourScheme.h"
+#include "platform/dos/SettingsStore.h"
 #include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"
 #include "tests/support/ProgramRun.h"
@@ -296,6 +297,52 @@ TEST(ColourScreen, EndsTheRun) {
         EXPECT_EQ(ScreenRow(result.screen, 2), "                              Color Configuration");
         EXPECT_EQ(ScreenRow(result.screen, 25), kNotChanged);
     }
+}
+
+// Colours the host saved for the user apart from the program file are the
+// run's CurrentSet: /I shows them, /C starts from them, and a store that has
+// none, or that is not connected, leaves the stored ones.
+TEST(ColourScreen, ColoursSavedForTheUserAreTheRunsCurrentSet) {
+    const ColourSettingsRecord stored = ColourSettings;
+    static const std::uint8_t kSaved[6] = {14, 1, 10, 0, 140, 3};
+    const SettingsStore with_colours{
+        [](const SettingsRecord& record, std::uint8_t* into) {
+            if (record.count != sizeof kSaved || !record.valid(kSaved, sizeof kSaved)) return false;
+            std::memcpy(into, kSaved, sizeof kSaved);
+            return true;
+        },
+        nullptr};
+    const SettingsStore without{[](const SettingsRecord&, std::uint8_t*) { return false; }, nullptr};
+    const struct {
+        const char* name;
+        SettingsStore store;
+        ColourSet shown;
+    } cases[] = {
+        {"saved for the user", with_colours, {{14, 1}, {10, 0}, {140, 3}}},
+        {"none saved", without, stored.current_set},
+        {"no store", SettingsStore{}, stored.current_set},
+    };
+    for (const auto& store : cases) {
+        SCOPED_TRACE(store.name);
+        ConnectSettingsStore(store.store);
+        TestMachineSetup setup;
+        setup.args = {"/I"};
+        const TestMachineResult info = RunStruvu(setup);
+        const ColourPair lines[] = {store.shown.frame, store.shown.data, store.shown.label};
+        for (int line = 0; line < 3; ++line) {
+            const std::size_t at = ScreenRow(info.screen, 19 + line).find("Current ");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(AttrAt(info.screen, static_cast<int>(at) + 1, 19 + line), Attr(lines[line])) << line;
+        }
+        ColourSettings = stored;
+        setup.args = {"/C"};
+        setup.keys = kEsc;
+        const TestMachineResult config = RunStruvu(setup);
+        EXPECT_NE(ScreenRow(config.screen, 4).find(store.shown.frame.fg == 14 ? "14 on 1" : " 9 on 0"),
+                  std::string::npos);
+        ColourSettings = stored;
+    }
+    ConnectSettingsStore(SettingsStore{});
 }
 
 }  // namespace

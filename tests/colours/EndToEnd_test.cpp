@@ -4,6 +4,8 @@
 // keys from a pipe, as a script would run it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,8 @@ TEST(ColoursEndToEnd, SavedWithKeysFromAPipe) {
 
     const std::string saved = ShellOutput("printf '\\033[C\\033[C\\r' | " + copy.Path() + " /C");
     EXPECT_NE(saved.find("Colors saved in the program file: the next run of STRUVU starts with them."), std::string::npos);
+    // A copy its user owns keeps its colours itself: no file of the user's is made.
+    EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("XDG_CONFIG_HOME")) + "/struvu"));
 
     const std::string frame_row = "  ►    Frame     Frame                                     Sample  ";
     EXPECT_NE(ShellOutput(copy.Path() + " /C </dev/null").find(frame_row + "11 on 0"), std::string::npos);
