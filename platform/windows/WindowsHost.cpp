@@ -15,6 +15,7 @@
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
+#include "platform/host/SettingsFile.h"
 #include "platform/pc/Machine.h"
 #include "platform/pc/Monitor.h"
 #include "platform/plain/PlainMonitor.h"
@@ -216,6 +217,7 @@ bool on_console = false;
     int exit_code = code;
     if (!on_console) RemoveBreakHandler();
     FlushStandardError();
+    ReportSettingsWarning();  // a colours file not taken, said once the console is back
     SetConsoleCopy(nullptr);
     const int write_error = on_console ? 0 : PlainWriteError();
     if (write_error != 0) {
@@ -241,6 +243,7 @@ int RunOnHost(int, char**, void (*program)()) {
     SetHostCommandTail(arguments.count, arguments.words);
     ResetFiles();
     ResetConsole();
+    ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own
 
     on_console = ChooseMonitorAndKeyboard();
     DisplayReset();

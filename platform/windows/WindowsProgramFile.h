@@ -7,3 +7,8 @@
 // Removes the "<name>.old" a save left beside the running program, if any.
 // The host calls it once at start-up.
 void RemoveOldProgramCopy();
+
+// For tests: the file at the program's path (SetProgramFilePath) is taken
+// as the running program's, as a run takes its own at start-up; a save
+// then refuses any other file found at that path.
+void TakeProgramFileIdentity();
