@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kRight = "\x1b[C";
-const std::string kFrameRow = "  \xe2\x96\xba    Frame     Frame                                     Sample  ";
+// The frame's row after its pointer, whose glyph the console's code page decides.
+const std::string kFrameRow = "    Frame     Frame                                     Sample  ";
 
 std::wstring Wide(const std::string& utf8) {
     std::vector<wchar_t> wide(utf8.size() + 1);
@@ -240,7 +241,8 @@ TEST(ProgramFileIdentity, AProgramUnderProgramFilesSavesIntoTheUsersOwnFile) {
     EXPECT_EQ(fs::directory_iterator(folder)->path().filename().string(), "struvu.exe");
     EXPECT_EQ(Bytes(tree.HostPath("AppData/struvu/colours")).size(), 22u);
     Child later(program, {"/C"}, environment);
-    EXPECT_NE(later.Finish().find(kFrameRow + "11 on 0"), std::string::npos);
+    const std::string later_shown = later.Finish();
+    EXPECT_NE(later_shown.find(kFrameRow + "11 on 0"), std::string::npos) << later_shown;
     Child elsewhere(program, {"/C"}, {environment[0], environment[1], "APPDATA=" + WindowsForm(tree.HostPath("none"))});
     EXPECT_NE(elsewhere.Finish().find(kFrameRow + " 9 on 0"), std::string::npos);
 }
