@@ -4,8 +4,10 @@
 // run ends through the program's own ways out, the listing is drawn inside
 // its page and the other video page is untouched, the FieldTable holds
 // exactly the file's bytes where the reader reached and zeros elsewhere,
-// and the reader's status says what happened.
+// the reader's status says what happened, and every page shows its fields'
+// names, types, lengths and decimals in their columns.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/pc/Machine.h"
 #include "platform/test/TestMachine.h"
+#include "screen/NumberText.h"
 #include "table/DbfStructure.h"
 #include "tests/support/ProgramRun.h"
 
@@ -71,6 +74,47 @@ void CheckFieldTable(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Field i's row on the screen that shows its page: its name from column 3
+// (43 in the right half; one too long for its 24 cells cut with »), the
+// type letter 25 cells on, the length right-justified to end 31 cells on,
+// the decimals from 34 cells on, as the reader holds them.
+void CheckFieldRow(const std::array<std::uint8_t, kVideoPageBytes>& screen, std::int16_t i) {
+    const int k = (i - 1) % 32;
+    const int column = k < 16 ? 3 : 43;
+    const int row = 8 + k % 16;
+    const auto at = [&](int offset) { return CharAt(screen, column + offset, row); };
+    const TableField field = FieldAt(i);
+    const ShortText<kMaxNameBytes> name =
+        FieldTable.layout == DescriptorLayout::kBytes48 ? field.name : ShortText<kMaxNameBytes>(ShownFieldName(i));
+    constexpr std::size_t kNameRoom = 24;
+    const std::size_t shown = name.length <= kNameRoom ? name.length : kNameRoom - 1;
+    for (std::size_t c = 0; c < shown; ++c) {
+        Require(at(static_cast<int>(c)) == name.chars[c], "a field row shows the field's name");
+    }
+    if (name.length > kNameRoom) Require(at(kNameRoom - 1) == 175, "a name too long for its cells ends in »");
+    Require(at(25) == field.type, "a field row shows the field's type letter");
+    const ShortText<11> length = NumberText(field.length);
+    for (std::size_t c = 0; c < length.length; ++c) {
+        Require(at(32 - static_cast<int>(length.length) + static_cast<int>(c)) == length.chars[c],
+                "a field row shows the field's length, right-justified under Len");
+    }
+    const ShortText<11> decimals = NumberText(field.decimals);
+    for (std::size_t c = 0; c < decimals.length; ++c) {
+        Require(at(34 + static_cast<int>(c)) == decimals.chars[c], "a field row shows the field's decimals");
+    }
+}
+
+// Each page is shown once, at its prompt or, the last, at the end: the
+// fields of page p (from 0) on the screen shown p-th.
+void CheckFieldRows(const TestMachineResult& result) {
+    const std::int16_t listed = FieldsListed();
+    const std::size_t pages = static_cast<std::size_t>((listed + 31) / 32);
+    Require(result.shown.size() >= pages, "every page of fields is shown");
+    for (std::int16_t i = 1; i <= listed; ++i) {
+        CheckFieldRow(result.shown[static_cast<std::size_t>((i - 1) / 32)].screen, i);
+    }
+}
+
 void ListOn(AdapterModel adapter, std::uint8_t video_mode, const std::uint8_t* data, std::size_t size) {
     TestMachineSetup setup;
     setup.adapter = adapter;
@@ -95,6 +139,7 @@ void ListOn(AdapterModel adapter, std::uint8_t video_mode, const std::uint8_t* d
                 machine.cursor_row <= 25,
             "the cursor stays on the screen");
     CheckFieldTable(data, size);
+    CheckFieldRows(result);
 }
 
 }  // namespace

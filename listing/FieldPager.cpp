@@ -164,7 +164,7 @@ void PutText(std::uint16_t* cells, std::uint16_t attr, const ShortText<>& text) 
     for (std::size_t k = 0; k < text.length; ++k) cells[k] = static_cast<std::uint16_t>(attr | text.chars[k]);
 }
 
-[[gnu::cold]] void PutTableField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
+void PutTableField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
     for (std::uint8_t k = 0; k < kFieldCells; ++k) cells[k] = blank;
     const TableField field = FieldAt(i);
     ShortText<> name;

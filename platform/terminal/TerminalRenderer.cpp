@@ -22,6 +22,9 @@ constexpr std::uint32_t kPalette[16] = {
 // PC colour order is blue-green-red; ANSI is red-green-blue.
 constexpr std::uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The ANSI colour number (0 to 15) of a PC colour (0 to 15).
+unsigned AnsiColourOf(std::uint8_t colour) { return kAnsiOfPc[colour & 7] + (colour & 8u); }
+
 bool SameStyle(const CellStyle& a, const CellStyle& b) {
     return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
 }
@@ -177,13 +180,6 @@ void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t f
 }
 
 }  // namespace
-
-std::uint32_t PcPaletteRgb(std::uint8_t colour) { return kPalette[colour & 0x0F]; }
-
-std::uint8_t AnsiColourOf(std::uint8_t colour) {
-    colour &= 0x0F;
-    return static_cast<std::uint8_t>(kAnsiOfPc[colour & 7] + (colour & 8));
-}
 
 CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
     CellStyle style;

@@ -66,10 +66,6 @@ struct RenderOutput {
 // and the monitor's own codes around it.
 inline constexpr std::size_t kFrameBytes = 2000 * 64 + 1024;
 
-// The RGB of a PC colour (0 to 15) and its ANSI colour number (0 to 15).
-std::uint32_t PcPaletteRgb(std::uint8_t colour);
-std::uint8_t AnsiColourOf(std::uint8_t colour);
-
 // How an attribute looks in a colour mode. In colour every attribute has
 // its own colours, 07h light grey on black too, so that no cell takes the
 // terminal's theme; in Monochrome there are no colours, and the invisible

@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ChildRun.h"
@@ -134,10 +139,17 @@ TEST_F(PagerRun, QuitKeysEndTheRunAtTheirPage) {
     ExpectScreens(TypeAheadRun(" \x03x"), {P(1, true), P(2, true)});
     ExpectScreens(TypeAheadRun("  \x1b"), {P(1, true), P(2, true), P(3, true)});
 
-    // Esc is typed once the first prompt is shown, and the space only well
-    // after it, so that the two cannot be read as one escape sequence.
+    // Esc typed alone once the first prompt is shown, a key typed behind it:
+    // with no wait for the rest of a sequence (ESCDELAY=0) the Esc is a key
+    // of its own however the two arrive, and ends the run.
     ChildRun run = SampleRun(InputKind::Pipe);
-    run.typed = {TypedChunk{kScreenRows, 0, "\x1b"}, TypedChunk{kScreenRows, 500, " "}};
+    std::vector<std::string> environment;
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+        if (std::string_view(*setting).rfind("ESCDELAY=", 0) != 0) environment.emplace_back(*setting);
+    }
+    environment.emplace_back("ESCDELAY=0");
+    run.environment = environment;
+    run.typed = {TypedChunk{kScreenRows, 0, "\x1b"}, TypedChunk{kScreenRows, 0, " "}};
     ExpectScreens(Run(run), {P(1, true)});
 }
 

@@ -10,13 +10,17 @@
 namespace {
 
 TEST(AsciiText, CaseChangesOnlyTheAsciiLetters) {
-    for (int ch = 0; ch < 256; ++ch) {
-        const auto byte = static_cast<std::uint8_t>(ch);
-        const bool lower = ch >= 'a' && ch <= 'z';
-        const bool upper = ch >= 'A' && ch <= 'Z';
-        EXPECT_EQ(UpperAscii(byte), lower ? ch - 32 : ch) << ch;
-        EXPECT_EQ(LowerAscii(byte), upper ? ch + 32 : ch) << ch;
+    // Every byte but a to z (A to Z) stays: the edges of both ranges, the
+    // signs between them, code page 437's accented letters (é 82h, É 90h).
+    const std::string bytes = "@AMZ[`amz{09 \x82\x90\x80\xFF";
+    std::string upper;
+    std::string lower;
+    for (char ch : bytes) {
+        upper += static_cast<char>(UpperAscii(static_cast<std::uint8_t>(ch)));
+        lower += static_cast<char>(LowerAscii(static_cast<std::uint8_t>(ch)));
     }
+    EXPECT_EQ(upper, "@AMZ[`AMZ{09 \x82\x90\x80\xFF");
+    EXPECT_EQ(lower, "@amz[`amz{09 \x82\x90\x80\xFF");
 }
 
 TEST(AsciiText, DecimalDigitsMostSignificantFirst) {

@@ -59,6 +59,8 @@ protected:
 TEST_F(FilesTest, OpenStatuses) {
     MakeFile("Data/Cust.dbf", {3, 1, 2, 3});
     ASSERT_EQ(mkfifo((root + "/Data/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("loop2.dbf", (root + "/Data/loop1.dbf").c_str()), 0);  // a circle of links
+    ASSERT_EQ(symlink("loop1.dbf", (root + "/Data/loop2.dbf").c_str()), 0);
     struct Case {
         const char* dos_path;
         std::uint8_t access_code;
@@ -69,6 +71,7 @@ TEST_F(FilesTest, OpenStatuses) {
         {"CUST.DBF", kAccessRead, 0},
         {"C:\\DATA\\NOPE.DBF", kAccessReadWrite, 2},
         {"C:\\NOPE\\CUST.DBF", kAccessReadWrite, 3},
+        {"C:\\DATA\\LOOP1.DBF", kAccessRead, 2},       // links that lead to no file
         {"C:\\DATA\\CUST.DBF\\X.DBF", kAccessRead, 3},  // a file taken for a folder
         {"Q:\\CUST.DBF", kAccessReadWrite, 3},
         {"C:\\DATA", kAccessRead, 5},                  // a folder

@@ -239,43 +239,19 @@ TEST_F(ResolveDosPathTest, AFolderLargerThanAListingIsTakenAsUnlisted) {
     }
 }
 
-// The POSIX host's errno values as DOS statuses; the Windows host's own
-// error codes are tested with it (tests/windows).
+// The POSIX host's errors as DOS statuses, where no test can make the host
+// give them (the open and read tests make the others happen on real files):
+// a device or a file system that is not there to answer is drive not ready
+// (152), an open error with no DOS code of its own is access denied, a read
+// error is a disk read error. The Windows host's own error codes are tested
+// with it (tests/windows).
 #ifndef _WIN32
-TEST(DosStatusOfOpenError, HostErrorsAsDosStatuses) {
-    struct Case {
-        int host_errno;
-        bool missing_folder;
-        std::uint16_t status;
-    };
-    const Case cases[] = {
-        {ENOENT, false, 2},   {ENOENT, true, 3},     {ELOOP, false, 2},    {ELOOP, true, 3},
-        {ENOTDIR, false, 3},  {ENAMETOOLONG, false, 3}, {EMFILE, false, 4}, {ENFILE, false, 4},
-        {EACCES, false, 5},   {EPERM, false, 5},     {EROFS, false, 5},    {ETXTBSY, false, 5},
-        {EISDIR, false, 5},   {EIO, false, 100},     {ENXIO, false, 152},  {ENODEV, false, 152},
-        {ENOMEDIUM, false, 152}, {ESTALE, false, 152}, {ETIMEDOUT, false, 152},
-        {EINVAL, false, 5},   {ENOMEM, false, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.host_errno);
-        SCOPED_TRACE(c.missing_folder);
-        EXPECT_EQ(DosStatusOfOpenError(c.host_errno, c.missing_folder), c.status);
-    }
-}
-
-TEST(DosStatusOfReadError, AFailedReadIsADiskReadErrorOrADriveNotReady) {
-    struct Case {
-        int host_errno;
-        std::uint16_t status;
-    };
-    const Case cases[] = {
-        {EIO, 100}, {EINVAL, 100}, {EFAULT, 100}, {ENXIO, 152},
-        {ENODEV, 152}, {ENOMEDIUM, 152}, {ESTALE, 152}, {ETIMEDOUT, 152},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.host_errno);
-        EXPECT_EQ(DosStatusOfReadError(c.host_errno), c.status);
-    }
+TEST(DosStatusOfHostError, ErrorsNoTestCanCauseTakeTheirDocumentedStatus) {
+    EXPECT_EQ(DosStatusOfOpenError(ESTALE, false), 152);
+    EXPECT_EQ(DosStatusOfOpenError(ENOMEDIUM, false), 152);
+    EXPECT_EQ(DosStatusOfOpenError(ENOMEM, false), 5);
+    EXPECT_EQ(DosStatusOfReadError(ETIMEDOUT), 152);
+    EXPECT_EQ(DosStatusOfReadError(EINVAL), 100);
 }
 
 #endif

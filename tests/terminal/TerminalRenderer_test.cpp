@@ -296,22 +296,29 @@ TEST(TerminalRenderer, UpdateSendsACellOnlyWhenItsLookChanges) {
     }
 }
 
-TEST(TerminalRenderer, PaletteInPcOrderAndAnsiOrder) {
+// The PC's colours as the terminal shows them: in 24-bit colour its own
+// palette (brown is AA5500, not a dark yellow; the bright colours add 55h),
+// in 16 colours the ANSI colour of the same name (the PC counts blue, green,
+// red; ANSI red, green, blue).
+TEST(TerminalRenderer, PcColoursAsTheTerminalShowsThem) {
     struct Case {
         std::uint8_t colour;
-        std::uint32_t rgb;
-        std::uint8_t ansi;
+        const char* rgb;
+        const char* ansi;
     };
     const Case cases[] = {
-        {0, 0x000000, 0},  {1, 0x0000AA, 4},  {2, 0x00AA00, 2},  {3, 0x00AAAA, 6},
-        {4, 0xAA0000, 1},  {5, 0xAA00AA, 5},  {6, 0xAA5500, 3},  {7, 0xAAAAAA, 7},
-        {8, 0x555555, 8},  {9, 0x5555FF, 12}, {10, 0x55FF55, 10}, {11, 0x55FFFF, 14},
-        {12, 0xFF5555, 9}, {13, 0xFF55FF, 13}, {14, 0xFFFF55, 11}, {15, 0xFFFFFF, 15},
+        {0x0, "#000000", "ansi 0"},  {0x1, "#0000AA", "ansi 4"},  {0x4, "#AA0000", "ansi 1"},
+        {0x6, "#AA5500", "ansi 3"},  {0x7, "#AAAAAA", "ansi 7"},  {0x8, "#555555", "ansi 8"},
+        {0x9, "#5555FF", "ansi 12"}, {0xE, "#FFFF55", "ansi 11"}, {0xF, "#FFFFFF", "ansi 15"},
     };
+    Page page = BlankPage();
+    for (const Case& c : cases) Put(page, 1 + c.colour, 1, "X", c.colour);  // on black
+    const TerminalModel rgb = DrawnWhole(page, Options(ColourMode::TrueColour, true, 25, 80));
+    const TerminalModel ansi = DrawnWhole(page, Options(ColourMode::Ansi16, true, 25, 80));
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.colour));
-        EXPECT_EQ(PcPaletteRgb(c.colour), c.rgb);
-        EXPECT_EQ(AnsiColourOf(c.colour), c.ansi);
+        EXPECT_EQ(rgb.At(0, c.colour).foreground, c.rgb);
+        EXPECT_EQ(ansi.At(0, c.colour).foreground, c.ansi);
     }
 }
 

@@ -163,14 +163,16 @@ TEST_F(TtyTerminals, DumbTerminalPutBackAfterASignal) {
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
-// TERM=dumb: the colour screen waits for its keys, and Esc leaves it.
+// TERM=dumb: the colour screen waits for its keys (Right changes the
+// frame's foreground, and the screen shows it again), and Esc leaves it.
 TEST_F(TtyTerminals, DumbTerminalColourScreenTakesKeys) {
     TmuxTerminal terminal(80, 25);
     ASSERT_TRUE(terminal.Ready());
     terminal.Start({"/C", "TERM=dumb", ""});
     ASSERT_TRUE(terminal.WaitForText("Esc Quit")) << Rows(terminal.Screen());
-    usleep(200000);
-    EXPECT_EQ(terminal.ExitStatus(), -1);  // it waits for a key
+    terminal.Keys({"Right"});
+    ASSERT_TRUE(terminal.WaitForText("Sample  10 on 0")) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), -1);  // still waiting for a key
     terminal.Keys({"Escape"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
     EXPECT_EQ(terminal.ExitStatus(), 0);
