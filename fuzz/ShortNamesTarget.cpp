@@ -6,10 +6,7 @@
 // each entry is found again by its short name, and by its host name where
 // code page 437 can spell it and it holds no DOS wildcard ("?" or "*", which
 // name no entry); and the same folder listed in another order
-// gives every entry the same short name. Each entry's short name worked
-// out alone, or in turn as they are asked for, is the one the whole folder
-// gives it, and a component finds the same entry either way. The same
-// rules are checked again with every name in numbered copies, where
+// gives every entry the same short name. The same rules are checked again with every name in numbered copies, where
 // aliases reach two digits and give up a character.
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +16,6 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/ShortNames.h"
 
@@ -29,8 +25,9 @@ constexpr std::size_t kMostEntries = 256;
 
 std::vector<ShortName> ShortNamesOf(const std::vector<const char*>& names) {
     std::vector<ShortName> short_names(names.size());
-    std::vector<std::uint32_t> scratch(ShortNameScratchCount(names.size()));
-    FolderShortNames(names.data(), names.size(), short_names.data(), scratch.data());
+    std::vector<std::uint64_t> order(names.size());
+    std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
+    FolderShortNames(names.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
     return short_names;
 }
 
@@ -50,17 +47,6 @@ void CheckFolder(const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) names.push_back(entry.c_str());
     const std::vector<ShortName> short_names = ShortNamesOf(names);
     const FolderListing eager{names.data(), short_names.data(), names.size()};
-    // The same folder with its short names worked out one at a time, as
-    // they are asked for.
-    std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
-    KnownShortNames known;
-    const FolderListing lazy{names.data(), nullptr, names.size(), &known, work.data()};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        KnownShortNames alone;
-        const FolderListing by_itself{names.data(), nullptr, names.size(), &alone, work.data()};
-        Require(std::strcmp(ShortNameOf(by_itself, i).text, short_names[i].text) == 0,
-                "an entry's short name worked out alone is the one of the whole folder");
-    }
 
     std::set<std::string> given;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -85,23 +71,11 @@ void CheckFolder(const std::vector<std::string>& entries) {
         Require(FindDosComponent(eager, alias, std::strlen(short_name.text)) == static_cast<long>(i),
                 "each entry is found again by its short name");
 
-        // In another case, and found among the short names worked out as asked.
-        std::string lower(short_name.text);
-        for (char& ch : lower) ch = static_cast<char>(LowerAscii(static_cast<std::uint8_t>(ch)));
-        for (const std::string& component : {std::string(short_name.text), lower}) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(component.data());
-            Require(FindDosComponent(lazy, bytes, component.size()) == FindDosComponent(eager, bytes, component.size()),
-                    "a listing that works its short names out as asked finds what the whole folder finds");
-        }
-        Require(std::strcmp(ShortNameOf(lazy, i).text, short_name.text) == 0,
-                "an entry's short name worked out in turn is the one of the whole folder");
 
         ShortText<> host;
         const bool wildcard = std::strpbrk(names[i], "?*") != nullptr;
         if (!wildcard && Cp437FromHost(names[i], host)) {
             const long found = FindDosComponent(eager, host.chars, host.length);
-            Require(FindDosComponent(lazy, host.chars, host.length) == found,
-                    "a host name finds the same entry with short names worked out as asked");
             ShortText<> found_host;
             Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
                         std::memcmp(found_host.chars, host.chars, host.length) == 0,

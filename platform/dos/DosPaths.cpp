@@ -70,26 +70,21 @@ void GoUp(PathBuilder& builder) {
 inline constexpr std::size_t kRememberedBytes = 1 << 16;
 inline constexpr std::size_t kRememberedMost = 256;
 
-// The counts apart from the paths: most runs remember none, and the look
-// at the counts that tells so then touches no page of the paths.
-struct RememberedCounts {
-    std::uint32_t count = 0;  // entries in remembered_at
-    std::uint32_t used = 0;   // bytes of remembered_paths
-};
 struct RememberedEntries {
+    std::uint32_t count = 0;                 // entries remembered
+    std::uint32_t used = 0;                  // bytes of paths in use
     std::uint32_t at[kRememberedMost] = {};  // where each begins
     char paths[kRememberedBytes] = {};       // NUL-terminated host paths
 };
 
-constinit RememberedCounts remembered_counts;  // written only here
-constinit RememberedEntries remembered;        // written only here
+constinit RememberedEntries remembered;  // written only here
 
 
 // The name (in folder, a host path) of a remembered entry that the component
 // names without regard to case (a to z), or nullptr.
 const char* RememberedName(const char* folder, std::size_t folder_length,
                            const std::uint8_t* component, std::size_t count) {
-    for (std::size_t i = 0; i < remembered_counts.count; ++i) {
+    for (std::size_t i = 0; i < remembered.count; ++i) {
         const char* path = remembered.paths + remembered.at[i];
         if (std::strncmp(path, folder, folder_length) != 0 || path[folder_length] != '/') continue;
         const char* name = path + folder_length + 1;
@@ -208,13 +203,7 @@ bool TakeComponent(PathBuilder& builder, const std::uint8_t* component, std::siz
     }
     // A name with a dot and no extension is the name alone, as DOS reads
     // it: "CUST." names CUST; a host name that ends in the dot comes next.
-    long found = -1;
-    if (count > 1 && component[count - 1] == '.' && component[count - 2] != '.') {
-        found = FindDosComponent(listing, component, count - 1);
-    }
-    if (found < 0) {
-        found = FindDosComponent(listing, component, count);
-    }
+    const long found = EntryOfComponent(listing, component, count);
     if (found < 0) return false;
     const char* name = listing.names[found];
     AddComponent(builder, name, std::strlen(name));
@@ -250,16 +239,15 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
 
 void RememberHostEntry(void*, const char* path) {
     const std::size_t size = std::strlen(path) + 1;
-    if (remembered_counts.count == kRememberedMost || remembered_counts.used + size > kRememberedBytes) return;
-    std::memcpy(remembered.paths + remembered_counts.used, path, size);
-    remembered.at[remembered_counts.count++] = remembered_counts.used;
-    remembered_counts.used += static_cast<std::uint32_t>(size);
+    if (remembered.count == kRememberedMost || remembered.used + size > kRememberedBytes) return;
+    std::memcpy(remembered.paths + remembered.used, path, size);
+    remembered.at[remembered.count++] = remembered.used;
+    remembered.used += static_cast<std::uint32_t>(size);
 }
 
 void ForgetRememberedEntries() {
-    if (remembered_counts.count == 0 && remembered_counts.used == 0) return;  // most runs remember none: no page written
-    remembered_counts.count = 0;
-    remembered_counts.used = 0;
+    remembered.count = 0;
+    remembered.used = 0;
 }
 
 void SetDriveRoot(DosDrive& drive, const char* host_root) {

@@ -74,17 +74,64 @@ std::size_t HashOf(const char* text) {
     return hash;
 }
 
-bool Contains(const NameSet& set, const char* text) {
-    for (std::size_t slot = HashOf(text) & (set.slot_count - 1);; slot = (slot + 1) & (set.slot_count - 1)) {
-        if (set.slots[slot] == kEmptySlot) return false;
-        if (std::strcmp(set.short_names[set.slots[slot]].text, text) == 0) return true;
+// The slot that holds text, or the free slot where it would go.
+std::size_t SlotOf(const NameSet& set, const char* text) {
+    std::size_t slot = HashOf(text) & (set.slot_count - 1);
+    while (set.slots[slot] != kEmptySlot && std::strcmp(set.short_names[set.slots[slot]].text, text) != 0) {
+        slot = (slot + 1) & (set.slot_count - 1);
     }
+    return slot;
 }
 
-void Insert(NameSet& set, std::uint32_t index) {
-    std::size_t slot = HashOf(set.short_names[index].text) & (set.slot_count - 1);
-    while (set.slots[slot] != kEmptySlot) slot = (slot + 1) & (set.slot_count - 1);
-    set.slots[slot] = index;
+// ---- Byte order ------------------------------------------------------------------
+// The names of a folder are put in byte order a few bytes at a time: each
+// name's next five bytes as one number (a shorter rest padded with zeros,
+// which come first, as the end of a name does) with the entry's index
+// below them, the numbers sorted, and each run of names alike so far
+// sorted again by their next five bytes. Bytes that all the names of a run
+// share (names of a folder mostly begin alike) are passed over first.
+constexpr unsigned kIndexBits = 24;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr std::size_t kKeyBytes = 5;
+static_assert(kMostFolderEntries == std::size_t{1} << kIndexBits, "an entry's index fits below its bytes");
+
+std::uint32_t IndexOf(std::uint64_t key) { return static_cast<std::uint32_t>(key & kIndexMask); }
+std::uint64_t BytesOf(std::uint64_t key) { return key >> kIndexBits; }
+// Whether the name goes on past the bytes in its key: the last is no padding.
+bool GoesOn(std::uint64_t key) { return (BytesOf(key) & 0xFFu) != 0; }
+
+// The entry's key at offset (at most the name's length).
+std::uint64_t KeyAt(const char* name, std::size_t offset, std::uint32_t index) {
+    std::uint64_t bytes = 0;
+    std::size_t i = 0;
+    for (; i < kKeyBytes && name[offset + i] != '\0'; ++i) {
+        bytes = bytes << 8 | static_cast<std::uint8_t>(name[offset + i]);
+    }
+    bytes <<= 8 * (kKeyBytes - i);
+    return bytes << kIndexBits | index;
+}
+
+// Sorts keys[0, count) (at least two) by their names' bytes from offset
+// on, which are theirs to read: the bytes they all share there first
+// passed over.
+void SortByBytes(const char* const* names, std::uint64_t* keys, std::size_t count, std::size_t offset) {
+    const char* first = names[IndexOf(keys[0])];
+    std::size_t shared_end = offset + std::strlen(first + offset);
+    for (std::size_t k = 1; k < count && shared_end > offset; ++k) {
+        const char* name = names[IndexOf(keys[k])];
+        std::size_t i = offset;
+        while (i < shared_end && name[i] == first[i]) ++i;
+        shared_end = i;
+    }
+    offset = shared_end;
+    for (std::size_t k = 0; k < count; ++k) keys[k] = KeyAt(names[IndexOf(keys[k])], offset, IndexOf(keys[k]));
+    std::sort(keys, keys + count);
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && BytesOf(keys[end]) == BytesOf(keys[start])) ++end;
+        if (end - start > 1 && GoesOn(keys[start])) SortByBytes(names, keys + start, end - start, offset + kKeyBytes);
+        start = end;
+    }
 }
 
 // ---- Aliases ------------------------------------------------------------------
@@ -111,37 +158,14 @@ std::size_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t 
 // The name part is what comes before the last dot, leading dots skipped (a
 // leading dot marks a hidden file, not an extension); the extension is what
 // follows the last dot.
-// An ASCII name (most are) needs no decoding: its bytes are its characters.
-std::size_t FilterAsciiInto(const std::uint8_t* text, std::size_t begin, std::size_t end, std::uint8_t* out,
-                            std::size_t most) {
-    std::size_t length = 0;
-    for (std::size_t pos = begin; pos < end && length < most; ++pos) {
-        const std::uint8_t ch = text[pos];
-        if (ch != '.' && !kRefused.refused[ch]) out[length++] = UpperAscii(ch);
-    }
-    return length;
-}
-
 AliasParts AliasPartsOf(const char* host_name) {
     const std::uint8_t* text = Bytes(host_name);
     std::size_t start = 0;
     while (text[start] == '.') ++start;
-    std::size_t last_dot = SIZE_MAX;  // none yet
-    bool ascii = true;
-    std::size_t length = start;
-    for (; text[length] != '\0'; ++length) {
-        if (text[length] == '.') last_dot = length;
-        ascii = ascii && text[length] < 0x80;
-    }
-    if (last_dot == SIZE_MAX) last_dot = length;
+    const std::size_t length = start + std::strlen(host_name + start);
+    const char* dot = std::strrchr(host_name + start, '.');
+    const std::size_t last_dot = dot == nullptr ? length : static_cast<std::size_t>(dot - host_name);
     AliasParts parts;
-    if (ascii) {
-        parts.base_length = FilterAsciiInto(text, start, last_dot, parts.base, kAliasBaseMost);
-        if (last_dot < length) {
-            parts.extension_length = FilterAsciiInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
-        }
-        return parts;
-    }
     parts.base_length = FilterInto(text, start, last_dot, parts.base, kAliasBaseMost);
     if (last_dot < length) {
         parts.extension_length = FilterInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
@@ -150,13 +174,14 @@ AliasParts AliasPartsOf(const char* host_name) {
 }
 
 void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
-    char digits[kMaxDecimalDigits];
-    const std::size_t digit_count = DecimalDigits(number, digits);
+    std::size_t digit_count = 1;
+    for (std::uint32_t rest = number; rest >= 10; rest /= 10) ++digit_count;
     const std::size_t keep = std::min(parts.base_length, kNameMost - 1 - digit_count);
     std::size_t at = 0;
     for (std::size_t i = 0; i < keep; ++i) alias.text[at++] = static_cast<char>(parts.base[i]);
     alias.text[at++] = '~';
-    for (std::size_t i = 0; i < digit_count; ++i) alias.text[at++] = digits[i];
+    for (std::size_t i = digit_count; i > 0; --i, number /= 10) alias.text[at + i - 1] = static_cast<char>('0' + number % 10);
+    at += digit_count;
     if (parts.extension_length > 0) {
         alias.text[at++] = '.';
         for (std::size_t i = 0; i < parts.extension_length; ++i) alias.text[at++] = static_cast<char>(parts.extension[i]);
@@ -386,7 +411,7 @@ bool AbsoluteDosForm(const char* target, const HostFolderSource& source, PathTex
         if (!ListingOf(folder, source, listing)) return false;
         const long index = ExactEntry(listing, target + start, count);
         if (index < 0) return false;
-        AppendComponent(dos_form, ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index))));
+        AppendComponent(dos_form, ShownNameOf(listing, static_cast<std::size_t>(index)));
         AppendComponent(folder, target + start, count);
     }
     return true;
@@ -461,244 +486,7 @@ bool OwnEntryFor(HostPath& folder, const char* name, std::size_t count,
     return true;
 }
 
-// ---- Short names worked out one at a time ---------------------------------------
-// A folder's short names depend on one another, but only within small groups:
-// an 8.3 name is held by the first in byte order of the entries that have it
-// (names that differ only in case), and an alias can only meet the aliases
-// of entries whose alias parts begin alike (with d digits to its number an
-// alias keeps at most 7 - d base characters, and no number exceeds the
-// folder's entry count) and the 8.3 names spelt like them. So one entry's
-// short name needs only the entries of its group, found by a quick test of
-// a byte or two on each name, and FolderShortNames over those gives every
-// one of them the short name it has in the whole folder.
-
-// Base characters two aliases of a folder of count entries share, at
-// least, when they are alike: 7 less the digits of the highest number.
-std::size_t GroupKeyLength(std::size_t count) {
-    std::size_t digits = 1;
-    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
-    return digits >= 7 ? 0 : 7 - digits;
-}
-
-// Whether the alias base of name may begin with key (key_length filtered,
-// upper-cased characters): false only when it certainly does not. Bytes
-// past ASCII, and dots (the base may end there), are left to AliasPartsOf.
-bool MayStartAliasBase(const char* name, const std::uint8_t* key, std::size_t key_length) {
-    const std::uint8_t* at = Bytes(name);
-    while (*at == '.') ++at;
-    for (std::size_t matched = 0; matched < key_length; ++at) {
-        const std::uint8_t ch = *at;
-        if (ch == '\0') return false;  // the base ends before the key does
-        if (ch >= 0x80 || ch == '.') return true;
-        if (kRefused.refused[ch]) continue;
-        if (UpperAscii(ch) != key[matched]) return false;
-        ++matched;
-    }
-    return true;
-}
-
-// Whether two entries' aliases are in one group: the same extension and the
-// same first key_length base characters (all of a shorter base).
-bool SameGroup(const AliasParts& a, const AliasParts& b, std::size_t key_length) {
-    const std::size_t a_kept = std::min(a.base_length, key_length);
-    const std::size_t b_kept = std::min(b.base_length, key_length);
-    return a_kept == b_kept && a.extension_length == b.extension_length && SameBytes(a.base, b.base, a_kept) &&
-           SameBytes(a.extension, b.extension, a.extension_length);
-}
-
-// False when name is certainly no 8.3 name: more than 8 ASCII characters
-// before a dot.
-bool MayBeDosName(const char* name) {
-    for (std::size_t i = 0; i <= kNameMost; ++i) {
-        const auto ch = static_cast<std::uint8_t>(name[i]);
-        if (ch == '\0' || ch == '.' || ch >= 0x80) return true;
-    }
-    return false;
-}
-
-bool IsAsciiText(const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (static_cast<std::uint8_t>(*text) >= 0x80) return false;
-    }
-    return true;
-}
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0'; ++a, ++b) {
-        if (UpperAscii(*a) != UpperAscii(*b)) return false;
-    }
-    return *b == '\0';
-}
-
-// The listing's work space, carved for a group of up to count entries.
-struct GroupWork {
-    const char** names;        // the group's host names
-    std::uint32_t* index;      // each one's index in the listing
-    ShortName* short_names;    // FolderShortNames' answer for each
-    std::uint32_t* scratch;    // its working storage
-};
-
-GroupWork CarveWork(void* work, std::size_t count) {
-    auto* bytes = static_cast<unsigned char*>(work);
-    const std::size_t short_at = count * (sizeof(const char*) + sizeof(std::uint32_t));
-    const std::size_t scratch_at = (short_at + count * sizeof(ShortName) + 3) & ~std::size_t{3};
-    return GroupWork{reinterpret_cast<const char**>(bytes), reinterpret_cast<std::uint32_t*>(bytes + count * sizeof(const char*)),
-                     reinterpret_cast<ShortName*>(bytes + short_at), reinterpret_cast<std::uint32_t*>(bytes + scratch_at)};
-}
-
-// The entries whose alias base may begin with key (and the one at also, when
-// it is an index), given their short names as in the whole folder; how many.
-std::size_t WorkOutGroup(const FolderListing& listing, const std::uint8_t* key, std::size_t key_length,
-                         std::size_t also, GroupWork& group) {
-    group = CarveWork(listing.work, listing.count);
-    std::size_t members = 0;
-    for (std::size_t j = 0; j < listing.count; ++j) {
-        if (j != also && !MayStartAliasBase(listing.names[j], key, key_length)) continue;
-        group.names[members] = listing.names[j];
-        group.index[members++] = static_cast<std::uint32_t>(j);
-    }
-    FolderShortNames(group.names, members, group.short_names, group.scratch);
-    return members;
-}
-
-const ShortName* KnownShortName(const FolderListing& listing, std::size_t index) {
-    if (listing.known == nullptr) return nullptr;
-    for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
-        if (listing.known->short_name[slot].text[0] != '\0' && listing.known->index[slot] == index) {
-            return &listing.known->short_name[slot];
-        }
-    }
-    return nullptr;
-}
-
-void Remember(const FolderListing& listing, std::size_t index, const ShortName& short_name) {
-    if (listing.known == nullptr) return;
-    KnownShortNames& known = *listing.known;
-    known.index[known.next] = static_cast<std::uint32_t>(index);
-    known.short_name[known.next] = short_name;
-    known.next = (known.next + 1) % kKnownShortNames;
-}
-
-// The entry's own 8.3 name, upper-cased, when it is one and no entry before
-// it in byte order has it too (in another case).
-bool OwnDosName(const FolderListing& listing, std::size_t index, ShortName& own) {
-    const char* name = listing.names[index];
-    if (!MayBeDosName(name) || !DosNameOf(name, own)) return false;
-    const bool ascii = IsAsciiText(name);
-    const std::uint8_t first = UpperAscii(static_cast<std::uint8_t>(name[0]));
-    for (std::size_t j = 0; j < listing.count; ++j) {
-        const char* other = listing.names[j];
-        // An ASCII letter has its two cases; a character past ASCII may be
-        // spelt in other bytes (two code points for one code page 437 byte).
-        const std::uint8_t other_first = UpperAscii(static_cast<std::uint8_t>(other[0]));
-        if (first < 0x80 ? other_first != first : other_first < 0x80) continue;
-        if (j == index || std::strcmp(other, name) >= 0) continue;
-        ShortName theirs;
-        if (ascii ? EqualIgnoringCase(other, name)
-                  : DosNameOf(other, theirs) && std::strcmp(theirs.text, own.text) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// How a name spells its alias parts, for telling names with the very same
-// parts by their bytes alone: its ASCII bytes up to its sixth base
-// character, and its last dot and what follows it.
-struct PartsSpelling {
-    const char* name = nullptr;
-    std::size_t base_end = 0;     // bytes up to the sixth base character; 0: not to be told so
-    std::size_t tail_at = 0;      // its last dot
-    std::size_t tail_length = 0;  // the dot and what follows it
-};
-
-PartsSpelling SpellingOf(const char* name, const AliasParts& parts) {
-    PartsSpelling spelling;
-    if (name[0] == '.' || parts.base_length < kAliasBaseMost) return spelling;
-    const char* last_dot = std::strrchr(name, '.');
-    if (last_dot == nullptr) return spelling;
-    std::size_t kept = 0, at = 0;
-    for (; kept < kAliasBaseMost; ++at) {
-        const auto ch = static_cast<std::uint8_t>(name[at]);
-        if (ch >= 0x80) return spelling;
-        if (ch != '.' && !kRefused.refused[ch]) ++kept;
-    }
-    spelling.tail_at = static_cast<std::size_t>(last_dot - name);
-    spelling.tail_length = std::strlen(last_dot);
-    if (spelling.tail_at < at) return spelling;
-    for (std::size_t i = 0; i < spelling.tail_length; ++i) {
-        if (static_cast<std::uint8_t>(last_dot[i]) >= 0x80) return spelling;
-    }
-    spelling.name = name;
-    spelling.base_end = at;
-    return spelling;
-}
-
-// True when other certainly has the parts the spelling's name has: it
-// begins with the same bytes up to the sixth base character and ends with
-// the same last dot and extension (a to z in either case). False when its
-// bytes do not tell.
-bool SpeltWithSameParts(const char* other, const PartsSpelling& spelling) {
-    if (spelling.base_end == 0) return false;
-    for (std::size_t i = 0; i < spelling.base_end; ++i) {
-        if (UpperAscii(other[i]) != UpperAscii(spelling.name[i])) return false;
-    }
-    const std::size_t length = spelling.base_end + std::strlen(other + spelling.base_end);
-    if (length < spelling.base_end + spelling.tail_length) return false;
-    const char* tail = other + length - spelling.tail_length;
-    for (std::size_t i = 0; i < spelling.tail_length; ++i) {
-        if (UpperAscii(tail[i]) != UpperAscii(spelling.name[spelling.tail_at + i])) return false;
-    }
-    return true;
-}
-
-// The alias of an entry that does not keep its own name.
-ShortName AliasOf(const FolderListing& listing, std::size_t index) {
-    const char* name = listing.names[index];
-    const AliasParts parts = AliasPartsOf(name);
-    const std::size_t key_length = std::min(parts.base_length, GroupKeyLength(listing.count));
-    // Mostly every other entry of the group has the very same parts and no
-    // 8.3 name is spelt like an alias: the entries before this one in byte
-    // order then hold the first numbers, one each.
-    // Names spelt with the same base and extension are told by their bytes.
-    const PartsSpelling spelling = SpellingOf(name, parts);
-    std::size_t before = 0;
-    bool alike = true;
-    for (std::size_t j = 0; j < listing.count && alike; ++j) {
-        const char* other = listing.names[j];
-        if (j == index || !MayStartAliasBase(other, parts.base, key_length)) continue;
-        ShortName own;
-        const bool dos_name = MayBeDosName(other) && DosNameOf(other, own);
-        if (!dos_name && SpeltWithSameParts(other, spelling)) {
-            if (std::strcmp(other, name) < 0) ++before;
-            continue;
-        }
-        const AliasParts theirs = AliasPartsOf(other);
-        if (dos_name) {
-            // An 8.3 name spelt like an alias may hold a number, and one of
-            // the group may have to give its name up to another: worked out
-            // in full below.
-            alike = std::strchr(own.text, '~') == nullptr && !SameGroup(theirs, parts, key_length);
-            continue;
-        }
-        if (!SameGroup(theirs, parts, key_length)) continue;
-        alike = SameParts(theirs, parts);
-        if (std::strcmp(other, name) < 0) ++before;
-    }
-    ShortName alias;
-    if (alike) {
-        BuildAlias(parts, static_cast<std::uint32_t>(before + 1), alias);
-        return alias;
-    }
-    if (listing.work == nullptr) return alias;  // no room to work it out: none (empty)
-    GroupWork group;
-    const std::size_t members = WorkOutGroup(listing, parts.base, key_length, index, group);
-    for (std::size_t m = 0; m < members; ++m) {
-        if (group.index[m] == index) return group.short_names[m];
-    }
-    return alias;  // not reached: the entry itself is in its group
-}
-
+// ---- Finding an entry by a DOS component --------------------------------------
 // The component as a short name could spell it: upper-cased, a valid 8.3
 // name of code page 437 bytes. False when none could.
 bool ShortNameFromText(const std::uint8_t* component, std::size_t length, ShortName& wanted) {
@@ -720,28 +508,6 @@ bool ShortNameFromText(const std::uint8_t* component, std::size_t length, ShortN
     return !(in_extension && extension_chars == 0);
 }
 
-// The entry whose alias is wanted (a valid short name), or -1.
-long AliasHolder(const FolderListing& listing, const ShortName& wanted) {
-    const char* text = wanted.text;
-    const char* dot = std::strchr(text, '.');
-    const std::size_t name_length = dot == nullptr ? std::strlen(text) : static_cast<std::size_t>(dot - text);
-    std::size_t tilde = name_length;
-    while (tilde > 0 && text[tilde - 1] != '~') --tilde;
-    if (tilde == 0 || tilde == name_length || text[tilde] == '0' || listing.work == nullptr) return -1;
-    for (std::size_t i = tilde; i < name_length; ++i) {
-        if (text[i] < '0' || text[i] > '9') return -1;
-    }
-    const std::size_t base_length = tilde - 1;  // before the "~"
-    if (base_length > kAliasBaseMost) return -1;
-    const std::size_t key_length = std::min(base_length, GroupKeyLength(listing.count));
-    GroupWork group;
-    const std::size_t members = WorkOutGroup(listing, Bytes(text), key_length, listing.count, group);
-    for (std::size_t m = 0; m < members; ++m) {
-        if (std::strcmp(group.short_names[m].text, text) == 0) return static_cast<long>(group.index[m]);
-    }
-    return -1;
-}
-
 // Whether name may be the component in code page 437, in any case: false
 // when an ASCII byte of it tells otherwise.
 bool MayBeHostName(const char* name, const std::uint8_t* component, std::size_t length) {
@@ -751,56 +517,6 @@ bool MayBeHostName(const char* name, const std::uint8_t* component, std::size_t 
         if (ch >= 0x80 || component[k] >= 0x80) return true;
         if (ch == '\0' || UpperAscii(ch) != UpperAscii(component[k])) return false;
     }
-}
-
-// The entry a short name worked out already answers for, when no host name
-// can come before it: the component is in ASCII and has no lower-case
-// letter, so that an entry named exactly so would be the first of those
-// that differ from it only in case and hold it as its short name. -1 when
-// that cannot be told so.
-long KnownHolder(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
-    if (listing.known == nullptr || listing.short_names != nullptr || length >= kShortNameSize) return -1;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (component[i] >= 0x80 || UpperAscii(component[i]) != component[i]) return -1;
-    }
-    for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
-        const char* text = listing.known->short_name[slot].text;
-        if (text[0] != '\0' && std::strlen(text) == length && std::memcmp(text, component, length) == 0) {
-            return static_cast<long>(listing.known->index[slot]);
-        }
-    }
-    return -1;
-}
-
-// The entry whose short name the component is, without regard to case, or
-// -1. first_other_case: the first in byte order of the entries whose host
-// name the component is but for case, or -1.
-long ShortNameHolder(const FolderListing& listing, const std::uint8_t* component, std::size_t length,
-                     long first_other_case) {
-    if (listing.short_names != nullptr) {
-        for (std::size_t i = 0; i < listing.count; ++i) {
-            const char* short_text = listing.short_names[i].text;
-            if (short_text[0] != '\0' && SameIgnoringCase(Bytes(short_text), std::strlen(short_text), component, length)) {
-                return static_cast<long>(i);
-            }
-        }
-        return -1;
-    }
-    ShortName wanted;
-    if (!ShortNameFromText(component, length, wanted)) return -1;  // no short name is spelt so
-    if (listing.known != nullptr) {
-        for (std::size_t slot = 0; slot < kKnownShortNames; ++slot) {
-            if (std::strcmp(listing.known->short_name[slot].text, wanted.text) == 0) {
-                return static_cast<long>(listing.known->index[slot]);
-            }
-        }
-    }
-    // An 8.3 name is held by the first in byte order of the entries that
-    // have it; an alias is never spelt as one of those.
-    if (first_other_case >= 0) return first_other_case;
-    const long holder = AliasHolder(listing, wanted);
-    if (holder >= 0) Remember(listing, static_cast<std::size_t>(holder), wanted);
-    return holder;
 }
 
 }  // namespace
@@ -814,7 +530,9 @@ bool DosNameOf(const char* host_name, ShortName& dos_name) {
     // Most names are ASCII: their bytes are their characters, code page 437
     // bytes as they stand.
     std::size_t length = 0;
-    while (text[length] != '\0' && text[length] < 0x80) ++length;
+    while (text[length] != '\0' && text[length] < 0x80) {
+        if (++length == kShortNameSize) return false;  // more characters than an 8.3 name has
+    }
     if (text[length] == '\0') return ShortNameFromText(text, length, dos_name);
     return DosNameOfText(text, dos_name);
 }
@@ -851,53 +569,45 @@ bool DosNameOfText(const std::uint8_t* text, ShortName& dos_name) {
 }  // namespace
 
 void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
-                      std::uint32_t* scratch) {
-    std::uint32_t* order = scratch;
-    NameSet taken{scratch + count, HashSlotsFor(count), short_names};
+                      const ShortNameScratch& scratch) {
+    std::uint64_t* keys = scratch.order;
+    NameSet taken{scratch.slots, HashSlotsFor(count), short_names};
     std::fill(taken.slots, taken.slots + taken.slot_count, kEmptySlot);
     for (std::size_t i = 0; i < count; ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
+        keys[i] = i;
         short_names[i].text[0] = '\0';
     }
-    std::sort(order, order + count,
-              [names](std::uint32_t a, std::uint32_t b) { return std::strcmp(names[a], names[b]) < 0; });
-
+    if (count > 1) SortByBytes(names, keys, count, 0);
     // The valid 8.3 names first, so that no alias takes one.
     for (std::size_t k = 0; k < count; ++k) {
         ShortName own;
-        if (DosNameOf(names[order[k]], own) && !Contains(taken, own.text)) {
-            short_names[order[k]] = own;
-            Insert(taken, order[k]);
-        }
+        if (!DosNameOf(names[IndexOf(keys[k])], own)) continue;
+        const std::size_t slot = SlotOf(taken, own.text);
+        if (taken.slots[slot] != kEmptySlot) continue;  // an entry before it in byte order holds it
+        short_names[IndexOf(keys[k])] = own;
+        taken.slots[slot] = IndexOf(keys[k]);
     }
     // Names are only ever added, so the lowest free number for the same parts
     // never goes down: a few recent parts remember where their search ended,
     // and a run of similar names costs one try each instead of a rising count.
     RecentAliases recent;
     for (std::size_t k = 0; k < count; ++k) {
-        ShortName& alias = short_names[order[k]];
+        ShortName& alias = short_names[IndexOf(keys[k])];
         if (alias.text[0] != '\0') continue;
-        const AliasParts parts = AliasPartsOf(names[order[k]]);
+        const AliasParts parts = AliasPartsOf(names[IndexOf(keys[k])]);
         std::uint32_t& last_number = LastNumberFor(recent, parts);
         // At most count names are taken, so one of the count + 1 numbers after
         // the last is free.
         std::uint32_t number = last_number + 1;
+        std::size_t slot = 0;
         for (; number <= 9999999u; ++number) {
             BuildAlias(parts, number, alias);
-            if (!Contains(taken, alias.text)) break;
+            slot = SlotOf(taken, alias.text);
+            if (taken.slots[slot] == kEmptySlot) break;
         }
         last_number = number;
-        Insert(taken, order[k]);
+        taken.slots[slot] = IndexOf(keys[k]);
     }
-}
-
-ShortName ShortNameOf(const FolderListing& listing, std::size_t index) {
-    if (listing.short_names != nullptr) return listing.short_names[index];
-    if (const ShortName* known = KnownShortName(listing, index)) return *known;
-    ShortName short_name;
-    if (!OwnDosName(listing, index, short_name)) short_name = AliasOf(listing, index);
-    Remember(listing, index, short_name);
-    return short_name;
 }
 
 long FindDosComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
@@ -907,13 +617,20 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
     if (std::memchr(component, '?', length) != nullptr || std::memchr(component, '*', length) != nullptr) {
         return -1;
     }
-    if (const long known = KnownHolder(listing, component, length); known >= 0) return known;
-    // The host names first: an exact one is the best match there is.
+    // An exact host name is the best match there is, then a short name
+    // (the short names are upper case, so no two are alike in any case),
+    // then the one host name that is the component but for case.
     long exact = -1;
+    long holder = -1;
     long first_other_case = -1;
     std::size_t other_cases = 0;
+    ShortName wanted;
+    const ShortName* short_names = ShortNameFromText(component, length, wanted) ? GivenShortNames(listing) : nullptr;
     const std::uint8_t first = length == 0 ? 0 : UpperAscii(component[0]);
     for (std::size_t i = 0; i < listing.count; ++i) {
+        if (short_names != nullptr && holder < 0 && std::strcmp(short_names[i].text, wanted.text) == 0) {
+            holder = static_cast<long>(i);
+        }
         const char* name = listing.names[i];
         const auto name_first = static_cast<std::uint8_t>(name[0]);
         if ((name_first < 0x80 && first < 0x80 && UpperAscii(name_first) != first) ||
@@ -932,9 +649,36 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
         }
     }
     if (exact >= 0) return exact;
-    const long holder = ShortNameHolder(listing, component, length, first_other_case);
     if (holder >= 0) return holder;
     return other_cases == 1 ? first_other_case : -1;  // several: not told apart
+}
+
+const ShortName* GivenShortNames(const FolderListing& listing) {
+    return listing.short_names != nullptr ? listing.short_names : listing.work_out(listing.context);
+}
+
+long EntryOfComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
+    long found = -1;
+    if (length > 1 && component[length - 1] == '.' && component[length - 2] != '.') {
+        found = FindDosComponent(listing, component, length - 1);
+    }
+    return found >= 0 ? found : FindDosComponent(listing, component, length);
+}
+
+ShortText<> ShownNameOf(const FolderListing& listing, std::size_t index) {
+    ShortText<> shown;
+    if (Cp437FromHost(listing.names[index], shown)) {
+        // Control codes, which DOS refuses in a name, and what a DOS path
+        // reads as a separator or a drive cannot stand in one.
+        bool fits = shown.length > 0;
+        for (std::size_t i = 0; i < shown.length; ++i) {
+            const std::uint8_t ch = shown.chars[i];
+            fits = fits && ch >= 0x20 && ch != 0x7F && ch != '\\' && ch != ':';
+            shown.chars[i] = UpperAscii(ch);
+        }
+        if (fits && EntryOfComponent(listing, shown.chars, shown.length) == static_cast<long>(index)) return shown;
+    }
+    return ShortNameText(GivenShortNames(listing)[index]);
 }
 
 ShortText<12> ShortNameText(const ShortName& short_name) {
@@ -1057,7 +801,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             const bool listed = ListingOf(folder, source, listing);
             if (listed) index = ExactEntry(listing, component, count);
             if (index >= 0) {
-                AppendComponent(dos_argument, ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index))));
+                AppendComponent(dos_argument, ShownNameOf(listing, static_cast<std::size_t>(index)));
             } else {
                 AppendTyped(dos_argument, component, count);
             }
@@ -1085,10 +829,13 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
         }
         const long index = HostEntryFor(folder, listing, name, name_length, source);
         if (index >= 0) {
-            const ShortText<12> short_name = ShortNameText(ShortNameOf(listing, static_cast<std::size_t>(index)));
-            AppendComponent(dos_argument, short_name);
+            // A name the program would read as an extension alone (".dbf")
+            // goes by its short name.
+            ShortText<> shown = ShownNameOf(listing, static_cast<std::size_t>(index));
+            if (shown.chars[0] == '.') shown = ShortNameText(GivenShortNames(listing)[index]);
+            AppendComponent(dos_argument, shown);
             bool has_dot = false;
-            for (std::size_t i = 0; i < short_name.length; ++i) has_dot = has_dot || short_name.chars[i] == '.';
+            for (std::size_t i = 0; i < shown.length; ++i) has_dot = has_dot || shown.chars[i] == '.';
             if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
             return;
         }

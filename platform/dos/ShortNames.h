@@ -28,20 +28,25 @@ bool IsDosName(const char* host_name);
 // a to z upper-cased (the only characters upper-casing changes).
 bool DosNameOf(const char* host_name, ShortName& dos_name);
 
-// Scratch slots FolderShortNames needs for a folder of count entries.
+// Working storage of FolderShortNames for a folder of count entries: the
+// entries in byte order (count words), and a table of the short names given
+// so far, at most two thirds full (HashSlotsFor(count) slots).
+struct ShortNameScratch {
+    std::uint64_t* order = nullptr;
+    std::uint32_t* slots = nullptr;
+};
 constexpr std::size_t HashSlotsFor(std::size_t count) {
     std::size_t slots = 2;
-    while (slots < 2 * count) slots *= 2;
+    while (slots < count + count / 2 + 1) slots *= 2;
     return slots;
 }
-constexpr std::size_t ShortNameScratchCount(std::size_t count) {
-    return count + HashSlotsFor(count);
-}
+// The most entries FolderShortNames takes in one folder.
+inline constexpr std::size_t kMostFolderEntries = std::size_t{1} << 24;
 
 // Gives every entry of one folder its short name. names: the folder's count
 // host entry names as readdir gives them (without "." and ".."), in any
-// order. short_names: count slots, filled in the same order. scratch:
-// ShortNameScratchCount(count) slots of working storage.
+// order, at most kMostFolderEntries. short_names: count slots, filled in
+// the same order.
 // The entries are taken in byte order of their names. A valid 8.3 name is
 // its own short name, upper-cased, unless an entry earlier in byte order
 // already has that name; every other entry gets an alias: up to six
@@ -53,39 +58,23 @@ constexpr std::size_t ShortNameScratchCount(std::size_t count) {
 // "." and up to three characters of the last extension, filtered the same
 // way, when any are left.
 void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
-                      std::uint32_t* scratch);
+                      const ShortNameScratch& scratch);
 
 // ---- One folder's entries --------------------------------------------------
-// Short names worked out for one listing so far: the latest few, kept with
-// the listing so that a name looked up twice is worked out once.
-inline constexpr std::size_t kKnownShortNames = 4;
-struct KnownShortNames {
-    std::uint32_t index[kKnownShortNames] = {};  // the entry each slot is for
-    ShortName short_name[kKnownShortNames];      // its short name; empty text: a free slot
-    std::uint32_t next = 0;                      // the slot the next one takes, round robin
-};
-
-// Working storage (bytes, 8-aligned) for the short names of a folder of
-// count entries worked out as they are asked for.
-constexpr std::size_t ShortNameWorkBytes(std::size_t count) {
-    return count * (sizeof(const char*) + sizeof(std::uint32_t) + sizeof(ShortName)) +
-           ShortNameScratchCount(count) * sizeof(std::uint32_t) + 8;
-}
-
-// One folder's entries: the host names and their short names
-// (FolderShortNames). A source may hand over every short name, or none:
-// then each is worked out when it is asked for, from the names alone, and
-// is the one FolderShortNames gives it.
+// The host names of one folder and their short names (FolderShortNames).
+// A source may hand the short names over with the names, or work them out
+// the first time they are asked for (most names looked up are no 8.3
+// names, and need none), once for the folder.
 struct FolderListing {
     const char* const* names = nullptr;
-    const ShortName* short_names = nullptr;  // in the order of names; nullptr: worked out as asked for
+    const ShortName* short_names = nullptr;  // in the order of names; nullptr: not yet worked out
     std::size_t count = 0;
-    KnownShortNames* known = nullptr;  // where those worked out are kept, or nullptr
-    void* work = nullptr;              // ShortNameWorkBytes(count) bytes, when short_names is nullptr
+    const ShortName* (*work_out)(void* context) = nullptr;  // works them out and gives them
+    void* context = nullptr;
 };
 
-// The short name of the listing's entry index.
-ShortName ShortNameOf(const FolderListing& listing, std::size_t index);
+// The listing's short names, worked out if need be.
+const ShortName* GivenShortNames(const FolderListing& listing);
 
 // The entry (index into the listing's names) that one DOS path component
 // names, or -1.
@@ -96,9 +85,21 @@ ShortName ShortNameOf(const FolderListing& listing, std::size_t index);
 // component does not tell them apart. A component with a DOS wildcard ("?"
 // or "*", also what stands for a character code page 437 lacks) names no
 // entry. A host name with a character code page 437 lacks is reached only
-// by its short name; an entry whose short name is empty, only by its host
-// name.
+// by its short name.
 long FindDosComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length);
+
+// The entry a DOS path component names, as a path is resolved: a name
+// with a dot at its end alone ("CUST.") names the name without it first
+// (as DOS reads it), then the host name with that dot; FindDosComponent
+// for each.
+long EntryOfComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length);
+
+// The name a DOS path shows for the listing's entry: its host name in code
+// page 437, upper-cased (a to z), where every character of it can be shown
+// and stand in a DOS path (no control code, "\" or ":") and the path spelt
+// so names this entry again (no other entry is that name exactly, holds it
+// as its short name, or is it but for case); else its short name.
+ShortText<> ShownNameOf(const FolderListing& listing, std::size_t index);
 
 // A short name as program text: its DOS face on the screen.
 ShortText<12> ShortNameText(const ShortName& short_name);

@@ -14,21 +14,14 @@
 // Hands each entry name of the folder (without "." and "..") to take, with
 // the 8.3 name the file system keeps for it ("" where it keeps none, as a
 // POSIX file system never does), until take returns false. Opening the
-// folder follows a link to a folder. room, when given, is asked before
-// each batch of entries the host reads for a place to read them into (8-
-// aligned, capacity bytes; nullptr or less than kLeastFolderRoom: the
-// host's own): the names handed to take then lie there, and take may move
-// each one down over the bytes it was given, never past where the batch
-// began.
-inline constexpr std::size_t kLeastFolderRoom = 4096;
+// folder follows a link to a folder.
 enum class FolderRead : std::uint8_t {
     NotOpened,  // no such folder, or it may not be read: nothing was handed over
     Whole,      // every name was handed over
     Stopped,    // take returned false, or the read failed part way
 };
 FolderRead HostReadFolder(const char* folder,
-                          bool (*take)(void* context, const char* name, const char* short_name), void* context,
-                          char* (*room)(void* context, std::size_t& capacity) = nullptr);
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context);
 
 // Whether a path names an entry at all, even a link that leads nowhere.
 bool HostEntryExists(const char* path);

@@ -3,9 +3,7 @@
 // command line.
 #include "platform/host/HostFiles.h"
 
-#include <atomic>
 #include <cstring>
-#include <new>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
@@ -14,228 +12,134 @@
 namespace {
 
 // ---- The host's folders, each read once per run ---------------------------
-// One listing holds at most kFolderEntries entries and kFolderNameBytes of
-// names: a folder with more is not listed at all, its entries are reached
-// only by their names as written (TakeUnlisted), and on the command line
-// they stay as typed, since short names could not be stable for a folder
-// seen in part. The store holds several such listings, with the short
-// names worked out for them so far, and the folders that could not be
-// listed.
-inline constexpr std::size_t kFolderEntries = 16384;
-inline constexpr std::size_t kFolderNameBytes = 1 << 20;
-inline constexpr std::size_t kStoreEntries = 4 * kFolderEntries;
-inline constexpr std::size_t kStoreNameBytes = 4 * kFolderNameBytes;
-inline constexpr std::size_t kStoreFolders = 4096;
+// The store keeps every folder read in a run, whole: its names, their
+// short names (worked out once, for the whole folder) and the folders that
+// could not be read. When a folder does not fit in what is left, the store
+// is emptied and the folder read again; one that does not fit an empty
+// store either is not listed, and its entries are reached only by their
+// names as written (TakeUnlisted).
+inline constexpr std::size_t kStoreEntries = 1 << 17;
+inline constexpr std::size_t kStoreNameBytes = 8 << 20;  // the names, each with the file system's 8.3 name
+inline constexpr std::size_t kStoreFolders = 1024;
 inline constexpr std::size_t kStorePathBytes = 1 << 20;
-// What one entry takes besides its name: its place in the names and its
-// short name.
-inline constexpr std::size_t kEntryBytes = sizeof(const char*) + sizeof(ShortName);
-inline constexpr std::size_t kStoreBytes = kStorePathBytes + kStoreNameBytes + kStoreEntries * kEntryBytes;
-static_assert(kStoreBytes % 8 == 0, "a listing's places, aligned behind its names, stay inside the arena");
+static_assert(kStoreEntries <= kMostFolderEntries);
 
 struct StoredFolder {
-    std::uint32_t hash = 0;         // of the folder's path
-    std::uint32_t path_at = 0;      // the path, in the arena
+    std::uint32_t path_at = 0;      // its path, in the store's paths
     std::uint32_t path_length = 0;
-    std::uint32_t names_at = 0;     // its names (pointers into the arena), in the arena
-    std::uint32_t short_names_at = 0;  // its short names, in the arena, when given all at once
+    std::uint32_t first = 0;        // its first entry, in the store's entries
     std::uint32_t count = 0;
     bool listed = false;            // false: the folder could not be listed
-    bool all_short_names = false;   // its short names are at short_names_at (the file system keeps some)
-    KnownShortNames known;          // else those worked out so far, as they were asked for
+    bool short_names_given = false; // its short names are worked out
+    bool kept_short_names = false;  // the file system keeps 8.3 names for some of its entries
 };
 
-// The counts first, together: emptying the store writes one page. The
-// first folders' records follow them and the arena follows those: each
-// folder's path, names and their places follow one another in the arena,
-// so that a run's few small folders, their records and the counts take one
-// page. The other records and the work space come behind the arena.
-inline constexpr std::size_t kNearFolders = 8;
-struct alignas(4096) FolderStore {
-    std::size_t folder_count = 0;           // in folders
-    std::size_t arena_used = 0;             // bytes of arena
-    std::uint64_t reads = 0;                // folders read from the host, since the process began
-    // The disk's host reads since the process began (HostReadCalls): kept
-    // with the counts, on the page a run writes first anyway.
-    std::uint64_t disk_reads = 0;
-    StoredFolder near_folders[kNearFolders];  // the folders asked for this run: the first ones
-    alignas(8) char arena[kStoreBytes] = {};
-    StoredFolder far_folders[kStoreFolders - kNearFolders];  // and the rest
-    // Where a listing's short names are worked out (FolderShortNames' work
-    // space, the places of the file system's 8.3 names): touched only by a
-    // folder that needs it.
-    alignas(8) unsigned char work[ShortNameWorkBytes(kFolderEntries)] = {};
+struct FolderStore {
+    std::size_t folder_count = 0;
+    std::size_t path_bytes = 0;     // of paths in use
+    std::size_t entry_count = 0;    // of entries in use
+    std::size_t name_bytes = 0;     // of names in use
+    std::uint64_t reads = 0;        // folders read from the host, since the process began
+    std::uint64_t disk_reads = 0;   // the disk's host reads, since the process began
+    StoredFolder folders[kStoreFolders];
+    char paths[kStorePathBytes] = {};
+    char names[kStoreNameBytes] = {};  // each name, NUL, the file system's 8.3 name, NUL
+    const char* entry_names[kStoreEntries] = {};
+    ShortName short_names[kStoreEntries];
+    std::uint64_t order[kStoreEntries] = {};  // FolderShortNames' work space
+    std::uint32_t slots[HashSlotsFor(kStoreEntries)] = {};
 };
 
-// Constant-initialised: all zero, so it costs no start-up work and no page
-// is touched before a folder is read.
 constinit FolderStore store;  // written only here
-void ForgetListings();
 
-// A folder's path told from the others cheaply: its length and its last
-// eight bytes (the paths of one run share their beginnings). The path itself
-// is compared when the hash matches.
-std::uint32_t PathHash(const char* path, std::size_t length) {
-    std::uint64_t tail = 0;
-    const std::size_t take = length < sizeof tail ? length : sizeof tail;
-    std::memcpy(&tail, path + length - take, take);
-    tail ^= tail >> 29;
-    tail *= 0x9E3779B97F4A7C15u;
-    return static_cast<std::uint32_t>(tail >> 32) ^ static_cast<std::uint32_t>(length);
+void ForgetListings() {
+    store.folder_count = 0;
+    store.path_bytes = 0;
+    store.entry_count = 0;
+    store.name_bytes = 0;
 }
 
-enum class ReadOutcome { Listed, NotListable, StoreFull };
-
-// A folder being read into the arena: where its names begin, how far it
-// has come, and why it stopped. Each entry's name is followed by the 8.3
-// name the file system keeps for it, empty where it keeps none. The places
-// of a folder's first names go ahead of its names, where the listing's
-// places will be when there are no more (a small folder's then take no
-// page of their own); those of a bigger folder's other names go to the
-// store's work space, and all of them behind the names at the end.
-inline constexpr std::size_t kNearPlaces = 64;
+// A folder being read into the store.
 struct FolderReading {
-    std::size_t places_at = 0;   // the arena's use when it began, aligned: the first places
-    std::size_t first_byte = 0;  // where the names begin, after those
-    std::size_t entries = 0;
-    std::size_t bytes = 0;       // the arena's use so far
     std::size_t kept_short = 0;  // entries the file system gave an 8.3 name
-    ReadOutcome outcome = ReadOutcome::Listed;
+    bool full = false;           // the store had no room left for them all
 };
-
-const char** FarPlaces() { return reinterpret_cast<const char**>(store.work); }
-
-// The record of folder index (below kStoreFolders).
-StoredFolder& FolderAt(std::size_t index) {
-    return index < kNearFolders ? store.near_folders[index] : store.far_folders[index - kNearFolders];
-}
 
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
     const std::size_t name_size = std::strlen(name) + 1;
-    const std::size_t short_size = short_name[0] == '\0' ? 1 : std::strlen(short_name) + 1;
-    const std::size_t size = name_size + short_size;
-    if (reading.entries == kFolderEntries || reading.bytes - reading.first_byte + size > kFolderNameBytes) {
-        reading.outcome = ReadOutcome::NotListable;  // more than a listing may hold
+    const std::size_t short_size = std::strlen(short_name) + 1;
+    if (store.entry_count == kStoreEntries || store.name_bytes + name_size + short_size > kStoreNameBytes) {
+        reading.full = true;
         return false;
     }
-    if (reading.bytes + size + 8 + (reading.entries + 1) * kEntryBytes > kStoreBytes) {
-        reading.outcome = ReadOutcome::StoreFull;  // its places and short names would not fit behind
-        return false;
-    }
-    std::memmove(store.arena + reading.bytes, name, name_size);  // read into the arena: it may lie just behind
-    const char* place = store.arena + reading.bytes;
-    if (reading.entries < kNearPlaces) {
-        reinterpret_cast<const char**>(store.arena + reading.places_at)[reading.entries] = place;
-    } else {
-        FarPlaces()[reading.entries - kNearPlaces] = place;
-    }
-    if (short_size == 1) {
-        store.arena[reading.bytes + name_size] = '\0';
-    } else {
-        std::memmove(store.arena + reading.bytes + name_size, short_name, short_size);
-    }
-    ++reading.entries;
+    char* at = store.names + store.name_bytes;
+    std::memcpy(at, name, name_size);
+    std::memcpy(at + name_size, short_name, short_size);
+    store.entry_names[store.entry_count++] = at;
+    store.name_bytes += name_size + short_size;
     if (short_size > 1) ++reading.kept_short;
-    reading.bytes += size;
     return true;
 }
 
-// Where the host reads the next batch of a folder's entries: the arena
-// behind the names so far, so that each name is only moved down, never
-// copied out of a buffer of its own. A batch at most as big as the host's
-// own buffer, so that a big folder touches no more of the arena than its
-// names and their places take.
-inline constexpr std::size_t kReadingRoom = 32768;
-char* ReadingRoom(void* context, std::size_t& capacity) {
-    const FolderReading& reading = *static_cast<const FolderReading*>(context);
-    const std::size_t at = (reading.bytes + 7) & ~std::size_t{7};
-    capacity = 0;
-    if (at >= kStoreBytes) return nullptr;
-    capacity = kStoreBytes - at < kReadingRoom ? kStoreBytes - at : kReadingRoom;
-    return store.arena + at;
-}
+// The 8.3 name the file system keeps for a stored entry, behind its name.
+const char* KeptShortName(const char* name) { return name + std::strlen(name) + 1; }
 
 // The file system's own 8.3 names, where it keeps one for every entry whose
 // name is not an 8.3 name already: those are then the entries' short names
 // (a DOS program there sees them so). Where it keeps none, or only some,
 // the folder keeps the aliases given here, so that no two entries can
-// share a short name. host_short: each entry's, "" for none.
-void TakeKeptShortNames(const char* const* names, const char* const* host_short, std::size_t count,
-                        ShortName* short_names) {
+// share a short name.
+void TakeKeptShortNames(const char* const* names, std::size_t count, ShortName* short_names) {
     for (std::size_t i = 0; i < count; ++i) {
+        const char* kept = KeptShortName(names[i]);
         ShortName checked;
-        if (host_short[i][0] == '\0' ? !IsDosName(names[i]) : !DosNameOf(host_short[i], checked)) return;
+        if (kept[0] == '\0' ? !IsDosName(names[i]) : !DosNameOf(kept, checked)) return;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (host_short[i][0] != '\0') DosNameOf(host_short[i], short_names[i]);
+        const char* kept = KeptShortName(names[i]);
+        if (kept[0] != '\0') DosNameOf(kept, short_names[i]);
     }
 }
 
-// Reads the folder's names into the arena behind what it holds, then their
-// places (and, where the file system keeps 8.3 names, every short name).
-// StoreFull: they did not fit what is left of the arena (but would fit an
-// empty one).
+enum class ReadOutcome { Listed, NotListable, StoreFull };
+
+// Reads the folder's names into the store behind what it holds, and gives
+// them their short names. StoreFull: they did not fit what is left.
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
+    entry.first = static_cast<std::uint32_t>(store.entry_count);
+    const std::size_t name_bytes = store.name_bytes;
     FolderReading reading;
-    reading.places_at = (store.arena_used + 7) & ~std::size_t{7};
-    reading.first_byte = reading.bytes = reading.places_at + kNearPlaces * sizeof(const char*);
-    const FolderRead read = HostReadFolder(folder, TakeName, &reading, ReadingRoom);
+    const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
-    if (read == FolderRead::Stopped && reading.outcome == ReadOutcome::Listed) {
-        reading.outcome = ReadOutcome::NotListable;  // the read failed part way
+    if (read != FolderRead::Whole) {
+        store.entry_count = entry.first;  // what was read of it is given up
+        store.name_bytes = name_bytes;
+        return reading.full ? ReadOutcome::StoreFull : ReadOutcome::NotListable;
     }
-    if (reading.outcome != ReadOutcome::Listed) return reading.outcome;
-    const std::size_t entries = reading.entries;
-    // The places of the names ahead of them, else all behind them.
-    std::size_t names_at = reading.places_at;
-    store.arena_used = entries == 0 ? reading.places_at : (reading.bytes + 7) & ~std::size_t{7};
-    if (entries > 0 && entries < kNearPlaces) {
-        // Fewer than the places made room for: the names move down onto
-        // the room left over, so that the next folder follows them closely.
-        const std::size_t gap = (kNearPlaces - entries) * sizeof(const char*);
-        std::memmove(store.arena + reading.first_byte - gap, store.arena + reading.first_byte,
-                     reading.bytes - reading.first_byte);
-        auto* places = reinterpret_cast<const char**>(store.arena + reading.places_at);
-        for (std::size_t i = 0; i < entries; ++i) places[i] -= gap;
-        store.arena_used = (reading.bytes - gap + 7) & ~std::size_t{7};
-    } else if (entries > kNearPlaces) {
-        names_at = store.arena_used;
-        auto* names = reinterpret_cast<const char**>(store.arena + names_at);
-        std::memcpy(names, store.arena + reading.places_at, kNearPlaces * sizeof(const char*));
-        std::memcpy(names + kNearPlaces, FarPlaces(), (entries - kNearPlaces) * sizeof(const char*));
-        store.arena_used = names_at + entries * sizeof(const char*);
-    }
-    const char* const* names = reinterpret_cast<const char* const*>(store.arena + names_at);
-    entry.names_at = static_cast<std::uint32_t>(names_at);
-    entry.count = static_cast<std::uint32_t>(entries);
-    if (reading.kept_short == 0) return ReadOutcome::Listed;  // short names worked out as they are asked for
-
-    // The file system keeps 8.3 names: every short name is given at once,
-    // with the file system's where it keeps one for each long name.
-    const std::size_t short_names_at = store.arena_used;
-    auto* short_names = reinterpret_cast<ShortName*>(store.arena + short_names_at);
-    for (std::size_t i = 0; i < entries; ++i) short_names[i] = ShortName{};
-    auto* scratch = reinterpret_cast<std::uint32_t*>(store.work);
-    FolderShortNames(names, entries, short_names, scratch);
-    // The file system's 8.3 names, each behind its name; their places
-    // go where the short names' work space was.
-    auto* host_short = reinterpret_cast<const char**>(store.work);
-    static_assert(sizeof store.work >= kFolderEntries * sizeof(const char*));
-    for (std::size_t i = 0; i < entries; ++i) host_short[i] = names[i] + std::strlen(names[i]) + 1;
-    TakeKeptShortNames(names, host_short, entries, short_names);
-    entry.short_names_at = static_cast<std::uint32_t>(short_names_at);
-    entry.all_short_names = true;
-    store.arena_used = short_names_at + entries * sizeof(ShortName);
+    entry.count = static_cast<std::uint32_t>(store.entry_count - entry.first);
+    entry.kept_short_names = reading.kept_short > 0;
     return ReadOutcome::Listed;
 }
 
-StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t hash) {
+// A stored folder's short names, worked out the first time they are asked for.
+const ShortName* WorkOutShortNames(void* context) {
+    StoredFolder& stored = *static_cast<StoredFolder*>(context);
+    const char* const* names = store.entry_names + stored.first;
+    ShortName* short_names = store.short_names + stored.first;
+    if (!stored.short_names_given) {
+        FolderShortNames(names, stored.count, short_names, ShortNameScratch{store.order, store.slots});
+        if (stored.kept_short_names) TakeKeptShortNames(names, stored.count, short_names);
+        stored.short_names_given = true;
+    }
+    return short_names;
+}
+
+StoredFolder* FindStored(const char* folder, std::size_t length) {
     for (std::size_t i = 0; i < store.folder_count; ++i) {
-        StoredFolder& stored = FolderAt(i);
-        if (stored.hash == hash && stored.path_length == length &&
-            std::memcmp(store.arena + stored.path_at, folder, length) == 0) {
+        StoredFolder& stored = store.folders[i];
+        if (stored.path_length == length && std::memcmp(store.paths + stored.path_at, folder, length) == 0) {
             return &stored;
         }
     }
@@ -245,47 +149,37 @@ StoredFolder* FindStored(const char* folder, std::size_t length, std::uint32_t h
 // The folder's listing: from the store, else read from the host and kept.
 bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     const std::size_t length = std::strlen(folder);
-    const std::uint32_t hash = PathHash(folder, length);
-    StoredFolder* stored = FindStored(folder, length, hash);
+    StoredFolder* stored = FindStored(folder, length);
     if (stored == nullptr) {
-        if (store.folder_count == kStoreFolders || store.arena_used + length + 1 > kStoreBytes) {
-            ForgetListings();
-        }
-        // The path first (a host path is < 4096), then what the folder holds.
+        if (store.folder_count == kStoreFolders || store.path_bytes + length > kStorePathBytes) ForgetListings();
         StoredFolder entry;
-        entry.hash = hash;
-        entry.path_at = static_cast<std::uint32_t>(store.arena_used);
-        entry.path_length = static_cast<std::uint32_t>(length);
-        std::memcpy(store.arena + store.arena_used, folder, length + 1);
-        store.arena_used += length + 1;
         ReadOutcome outcome = ReadFolder(folder, entry);
-        if (outcome == ReadOutcome::StoreFull) {
+        if (outcome == ReadOutcome::StoreFull && store.entry_count > 0) {
             ForgetListings();  // every listing handed out before is given up
-            entry.path_at = 0;
-            std::memcpy(store.arena, folder, length + 1);
-            store.arena_used = length + 1;
             outcome = ReadFolder(folder, entry);
         }
         // Kept either way: a folder that cannot be listed is not tried again.
         entry.listed = outcome == ReadOutcome::Listed;
-        stored = &FolderAt(store.folder_count++);
+        entry.path_at = static_cast<std::uint32_t>(store.path_bytes);
+        entry.path_length = static_cast<std::uint32_t>(length);
+        std::memcpy(store.paths + store.path_bytes, folder, length);
+        store.path_bytes += length;
+        stored = &store.folders[store.folder_count++];
         *stored = entry;
     }
     if (!stored->listed) return false;
-    listing.names = reinterpret_cast<const char* const*>(store.arena + stored->names_at);
-    listing.short_names =
-        stored->all_short_names ? reinterpret_cast<const ShortName*>(store.arena + stored->short_names_at) : nullptr;
+    listing.names = store.entry_names + stored->first;
+    listing.short_names = stored->short_names_given ? store.short_names + stored->first : nullptr;
     listing.count = stored->count;
-    listing.known = &stored->known;
-    listing.work = store.work;
+    listing.work_out = WorkOutShortNames;
+    listing.context = stored;
     return true;
 }
 
 // Whether the folder's listing is in the store: its names answer for an
 // exact name then, without a look at the host.
 bool HostFolderAtHand(void*, const char* folder) {
-    const std::size_t length = std::strlen(folder);
-    const StoredFolder* stored = FindStored(folder, length, PathHash(folder, length));
+    const StoredFolder* stored = FindStored(folder, std::strlen(folder));
     return stored != nullptr && stored->listed;
 }
 
@@ -307,25 +201,9 @@ const HostFolderSource kHostSource{nullptr, ListHostFolder, EntryExists, IsFolde
 const HostFolderSource& HostFolders() { return kHostSource; }
 
 void ClearFolderStore() {
-    // An entry is remembered only in a folder the store was asked for (and
-    // could not list): with none asked for since the last clear, as at the
-    // start of a process, there is none to forget, and no page of them is
-    // touched. The counts' page is written before it is read (a page read
-    // first, then written, is faulted in twice).
-    store.arena_used = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);  // the write stays first
-    if (store.folder_count > 0) ForgetRememberedEntries();
+    ForgetRememberedEntries();
     ForgetListings();
 }
-
-namespace {
-
-void ForgetListings() {
-    store.folder_count = 0;
-    store.arena_used = 0;
-}
-
-}  // namespace
 
 std::uint64_t HostFolderReads() { return store.reads; }
 

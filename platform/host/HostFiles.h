@@ -13,8 +13,8 @@
 
 // The host's own folders. Each folder is read once per run: its names and
 // short names are kept (in static memory) until the drives are set up
-// again, which empties the store (ClearDrives). Should the store fill, it
-// is emptied and filled again.
+// again, which empties the store (ClearDrives). A folder that does not fit
+// in what the store has left empties it and is read again.
 const HostFolderSource& HostFolders();
 void ClearFolderStore();
 // The host folders read (each a whole listing) since the process began;

@@ -85,11 +85,9 @@ std::uint16_t DosStatusOfReadError(int host_errno) {
 
 namespace {
 
-// Folder entries are read with getdents64 into the room the caller gives
-// (the folder store: the names then need no copy of their own), else into
-// a static buffer, rather than with opendir, which takes its buffer from
-// the heap on every call: the file layer allocates nothing once the run has
-// started. Opening the folder follows a symbolic link to a folder; a link
+// Folder entries are read with getdents64 into a static buffer rather than
+// with opendir, which takes its buffer from the heap on every call: the
+// file layer allocates nothing once the run has started. Opening the folder follows a symbolic link to a folder; a link
 // to anything else, or one that leads nowhere, is not a folder to list.
 alignas(8) char dirent_buffer[32768];
 
@@ -122,8 +120,7 @@ std::uint16_t OpenStatus(int host_errno, const char* host_path) {
 }  // namespace
 
 FolderRead HostReadFolder(const char* folder,
-                          bool (*take)(void* context, const char* name, const char* short_name), void* context,
-                          char* (*room)(void* context, std::size_t& capacity)) {
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context) {
     int fd = -1;
     do {
         fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
@@ -131,22 +128,14 @@ FolderRead HostReadFolder(const char* folder,
     if (fd < 0) return FolderRead::NotOpened;
     FolderRead read = FolderRead::Whole;
     for (;;) {
-        char* buffer = dirent_buffer;
-        std::size_t capacity = sizeof dirent_buffer;
-        std::size_t given = 0;
-        char* place = room != nullptr ? room(context, given) : nullptr;
-        if (place != nullptr && given >= kLeastFolderRoom) {
-            buffer = place;
-            capacity = given;
-        }
-        const long got = syscall(SYS_getdents64, fd, buffer, capacity);
+        const long got = syscall(SYS_getdents64, fd, dirent_buffer, sizeof dirent_buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got < 0) read = FolderRead::Stopped;
             break;
         }
         for (long at = 0; at < got && read == FolderRead::Whole;) {
-            const auto* entry = reinterpret_cast<const HostDirent64*>(buffer + at);
+            const auto* entry = reinterpret_cast<const HostDirent64*>(dirent_buffer + at);
             at += entry->record_length;
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;

@@ -115,10 +115,9 @@ std::uint16_t DosStatusOfWindowsReadError(unsigned long error) {
     }
 }
 
-// The names come one at a time from Windows' own buffers: no room is asked for.
+// The names come one at a time from Windows' own buffers.
 FolderRead HostReadFolder(const char* folder,
-                          bool (*take)(void* context, const char* name, const char* short_name), void* context,
-                          char* (*)(void* context, std::size_t& capacity)) {
+                          bool (*take)(void* context, const char* name, const char* short_name), void* context) {
     char pattern[kPathBytes + 8];
     if (!WindowsPathOf(folder, CurrentDriveLetter(), pattern, kPathBytes)) return FolderRead::NotOpened;
     const std::size_t length = std::strlen(pattern);

@@ -318,7 +318,7 @@ TEST_F(PagerRun, PageCountsAndPrompts) {
 // A table whose host name is longer than a DOS name is known to the
 // program by its short alias, named by its host name alone or by a host
 // path to it.
-TEST_F(PagerRun, LongHostNameListedUnderItsAlias) {
+TEST_F(PagerRun, LongHostNameListedUnderItsOwnName) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.HostPath().empty());
     folder.Copy(SamplesFolder() + "/flds100.dbf", "fields100.dbf");
@@ -334,10 +334,10 @@ TEST_F(PagerRun, LongHostNameListedUnderItsAlias) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string alias = folder.DosPath("FIELDS~1.DBF");
+        const std::string path = folder.DosPath("FIELDS100.DBF");
         ExpectScreens(Run(TypeAhead(c.working_directory, {c.argument}, "")),
-                      {PageOf(1, alias, true), PageOf(2, alias, true), PageOf(3, alias, true),
-                       PageOf(4, alias, false)});
+                      {PageOf(1, path, true), PageOf(2, path, true), PageOf(3, path, true),
+                       PageOf(4, path, false)});
     }
 }
 

@@ -65,7 +65,7 @@ TEST(WholeListing, NamesInTheCodePageTheCpgFileNames) {
     const std::vector<Screen> screens = OutputScreens(outcome.out);
     ASSERT_EQ(screens.size(), 1u) << outcome.out;
     EXPECT_TRUE(SameScreen(screens[0],
-                           ListingScreen(folder.DosPath("MESSUN~1.DBF"),
+                           ListingScreen(folder.DosPath("MESSUNGEN_2026.DBF"),
                                          "║ Fields :   5  Records :          0  Record Length :  74  Updated :  3/ 7/89  ║",
                                          {"║ Größe                    N     8  2  ║║                                      ║",
                                           "║ Straße                   C    40  0  ║║                                      ║",

@@ -83,7 +83,7 @@ protected:
         {"/srv", {"elsewhere"}},
         {"/srv/elsewhere", {"inner", "t.dbf"}},
         {"/srv/elsewhere/inner", {}},
-    }, {{"/home/ann/link", "/srv/elsewhere/inner"}}, {}, {}, {}, {}};
+    }, {{"/home/ann/link", "/srv/elsewhere/inner"}}, {}, {}, {}, {}, {}};
 
     std::string DosForm(const char* argument, const char* working_directory = "/home/ann") {
         PathText dos_argument;
@@ -106,13 +106,14 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"/home", "C:\\home"},  // a folder by its name: the program says what it is
         {"/customers.dbf", "C:\\customers.dbf"},  // missing: as typed, for the report
         // Absolute host paths on drive C:.
-        {"/home/ann/data/Customers_2024.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~1.DBF"},
-        {"/home/ann/data/Customers_2025.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOM~2.DBF"},
+        {"/home/ann/data/Customers_2024.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOMERS_2024.DBF"},
+        {"/home/ann/data/Customers_2025.dbf", "C:\\HOME\\ANN\\DATA\\CUSTOMERS_2025.DBF"},
         {"/home/ann/data/Données/x", "C:\\HOME\\ANN\\DATA\\DONNéES\\x"},
         {"/tmp/日本.dbf", "C:\\TMP\\~1.DBF"},
-        {"/tmp/a+b.dbf", "C:\\TMP\\AB~1.DBF"},
+        {"/tmp/a+b.dbf", "C:\\TMP\\A+B.DBF"},
         // Two spellings of one code page 437 glyph (ß, and β for it): the
-        // first in byte order has the 8.3 name, the other an alias.
+        // first in byte order has the 8.3 name, the other its alias (its
+        // own name would name the first).
         {"/tmp/STRAßE.DBF", "C:\\TMP\\STRAßE.DBF"},
         {"/tmp/STRAβE.DBF", "C:\\TMP\\STRAßE~1.DBF"},
         {"/home/bob/x.dbf", "C:\\HOME\\bob\\x.dbf"},  // missing components as typed
@@ -123,7 +124,7 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"data/cust", "DATA\\CUST.DBF"},  // the table the program's .DBF would name
         {"data/cust.dbf", "DATA\\CUST.DBF"},
         {"data/", "DATA\\"},
-        {"My Tables/x.dbf", "MYTABL~1\\X.DBF"},
+        {"My Tables/x.dbf", "MY TABLES\\X.DBF"},
         {"./data/cust.dbf", ".\\DATA\\CUST.DBF"},
         {"../ann/sales/CUST.DAT", "..\\ANN\\SALES\\CUST.DAT"},
         {"../../../tmp/日本.dbf", "..\\..\\..\\TMP\\~1.DBF"},  // ".." stays at the root
@@ -131,24 +132,24 @@ TEST_F(DosFormTest, ArgumentsReachTheProgramInDosForm) {
         {"~/data/cust.dbf", "~\\data\\cust.dbf"},  // "~" is not special: the shell expands it
         {"日本/x", "??\\x"},                        // typed characters code page 437 lacks
         // ".." out of a folder a link leads to: where the host goes.
-        {"link/../t.dbf", "C:\\SRV\\ELSEWH~1\\T.DBF"},
-        {"link/../../elsewhere/t.dbf", "C:\\SRV\\ELSEWH~1\\..\\ELSEWH~1\\T.DBF"},
+        {"link/../t.dbf", "C:\\SRV\\ELSEWHERE\\T.DBF"},
+        {"link/../../elsewhere/t.dbf", "C:\\SRV\\ELSEWHERE\\..\\ELSEWHERE\\T.DBF"},
         // Names without "/": the entry in the working directory, else as typed.
-        {"Customers_2024.dbf", "CUSTOM~1.DBF"},
+        {"Customers_2024.dbf", "CUSTOMERS_2024.DBF"},
         {"notes.txt", "NOTES.TXT"},
         {"cust", "cust"},
         {".", "."},
         {"..", ".."},
         // Spelt another way than the host's name.
-        {"data/Customers_2024", "DATA\\CUSTOM~1.DBF"},    // the extension assumed
-        {"data/customers_2025.DBF", "DATA\\CUSTOM~2.DBF"},  // another case
-        {"CUSTOMERS_2024.DBF", "CUSTOM~1.DBF"},
+        {"data/Customers_2024", "DATA\\CUSTOMERS_2024.DBF"},    // the extension assumed
+        {"data/customers_2025.DBF", "DATA\\CUSTOMERS_2025.DBF"},  // another case
+        {"CUSTOMERS_2024.DBF", "CUSTOMERS_2024.DBF"},
         {"README", "README."},  // a file without extension: no .DBF added to it
         {"readme", "README."},
         {"README.", "README."},  // the name alone
         {"data", "data"},       // a folder is no table to assume .DBF away for
         {"Tables.dbf", "TABLES.DBF"},  // a folder named as typed: the open refuses it
-        {"twins/Twin Table.dbf", "TWINS\\TWINTA~2.DBF"},
+        {"twins/Twin Table.dbf", "TWINS\\TWINTA~2.DBF"},  // upper-cased, it names both: its alias
         {"twins/twin table.dbf", "TWINS\\twin table.dbf"},  // two differ only in case: neither
     };
     for (const Case& c : cases) {
@@ -189,7 +190,7 @@ TEST_F(DosFormTest, WorkingDirectoryInDosForm) {
     } const cases[] = {
         {"/home/ann", true, "HOME\\ANN"},
         {"/", true, ""},
-        {"/home/ann/My Tables", true, "HOME\\ANN\\MYTABL~1"},
+        {"/home/ann/My Tables", true, "HOME\\ANN\\MY TABLES"},
         {"/home/ann/data/Données", true, "HOME\\ANN\\DATA\\DONNéES"},
         {"/home/ann/", true, "HOME\\ANN"},
         {"/home/gone", false, ""},   // removed under the program

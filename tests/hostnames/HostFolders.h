@@ -41,27 +41,11 @@ inline std::vector<std::string> ShortNamesOf(const std::vector<std::string>& nam
     std::vector<const char*> pointers;
     for (const auto& name : names) pointers.push_back(name.c_str());
     std::vector<ShortName> short_names(names.size());
-    std::vector<std::uint32_t> scratch(ShortNameScratchCount(names.size()));
-    FolderShortNames(pointers.data(), names.size(), short_names.data(), scratch.data());
+    std::vector<std::uint64_t> order(names.size());
+    std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
+    FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
     std::vector<std::string> shown;
     for (const auto& short_name : short_names) shown.push_back(Shown(short_name));
-    return shown;
-}
-
-// The same, each entry's worked out alone, as a lazy listing gives it: from
-// a listing of its own, or from one listing whose known names fill as they
-// are asked for, in the order given (shared).
-inline std::vector<std::string> ShortNamesOneByOne(const std::vector<std::string>& names, bool shared) {
-    std::vector<const char*> pointers;
-    for (const auto& name : names) pointers.push_back(name.c_str());
-    std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
-    KnownShortNames known;
-    std::vector<std::string> shown;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!shared) known = KnownShortNames{};
-        const FolderListing listing{pointers.data(), nullptr, names.size(), &known, work.data()};
-        shown.push_back(Shown(ShortNameOf(listing, i)));
-    }
     return shown;
 }
 
@@ -72,11 +56,11 @@ struct FakeTree {
     std::map<std::string, std::vector<std::string>> folders;
     std::map<std::string, std::string> links;
     std::vector<std::string> listed;  // every folder asked for, in order
-    // The last listing handed out: its short names worked out as they are
-    // asked for, as the host's store hands them out.
+    // The last listing handed out, with its short names.
     std::vector<const char*> names;
-    KnownShortNames known;
-    std::vector<std::uint64_t> work;
+    std::vector<ShortName> short_names;
+    std::vector<std::uint64_t> order;
+    std::vector<std::uint32_t> slots;
 
     static bool List(void* context, const char* folder, FolderListing& listing) {
         auto* tree = static_cast<FakeTree*>(context);
@@ -85,9 +69,12 @@ struct FakeTree {
         if (found == tree->folders.end()) return false;
         tree->names.clear();
         for (const std::string& name : found->second) tree->names.push_back(name.c_str());
-        tree->known = KnownShortNames{};
-        tree->work.assign(ShortNameWorkBytes(tree->names.size()) / 8 + 1, 0);
-        listing = FolderListing{tree->names.data(), nullptr, tree->names.size(), &tree->known, tree->work.data()};
+        tree->short_names.assign(tree->names.size(), ShortName{});
+        tree->order.assign(tree->names.size(), 0);
+        tree->slots.assign(HashSlotsFor(tree->names.size()), 0);
+        FolderShortNames(tree->names.data(), tree->names.size(), tree->short_names.data(),
+                         ShortNameScratch{tree->order.data(), tree->slots.data()});
+        listing = FolderListing{tree->names.data(), tree->short_names.data(), tree->names.size()};
         return true;
     }
 

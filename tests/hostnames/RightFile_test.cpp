@@ -94,7 +94,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
     for (int i = 1; i <= 40; ++i) {
         const std::string number = std::to_string(i);
         forty_folders += number + "_dddddddd/";
-        forty_aliases += "\\" + number + (i < 10 ? "_DDDD~1" : "_DDD~1");
+        forty_aliases += "\\" + number + "_DDDDDDDD";
     }
     const std::string long_name = std::string(251, 'a');  // with ".dbf", 255 bytes
     std::string lone_slashes;  // 61 options that do nothing: 122 characters before the name
@@ -144,23 +144,23 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              Table(t, "c5/My Data/Customers 2024.DBF", "RIGHT");
              Table(t, "c5/2024.DBF", "DECOY");  // the last of the words a blank splits
          },
-         "cd {C} && {B} 'My Data/Customers 2024'", "{R}\\MYDATA~1\\CUSTOM~1.DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B} 'My Data/Customers 2024'", "{R}\\MY DATA\\CUSTOMERS 2024.DBF", "RIGHT", kListedStatus},
         {"the name in another case than the host's",
          [&](const HostTree& t) {
              Table(t, "c6/My Data/Customers 2024.DBF", "RIGHT");
              Table(t, "c6/2024.DBF", "DECOY");
          },
-         "cd {C} && {B} 'My Data/customers 2024.dbf'", "{R}\\MYDATA~1\\CUSTOM~1.DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B} 'My Data/customers 2024.dbf'", "{R}\\MY DATA\\CUSTOMERS 2024.DBF", "RIGHT", kListedStatus},
         {"a long name without its extension",
          [&](const HostTree& t) {
              Table(t, "c7/Customers_2024.dbf", "RIGHT");
              Table(t, "c7/CUSTOMER.DBF", "DECOY");  // the name cut to eight
              t.Folder("c7/sub");
          },
-         "cd {C} && {B} Customers_2024", "{R}\\CUSTOM~1.DBF", "RIGHT", kListedStatus},
-        {"the same as ./x", nullptr, "cd {C7} && {B} ./Customers_2024", "{R7}\\CUSTOM~1.DBF", "RIGHT",
+         "cd {C} && {B} Customers_2024", "{R}\\CUSTOMERS_2024.DBF", "RIGHT", kListedStatus},
+        {"the same as ./x", nullptr, "cd {C7} && {B} ./Customers_2024", "{R7}\\CUSTOMERS_2024.DBF", "RIGHT",
          kListedStatus},
-        {"the same as ../x", nullptr, "cd {C7}/sub && {B} ../Customers_2024", "{R7}\\CUSTOM~1.DBF", "RIGHT",
+        {"the same as ../x", nullptr, "cd {C7}/sub && {B} ../Customers_2024", "{R7}\\CUSTOMERS_2024.DBF", "RIGHT",
          kListedStatus},
         {"a long name no file has is reported as typed", nullptr, "cd {C7} && {B} Customers_2025",
          "Error Reported #   2 File Not Found : {R7}\\CUSTOMERS_2025.DBF", nullptr, kReportStatus},
@@ -181,7 +181,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              Table(t, "c10/" + long_name + ".dbf", "RIGHT");
              Table(t, "c10/AAAAAAAA.DBF", "DECOY");
          },
-         "cd {C} && {B} " + long_name, "{R}\\AAAAAA~1.DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B} " + long_name, "{R}\\" + Upper(long_name) + ".DBF", "RIGHT", kListedStatus},
         {"a folder with a trailing /: no name in it", [&](const HostTree& t) {
              Table(t, "c11/Data Folder/x.dbf", "DECOY");
          },
@@ -192,27 +192,27 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              t.Link("c12/Table Link.dbf", "store/Real Table.dbf");
              Table(t, "c12/LINK.DBF", "DECOY");
          },
-         "cd {C} && {B} 'Table Link'", "{R}\\TABLEL~1.DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B} 'Table Link'", "{R}\\TABLE LINK.DBF", "RIGHT", kListedStatus},
         {"a link that leads nowhere",
          [&](const HostTree& t) {
              Table(t, "c13/TABLE.DBF", "DECOY");
              t.Link("c13/Gone Table.dbf", "nowhere.dbf");
          },
-         "cd {C} && {B} 'Gone Table'", "Error Reported #   2 File Not Found : {R}\\GONETA~1.DBF", nullptr,
+         "cd {C} && {B} 'Gone Table'", "Error Reported #   2 File Not Found : {R}\\GONE TABLE.DBF", nullptr,
          kReportStatus},
         {"a folder named like a table",
          [&](const HostTree& t) {
              t.Folder("c14/Customer Tables.dbf");
              Table(t, "c14/TABLES.DBF", "DECOY");
          },
-         "cd {C} && {B} 'Customer Tables'", "Error Reported #   5 Is A Folder : {R}\\CUSTOM~1.DBF", nullptr,
+         "cd {C} && {B} 'Customer Tables'", "Error Reported #   5 Is A Folder : {R}\\CUSTOMER TABLES.DBF", nullptr,
          kReportStatus},
         {"a trailing dot: the name without extension",
          [&](const HostTree& t) {
              Table(t, "c15/Customers_2024", "RIGHT");
              Table(t, "c15/CUSTOMER", "DECOY");
          },
-         "cd {C} && {B} Customers_2024.", "{R}\\CUSTOM~1.", "RIGHT", kListedStatus},
+         "cd {C} && {B} Customers_2024.", "{R}\\CUSTOMERS_2024.", "RIGHT", kListedStatus},
         {"two names that differ only in case",
          [&](const HostTree& t) {
              Table(t, "c16/Sales Report.dbf", "DECOY");

@@ -50,9 +50,9 @@ std::string Expand(std::string text, const HostTree& tree) {
 // program works out only the aliases it is asked for.
 constexpr int kManyOfEachRun = 1500;
 
-// More entries than one listing holds (16384): the folder is taken as
-// unlisted, its names as written or in lower case.
-constexpr int kEntriesOfABigFolder = 16400;
+// A folder of 20,001 entries (with cust.dbf and Long_name_table.dbf): every
+// spelling of a name in it reaches its file.
+constexpr int kEntriesOfABigFolder = 19999;
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -96,29 +96,32 @@ TEST_F(ShellTest, TablesByTheirHostPaths) {
         const char* frame_end;  // how the listing's frame ends its path ({R}: the tree's DOS form)
         const char* outcome;
     } const cases[] = {
-        {"an absolute path", "{B} {T}/Customers_2024.dbf", "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+        {"an absolute path", "{B} {T}/Customers_2024.dbf", "{R}\\CUSTOMERS_2024.DBF", "listed: 5 fields"},
         {"a long name as tab completion writes it", "cd {T} && {B} My\\ Tables/Sales\\ Report\\ \\(2024\\).dbf",
-         "{R}\\MYTABL~1\\SALESR~1.DBF", "listed: 6 fields"},
+         "{R}\\MY TABLES\\SALES REPORT (2024).DBF", "listed: 6 fields"},
         {"the same in quotes", "cd {T} && {B} 'My Tables/Sales Report (2024).dbf'",
-         "{R}\\MYTABL~1\\SALESR~1.DBF", "listed: 6 fields"},
-        {"a name in the working directory", "cd {T} && {B} Customers_2024.dbf", "{R}\\CUSTOM~1.DBF",
+         "{R}\\MY TABLES\\SALES REPORT (2024).DBF", "listed: 6 fields"},
+        {"a name in the working directory", "cd {T} && {B} Customers_2024.dbf", "{R}\\CUSTOMERS_2024.DBF",
          "listed: 5 fields"},
         {"up from a folder with a blank", "cd '{T}/My Tables' && {B} ../Customers_2024.dbf",
-         "{R}\\CUSTOM~1.DBF", "listed: 5 fields"},
+         "{R}\\CUSTOMERS_2024.DBF", "listed: 5 fields"},
         {"~/ expanded by the shell", "cd / && {B} ~/data/Customers_2024.dbf",
-         "{R}\\HOME\\DATA\\CUSTOM~1.DBF", "listed: 7 fields"},
+         "{R}\\HOME\\DATA\\CUSTOMERS_2024.DBF", "listed: 7 fields"},
         {"a folder name outside ASCII, the extension assumed", "cd {T} && {B} Données/clients",
          "{R}\\DONNéES\\CLIENTS.DBF", "listed: 8 fields"},
         {"a sample by its name", "cd {S} && {B} customer", "\\SAMPLES\\CUSTOMER.DBF", "listed: 5 fields"},
         {"a sample by a relative path", "cd {S}/.. && {B} samples/flds33.dbf", "\\SAMPLES\\FLDS33.DBF",
          "listed: 33 fields"},
-        {"a lower-case 8.3 name in a folder too big to list", "{B} {T}/big/cust.dbf",
-         "{R}\\BIG\\CUST.DBF", "listed: 9 fields"},
-        // No short names there: the host's name, reached as it was typed.
-        {"a long name in a folder too big to list", "{B} {T}/big/Long_name_table.dbf",
-         "{R}\\BIG\\LONG_NAME_TABLE.DBF", "listed: 10 fields"},
+        {"a lower-case 8.3 name in a folder of 20,001 entries", "{B} {T}/big/cust.dbf", "{R}\\BIG\\CUST.DBF",
+         "listed: 9 fields"},
+        {"the 8.3 name in upper case", "{B} {T}/big/CUST.DBF", "{R}\\BIG\\CUST.DBF", "listed: 9 fields"},
+        {"a long name there", "{B} {T}/big/Long_name_table.dbf", "{R}\\BIG\\LONG_NAME_TABLE.DBF",
+         "listed: 10 fields"},
         {"the same, the extension assumed", "{B} {T}/big/Long_name_table", "{R}\\BIG\\LONG_NAME_TABLE.DBF",
          "listed: 10 fields"},
+        {"the same in other case", "{B} {T}/big/LONG_NAME_TABLE.DBF", "{R}\\BIG\\LONG_NAME_TABLE.DBF",
+         "listed: 10 fields"},
+        {"the same by its alias", "{B} '{T}/big/LONG_N~1.DBF'", "{R}\\BIG\\LONG_N~1.DBF", "listed: 10 fields"},
         {"no such table", "cd {T} && {B} Customers_2026.dbf", "",
          "Error Reported #   2 File Not Found : {R}\\CUSTOMERS_2026.DBF"},
         {"a FIFO, refused at once", "cd {T} && {B} pipe.dbf", "",
@@ -155,12 +158,14 @@ std::string AliasInWholeFolder(const std::string& folder, const std::string& nam
 TEST_F(ShellTest, AnAliasInAFolderOfThousandsIsTheWholeFoldersAndNamesItsFile) {
     const std::string alias = AliasInWholeFolder(tree->HostPath("many"), "Custox_2400.dbf");
     ASSERT_EQ(alias.find("CUS~"), 0u) << alias;  // past the thousandth: three characters kept
-    for (const std::string& typed : {std::string("Custox_2400"), alias}) {
+    // Typed by its name, it shows its name; by its alias, its alias.
+    for (const auto& [typed, shown] : {std::pair{std::string("Custox_2400"), std::string("CUSTOX_2400.DBF")},
+                                       std::pair{alias, alias}}) {
         SCOPED_TRACE(typed);
         const ChildOutcome run = RunShell(Expand("cd {T}/many && {B} '" + typed + "'", *tree), tree->HostPath("home"));
         EXPECT_EQ(Outcome(run.out), "listed: 11 fields");
         const std::string framed = FramedPath(run.out);
-        const std::string frame_end = "\\MANY\\" + alias;
+        const std::string frame_end = "\\MANY\\" + shown;
         EXPECT_TRUE(framed.size() >= frame_end.size() &&
                     framed.compare(framed.size() - frame_end.size(), std::string::npos, frame_end) == 0)
             << framed;

@@ -14,7 +14,6 @@ namespace {
 
 using hostnames_test::Shown;
 using hostnames_test::ShortNamesOf;
-using hostnames_test::ShortNamesOneByOne;
 
 TEST(DosName, TellsValidNamesAndGivesTheirUpperCaseForm) {
     struct Case {
@@ -115,8 +114,6 @@ TEST(FolderShortNames, GivesEachEntryItsShortName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShortNamesOf(c.names), c.short_names);
-        EXPECT_EQ(ShortNamesOneByOne(c.names, false), c.short_names) << "each worked out alone";
-        EXPECT_EQ(ShortNamesOneByOne(c.names, true), c.short_names) << "worked out in turn";
     }
 }
 
@@ -128,7 +125,6 @@ TEST(FolderShortNames, TenthAliasGivesUpANameCharacter) {
         "CUSTOM~7.DBF", "CUSTOM~8.DBF", "CUSTOM~9.DBF", "CUSTO~10.DBF", "CUSTO~11.DBF",
     };
     EXPECT_EQ(ShortNamesOf(names), expected);
-    EXPECT_EQ(ShortNamesOneByOne(names, false), expected) << "each worked out alone";
 }
 
 TEST(FolderShortNames, HundredthAliasGivesUpAnother) {
@@ -168,11 +164,10 @@ TEST(FolderShortNames, AliasesOfOtherPartsMeetOnceTheyGiveUpACharacter) {
         for (const auto& run : c.parts) names.insert(names.end(), run.begin(), run.end());
         const auto short_names = ShortNamesOf(names);
         for (const auto& [index, expected] : c.expected) EXPECT_EQ(short_names[index], expected) << names[index];
-        EXPECT_EQ(ShortNamesOneByOne(names, false), short_names) << "each worked out alone";
         std::reverse(names.begin(), names.end());
-        auto reversed = ShortNamesOneByOne(names, true);
+        auto reversed = ShortNamesOf(names);
         std::reverse(reversed.begin(), reversed.end());
-        EXPECT_EQ(reversed, short_names) << "worked out in turn, in another order";
+        EXPECT_EQ(reversed, short_names) << "in another order";
     }
 }
 
@@ -208,18 +203,13 @@ protected:
         std::vector<const char*> pointers;
         for (const auto& name : names) pointers.push_back(name.c_str());
         std::vector<ShortName> short_names(names.size());
-        std::vector<std::uint32_t> scratch(ShortNameScratchCount(names.size()));
-        FolderShortNames(pointers.data(), names.size(), short_names.data(), scratch.data());
+        std::vector<std::uint64_t> order(names.size());
+        std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
+        FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
         ShortText<> component;
         Cp437FromHost(component_utf8.c_str(), component);
-        const long found = FindDosComponent(FolderListing{pointers.data(), short_names.data(), names.size()},
-                                            component.chars, component.length);
-        // A listing that works its short names out as it is asked finds the same.
-        std::vector<std::uint64_t> work(ShortNameWorkBytes(names.size()) / 8 + 1);
-        KnownShortNames known;
-        const FolderListing lazy{pointers.data(), nullptr, names.size(), &known, work.data()};
-        EXPECT_EQ(FindDosComponent(lazy, component.chars, component.length), found) << "worked out as asked";
-        return found;
+        return FindDosComponent(FolderListing{pointers.data(), short_names.data(), names.size()}, component.chars,
+                                component.length);
     }
 };
 
@@ -286,6 +276,47 @@ TEST(Cp437FromHost, GivesBytesAndMarksWhatIsMissing) {
     ShortText<> text;
     EXPECT_FALSE(Cp437FromHost(std::string(300, 'x').c_str(), text)) << "a text longer than 255";
     EXPECT_EQ(text.length, 255);
+}
+
+}  // namespace
+
+namespace {
+
+// What the DOS form shows for the first of a folder's entries.
+std::string ShownFirst(const std::vector<std::string>& names) {
+    std::vector<const char*> pointers;
+    for (const auto& name : names) pointers.push_back(name.c_str());
+    std::vector<ShortName> short_names(names.size());
+    std::vector<std::uint64_t> order(names.size());
+    std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
+    FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
+    return Shown(ShownNameOf(FolderListing{pointers.data(), short_names.data(), names.size()}, 0));
+}
+
+TEST(ShownNameOf, TheHostsNameUpperCasedUnlessItCannotBeShownOrNamesAnotherEntry) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // the first is shown
+        const char* shown;
+    } const cases[] = {
+        {"a long name with blanks", {"Customers 12.dbf", "Customers 10.dbf"}, "CUSTOMERS 12.DBF"},
+        {"letters of code page 437 past ASCII", {"Résumés 2024.dbf"}, "RéSUMéS 2024.DBF"},
+        {"a name the upper case of another's", {"Sales Report.dbf", "SALES REPORT.DBF"}, "SALESR~2.DBF"},
+        {"one of two that differ only in case", {"Sales Report.dbf", "SALES REPORT.dbf"}, "SALESR~2.DBF"},
+        {"an 8.3 name another holds", {"sales.dbf", "SALES.DBF"}, "SALES~1.DBF"},
+        {"an 8.3 name spelt like an alias", {"custom~1.dbf", "Customers.dbf"}, "CUSTOM~1.DBF"},
+        {"an 8.3 name an alias would have had", {"Custom~2.dbf", "customers_2024.dbf",
+                                                                "customers_2025.dbf"}, "CUSTOM~2.DBF"},
+        {"a trailing dot where the name without it is there", {"weird.", "weird"}, "WEIRD~1"},
+        {"a character code page 437 lacks", {"日本.dbf"}, "~1.DBF"},
+        {"a colon, read as a drive", {"a:b.dbf"}, "AB~1.DBF"},
+        {"a backslash, read as a separator", {"a\\b.dbf"}, "AB~1.DBF"},
+        {"a control code", {"tab\there.dbf"}, "TABHER~1.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownFirst(c.names), c.shown);
+    }
 }
 
 }  // namespace
