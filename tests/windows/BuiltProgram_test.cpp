@@ -235,7 +235,7 @@ TEST(BuiltProgram, NamesInAnotherCaseForEveryCharacter) {
     const std::filesystem::path folder = std::filesystem::path(WindowsForm(tree.HostPath(""))) / L"Donn\u00e9es";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"), folder / L"caf\u00e9.dbf");
-    const std::string file_name = KeptShortName(folder / L"caf\u00e9.dbf");
+    const std::string file_name = "CAF\u00e9.DBF";  // its own name upper-cased (a to z), as the path row shows it
     const std::string typed_folder = WindowsForm(tree.HostPath("")) + "\\DONN\u00c9ES";
     struct CaseCase {
         std::string argument;
@@ -356,8 +356,10 @@ TEST(BuiltProgram, TablesOnAnotherDriveByItsOwnLetterAndCurrentDirectory) {
          "relative to the drive's current directory"},
         {drive + ":..\\customer", sub, "║ File : " + drive + ":\\DRVTEST\\CUSTOMER.DBF ", 0, "up from it"},
         {drive + ":\\drvtest\\Customers 2024.dbf", "",
+         "║ File : " + drive + ":\\DRVTEST\\CUSTOMERS 2024.DBF ", 0, "a long name by its own name"},
+        {drive + ":\\drvtest\\" + KeptShortName(folder / "Customers 2024.dbf"), "",
          "║ File : " + drive + ":\\DRVTEST\\" + KeptShortName(folder / "Customers 2024.dbf") + " ", 0,
-         "a long name by the 8.3 name the file system keeps for it"},
+         "a long name by the 8.3 name the file system keeps for it, as typed"},
         {drive + ":nosuch", current, "Error Reported #   2 File Not Found : " + drive + ":\\DRVTEST\\NOSUCH.DBF", 1,
          "a name not there, completed against that directory"},
         {std::string(1, absent) + ":\\x", "", "Error Reported #   3 Path Not Found : " + std::string(1, absent) + ":\\X.DBF",
