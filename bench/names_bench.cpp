@@ -8,10 +8,11 @@
 //
 // The table is named two ways. "TABLE" names TABLE.DBF, an upper-case DOS
 // name that is its own short name: its folder need not be listed at all.
-// "Customers_2024" names Customers_2024.dbf, whose short name (CUSTOM~1.DBF)
-// only the whole listing of its folder can tell: that folder is read once,
-// and the host's own listing of 10,001 entries is most of the difference
-// (HostReadingOf7Against10001 times that alone).
+// "Customers_2024" names Customers_2024.dbf, shown as CUSTOMERS_2024.DBF
+// once the listing of its folder tells that no other entry is named so:
+// that folder is read once, and the host's own listing of 10,001 entries
+// is most of the difference (HostReadingOf7Against10001 times that alone).
+// bench/folder_names.sh times whole runs in such a folder, the alias too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

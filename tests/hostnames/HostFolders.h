@@ -36,16 +36,25 @@ std::string Shown(const LongText<Capacity>& text) {
 
 inline std::string Shown(const ShortName& name) { return Shown(ShortNameText(name)); }
 
+// One folder's listing, its short names given (FolderShortNames), for as
+// long as names lives.
+struct NamedFolder {
+    std::vector<const char*> pointers;
+    std::vector<ShortName> short_names;
+
+    explicit NamedFolder(const std::vector<std::string>& names) : short_names(names.size()) {
+        for (const auto& name : names) pointers.push_back(name.c_str());
+        std::vector<std::uint64_t> order(names.size());
+        std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
+        FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
+    }
+    FolderListing Listing() const { return FolderListing{pointers.data(), short_names.data(), pointers.size()}; }
+};
+
 // A folder's short names, in the order the names were given.
 inline std::vector<std::string> ShortNamesOf(const std::vector<std::string>& names) {
-    std::vector<const char*> pointers;
-    for (const auto& name : names) pointers.push_back(name.c_str());
-    std::vector<ShortName> short_names(names.size());
-    std::vector<std::uint64_t> order(names.size());
-    std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
-    FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
     std::vector<std::string> shown;
-    for (const auto& short_name : short_names) shown.push_back(Shown(short_name));
+    for (const auto& short_name : NamedFolder(names).short_names) shown.push_back(Shown(short_name));
     return shown;
 }
 

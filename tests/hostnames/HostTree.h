@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/ChildRun.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/TableWriter.h"
 
@@ -25,6 +26,15 @@ public:
         Write(relative, layout);
     }
 };
+
+// The built program run in the tree with one argument, no keys to read.
+inline ChildOutcome RunIn(const HostTree& tree, const std::string& argument) {
+    ChildRun run;
+    run.working_directory = tree.HostPath();
+    run.arguments = {argument};
+    run.input = InputKind::DevNull;
+    return RunProgram(run);
+}
 
 // The text the listing's frame shows after "File : ", trailing blanks cut.
 inline std::string FramedPath(const std::string& output) {

@@ -9,7 +9,6 @@
 #include "HostTree.h"
 #include "driver/spine/Spine.h"
 #include "platform/dos/ShortText.h"
-#include "tests/support/ChildRun.h"
 
 namespace {
 
@@ -43,11 +42,7 @@ TEST(LongReports, APathOfDotDotsLongerThanTheHostTakesIsReportedAsTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildRun run;
-        run.working_directory = tree.HostPath();
-        run.arguments = {c.argument};
-        run.input = InputKind::DevNull;
-        const ChildOutcome outcome = RunProgram(run);
+        const ChildOutcome outcome = hostnames_test::RunIn(tree, c.argument);
         const std::string whole = tree.DosPath() + "\\" + DosSpelling(c.argument);
         ASSERT_GT(whole.size(), kPathMost);
         const std::string report = "Error Reported #   3 Path Not Found : " + whole.substr(0, kPathMost) + "\n";

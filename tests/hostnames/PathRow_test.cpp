@@ -7,7 +7,6 @@
 #include <string>
 
 #include "HostTree.h"
-#include "tests/support/ChildRun.h"
 
 namespace {
 
@@ -38,11 +37,7 @@ TEST(PathRow, ShowsTheHostsOwnNamesOfTheFolderAndTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
-        ChildRun run;
-        run.working_directory = tree.HostPath();
-        run.arguments = {c.argument};
-        run.input = InputKind::DevNull;
-        const ChildOutcome outcome = RunProgram(run);
+        const ChildOutcome outcome = hostnames_test::RunIn(tree, c.argument);
         EXPECT_EQ(Outcome(outcome.out), c.outcome);
         if (!c.framed.empty()) {
             EXPECT_TRUE(FrameShows(FramedPath(outcome.out), c.framed)) << FramedPath(outcome.out);

@@ -12,6 +12,7 @@
 
 namespace {
 
+using hostnames_test::NamedFolder;
 using hostnames_test::Shown;
 using hostnames_test::ShortNamesOf;
 
@@ -200,16 +201,9 @@ protected:
     };
 
     long Find(const std::string& component_utf8) {
-        std::vector<const char*> pointers;
-        for (const auto& name : names) pointers.push_back(name.c_str());
-        std::vector<ShortName> short_names(names.size());
-        std::vector<std::uint64_t> order(names.size());
-        std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
-        FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
         ShortText<> component;
         Cp437FromHost(component_utf8.c_str(), component);
-        return FindDosComponent(FolderListing{pointers.data(), short_names.data(), names.size()}, component.chars,
-                                component.length);
+        return FindDosComponent(NamedFolder(names).Listing(), component.chars, component.length);
     }
 };
 
@@ -284,13 +278,7 @@ namespace {
 
 // What the DOS form shows for the first of a folder's entries.
 std::string ShownFirst(const std::vector<std::string>& names) {
-    std::vector<const char*> pointers;
-    for (const auto& name : names) pointers.push_back(name.c_str());
-    std::vector<ShortName> short_names(names.size());
-    std::vector<std::uint64_t> order(names.size());
-    std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
-    FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
-    return Shown(ShownNameOf(FolderListing{pointers.data(), short_names.data(), names.size()}, 0));
+    return Shown(ShownNameOf(NamedFolder(names).Listing(), 0));
 }
 
 TEST(ShownNameOf, TheHostsNameUpperCasedUnlessItCannotBeShownOrNamesAnotherEntry) {
