@@ -83,7 +83,7 @@ protected:
         {"/srv", {"elsewhere"}},
         {"/srv/elsewhere", {"inner", "t.dbf"}},
         {"/srv/elsewhere/inner", {}},
-    }, {{"/home/ann/link", "/srv/elsewhere/inner"}}, {}, {}, {}, {}, {}};
+    }, {{"/home/ann/link", "/srv/elsewhere/inner"}}, {}, {}, {}, {}};
 
     std::string DosForm(const char* argument, const char* working_directory = "/home/ann") {
         PathText dos_argument;

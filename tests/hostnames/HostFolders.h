@@ -68,8 +68,10 @@ struct FakeTree {
     // The last listing handed out, with its short names.
     std::vector<const char*> names;
     std::vector<ShortName> short_names;
-    std::vector<std::uint64_t> order;
-    std::vector<std::uint32_t> slots;
+    struct {
+        std::vector<std::uint64_t> order;
+        std::vector<std::uint32_t> slots;
+    } scratch;  // FolderShortNames' work space
 
     static bool List(void* context, const char* folder, FolderListing& listing) {
         auto* tree = static_cast<FakeTree*>(context);
@@ -79,10 +81,10 @@ struct FakeTree {
         tree->names.clear();
         for (const std::string& name : found->second) tree->names.push_back(name.c_str());
         tree->short_names.assign(tree->names.size(), ShortName{});
-        tree->order.assign(tree->names.size(), 0);
-        tree->slots.assign(HashSlotsFor(tree->names.size()), 0);
+        tree->scratch.order.assign(tree->names.size(), 0);
+        tree->scratch.slots.assign(HashSlotsFor(tree->names.size()), 0);
         FolderShortNames(tree->names.data(), tree->names.size(), tree->short_names.data(),
-                         ShortNameScratch{tree->order.data(), tree->slots.data()});
+                         ShortNameScratch{tree->scratch.order.data(), tree->scratch.slots.data()});
         listing = FolderListing{tree->names.data(), tree->short_names.data(), tree->names.size()};
         return true;
     }

@@ -185,7 +185,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
         {"a folder with a trailing /: no name in it", [&](const HostTree& t) {
              Table(t, "c11/Data Folder/x.dbf", "DECOY");
          },
-         "cd {C} && {B} 'Data Folder/'", "Error Reported #   5 Is A Folder : {R}\\DATAFO~1", nullptr, kReportStatus},
+         "cd {C} && {B} 'Data Folder/'", "Error Reported #   5 Is A Folder : {R}\\DATA FOLDER", nullptr, kReportStatus},
         {"a link to a table",
          [&](const HostTree& t) {
              Table(t, "c12/store/Real Table.dbf", "RIGHT");
