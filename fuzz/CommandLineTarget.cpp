@@ -10,11 +10,14 @@
 // error report is one line that names the FullPath and tells the truth
 // about it.
 //
-// Arguments that would leave the tree are kept in it, so that the fuzzer
-// never wanders the host's own files: an absolute path is taken below the
-// tree's root, and an input with a path of more ".." than the working
-// directory is deep, an absolute path whose ".." climbs above the root, or
-// a DOS path of its own (a backslash or a drive), is not tried. DOS paths come from the translation.
+// Arguments of any length (up to the whole command tail, 32 KiB) and any
+// number of ".." are tried, but kept in the tree, so that the fuzzer never
+// wanders the host's own files: an absolute path is taken below the tree's
+// root, and where a run of ".." climbs above the root (at "/" the host
+// stays at "/"), the root's own folders follow it, from where the climb
+// stands, so that the ".." are all still there and lead back into the
+// tree. An input with a DOS path of its own (a backslash or a drive) is
+// not tried: DOS paths come from the translation.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/ProgramFile.h"
+#include "platform/dos/Dos.h"
 #include "platform/dos/ShortNames.h"
 #include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
@@ -39,9 +43,9 @@
 
 namespace {
 
-constexpr std::size_t kMostArguments = 8;
-constexpr std::size_t kMostArgumentBytes = 300;
-constexpr int kDepth = 4;  // folders from the tree's root down to the working directory
+constexpr std::size_t kMostArguments = 16;
+constexpr std::size_t kMostArgumentBytes = 32 * 1024;  // the whole command tail
+constexpr std::size_t kDepth = 4;  // folders from the tree's root down to the working directory
 
 struct Tree {
     std::string root;
@@ -60,7 +64,7 @@ const Tree& TheTree() {
         auto* made = new Tree;
         made->root = ScratchFolder();
         std::string folder = made->root;
-        for (int level = 1; level <= kDepth; ++level) {
+        for (std::size_t level = 1; level <= kDepth; ++level) {
             folder += "/Level " + std::to_string(level);
             mkdir(folder.c_str(), 0755);
             Table(folder + "/up" + std::to_string(level) + ".dbf");
@@ -147,9 +151,15 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     const int status = std::atoi(console.c_str() + report + std::strlen("Error Reported #"));
     const bool named_there = console.compare(line_end - full_path.size(), full_path.size(), full_path) == 0;
     const std::uint16_t resolved = Resolve(tree, FullPath, host_path);
+    // A path the program does not look for, being too long for the host
+    // (the FullPath cut to fill a path) or named by a command tail that is
+    // not whole, is reported as not found, whatever is there.
+    const bool looked_for = FullPath.length < kPathMost && CommandTailWhole();
     if (status == 2 || status == 3) {
         Require(named_there, "a report of a missing file or folder names the FullPath");
-        Require(resolved != 0 || stat(host_path.text, &info) != 0, "a file reported missing is missing");
+        Require(looked_for || status == 3, "a path not looked for is reported as a path not found");
+        Require(!looked_for || resolved != 0 || stat(host_path.text, &info) != 0,
+                "a file reported missing is missing");
     } else if (status == 5) {
         Require(named_there, "a report of access denied names the FullPath");
         Require(resolved == 0 && stat(host_path.text, &info) == 0 && !S_ISREG(info.st_mode),
@@ -157,23 +167,58 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     }
 }
 
-// Whether an absolute path, taken below the tree's root, stays there: its
-// ".." never climbs above the folders before it ("/../x" would name the
-// root's own parent, a folder of the host's).
-bool StaysBelowTheRoot(const std::string& path) {
-    int depth = 0;
+// The non-empty components of a path, each as where it starts and its
+// length.
+struct Component {
+    std::size_t from = 0;
+    std::size_t length = 0;
+};
+std::vector<Component> Components(const std::string& path) {
+    std::vector<Component> components;
     for (std::size_t start = 0; start <= path.size();) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        const std::string component = path.substr(start, end - start);
-        if (component == "..") {
-            if (--depth < 0) return false;
-        } else if (!component.empty() && component != ".") {
-            ++depth;
-        }
+        if (end > start) components.push_back(Component{start, end - start});
         start = end + 1;
     }
-    return true;
+    return components;
+}
+
+bool IsDotDot(const std::string& path, const Component& component) {
+    return path.compare(component.from, component.length, "..") == 0;
+}
+
+// The argument (absolute: already below the tree's root) kept in the tree:
+// after each run of ".." that climbs above the root, the root's folders
+// from the depth the climb reached down to the root itself. Counted as
+// the host counts, each name one folder down (the tree's folders are no
+// links), "." none, ".." one up but never above "/".
+std::string KeptInTheTree(const Tree& tree, const std::string& argument) {
+    const std::vector<Component> root = Components(tree.root);
+    const std::vector<Component> parts = Components(argument);
+    std::size_t depth = argument[0] == '/' ? 0 : root.size() + kDepth;
+    std::string kept = argument;
+    std::size_t inserted = 0;  // bytes added to kept so far
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Component& part = parts[i];
+        if (!IsDotDot(argument, part)) {
+            if (argument.compare(part.from, part.length, ".") != 0) ++depth;
+            continue;
+        }
+        if (depth > 0) --depth;
+        // The run goes on past "." to its next "..".
+        std::size_t next = i + 1;
+        while (next < parts.size() && argument.compare(parts[next].from, parts[next].length, ".") == 0) ++next;
+        if (depth >= root.size() || (next < parts.size() && IsDotDot(argument, parts[next]))) continue;
+        std::string down;
+        for (std::size_t level = depth; level < root.size(); ++level) {
+            down += "/" + tree.root.substr(root[level].from, root[level].length);
+        }
+        kept.insert(part.from + part.length + inserted, down);
+        inserted += down.size();
+        depth = root.size();
+    }
+    return kept;
 }
 
 }  // namespace
@@ -187,17 +232,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string argument(text + at, std::min(length, kMostArgumentBytes));
         at += length + 1;
         if (argument.empty()) continue;
-        std::size_t ups = 0;
-        for (std::size_t dots = argument.find(".."); dots != std::string::npos;
-             dots = argument.find("..", dots + 1)) {
-            ++ups;
+        if (argument.find_first_of("\\:") != std::string::npos) return 0;
+        if (ClassifyArgument(argument.c_str()) == ArgumentKind::OptionGroup) {
+            arguments.push_back(argument);
+            continue;
         }
-        if (ups > kDepth || argument.find_first_of("\\:") != std::string::npos) return 0;
-        if (argument[0] == '/' && ClassifyArgument(argument.c_str()) == ArgumentKind::HostPath) {
-            if (!StaysBelowTheRoot(argument)) return 0;
-            argument = tree.root + argument;
-        }
-        arguments.push_back(argument);
+        if (argument[0] == '/') argument = tree.root + argument;
+        arguments.push_back(KeptInTheTree(tree, argument));
     }
 
     TestMachineSetup setup;
