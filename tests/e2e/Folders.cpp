@@ -1,4 +1,4 @@
-// The DOS form of a folder, and the shared tables.
+// The DOS form of a folder, and the tables other programs wrote.
 #include "tests/e2e/Folders.h"
 
 #include <filesystem>
@@ -22,9 +22,4 @@ std::string DosPathOfProbe(const std::string& host_folder, const std::string& na
     return out.substr(prefix.size(), out.size() - prefix.size() - tail.size()) + "\\" + name;
 }
 
-std::string SharedTablesFolder() {
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(STRUVU_SHARED_TABLES, error);
-    if (error || !fs::is_directory(folder)) return "";
-    return folder.string();
-}
+std::string WriterTablesFolder() { return fs::weakly_canonical(STRUVU_WRITER_TABLES).string(); }

@@ -16,6 +16,5 @@
 // not ours to choose; the name at its end is checked to be as asked.
 std::string DosPathOfProbe(const std::string& host_folder, const std::string& name);
 
-// The folder of the tables written by other programs, or "" when this
-// checkout has none beside it (a fresh clone on its own).
-std::string SharedTablesFolder();
+// The folder of the tables other programs wrote (tests/fixtures/writers).
+std::string WriterTablesFolder();

@@ -1,5 +1,5 @@
 // Tables far past the four pages of 128 fields, run whole on the test
-// machine: the 2046 fields of a table a shapefile library wrote, every one
+// machine: the 2046 fields of a table GDAL's DBF writer wrote, every one
 // listed once and in order, page after page.
 #include <gtest/gtest.h>
 
@@ -13,11 +13,9 @@
 
 namespace {
 
-std::string SharedTables() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(STRUVU_SHARED_TABLES, error);
-    return error || !std::filesystem::is_directory(folder) ? std::string() : folder.string();
-}
+// The table GDAL's DBF writer made with the most fields a header holds
+// (tests/fixtures/writers/make.sh).
+std::string WriterTables() { return std::filesystem::weakly_canonical(STRUVU_WRITER_TABLES).string(); }
 
 // The names in the field rows of a page, left column then right.
 std::vector<std::string> NamesOnPage(const Page& page) {
@@ -34,8 +32,7 @@ std::vector<std::string> NamesOnPage(const Page& page) {
 // Page p of the listing is what the screen keeps when Esc answers prompt
 // p, after p - 1 other keys; the last page is what the run ends on.
 TEST(WholeTables, TwoThousandAndFortySixFieldsEachListedOnceInOrder) {
-    const std::string folder = SharedTables();
-    if (folder.empty()) GTEST_SKIP() << "no shared tables beside this checkout";
+    const std::string folder = WriterTables();
     constexpr int kFields = 2046;
     constexpr int kPages = 64;  // 63 full pages and 30 fields on the last
 
@@ -44,14 +41,14 @@ TEST(WholeTables, TwoThousandAndFortySixFieldsEachListedOnceInOrder) {
         SCOPED_TRACE(testing::Message() << "page " << page);
         TestMachineSetup setup;
         setup.drives = {{'C', folder, ""}};
-        setup.args = {"PS_F2046"};
+        setup.args = {"W2046"};
         setup.keys.assign(static_cast<std::size_t>(page - 1), ' ');
         if (page < kPages) setup.keys.push_back(27);
         const TestMachineResult result = RunStruvu(setup);
         ASSERT_EQ(result.exit_code, 0);
         ASSERT_EQ(result.keys_read, setup.keys.size());
         EXPECT_EQ(ScreenRow(result.screen, 4),
-                  "║ Fields : 2046 Records :          1  Record Length : 6139 Updated : 12/22/2026║");
+                  "║ Fields : 2046 Records :          1  Record Length : 6139 Updated :  1/ 4/2027║");
         EXPECT_EQ(ScreenRow(result.screen, 25), "");
         const std::vector<std::string> names = NamesOnPage(result.screen);
         EXPECT_EQ(names.size(), page < kPages ? 32u : 30u);

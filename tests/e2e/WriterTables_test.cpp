@@ -1,7 +1,6 @@
 // Tables that other programs wrote: years past 2000, more fields than four
-// pages hold, a header length near its top, a memo table, names in UTF-8
-// and a table without fields, listed as a user lists them, a key typed at
-// every prompt.
+// pages hold, the longest header, a memo table, names in UTF-8 and a table
+// without fields, listed as a user lists them, a key typed at every prompt.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,8 +12,8 @@
 
 namespace {
 
-struct SharedCase {
-    const char* file;                      // in the shared tables' folder
+struct WriterCase {
+    const char* file;                      // in tests/fixtures/writers
     std::size_t pages;                     // screens with a key typed at every prompt
     const char* summary;                   // row 4
     std::vector<std::string> first_page;   // rows 8 on of page 1; the rest are empty rows
@@ -23,44 +22,30 @@ struct SharedCase {
     std::vector<std::string> last_page;    // rows 8 on of the last page, when it is not page 1
 };
 
-const SharedCase kCases[] = {
-    // Year byte 103: 2003.
-    {"fo_sids", 1,
-     "║ Fields :  14  Records :        100  Record Length : 168  Updated :  6/17/2003║",
-     {"║ AREA                     N    12  3  ║║                                      ║",
-      "║ PERIMETER                N    12  3  ║║                                      ║",
-      "║ CNTY_                    N    11  0  ║║                                      ║",
-      "║ CNTY_ID                  N    11  0  ║║                                      ║",
-      "║ NAME                     C    32  0  ║║                                      ║",
-      "║ FIPS                     C     5  0  ║║                                      ║",
-      "║ FIPSNO                   N    16  0  ║║                                      ║",
-      "║ CRESS_ID                 N     3  0  ║║                                      ║",
-      "║ BIR74                    N    12  6  ║║                                      ║",
-      "║ SID74                    N     9  6  ║║                                      ║",
-      "║ NWBIR74                  N    11  6  ║║                                      ║",
-      "║ BIR79                    N    12  6  ║║                                      ║",
-      "║ SID79                    N     9  6  ║║                                      ║",
-      "║ NWBIR79                  N    12  6  ║║                                      ║"},
-     nullptr, 0, {}},
-    // 129 fields over five pages, the 129th alone on the last; year byte 126.
-    {"og_f129", 5,
-     "║ Fields : 129  Records :          2  Record Length : 1040 Updated : 12/22/2026║",
-     {"║ G0000                    C    10  0  ║║ G0016                    N     9  0  ║",
-      "║ G0001                    N     9  0  ║║ G0017                    N    12  3  ║",
-      "║ G0002                    N    12  3  ║║ G0018                    D     8  0  ║"},
+// Made by GDAL's DBF writer (ogr2ogr), python3-dbf, and one by hand where
+// no writer makes such a file: tests/fixtures/writers/make.sh. The writers
+// stamped the day they ran, 4 January 2027.
+const WriterCase kCases[] = {
+    // 129 fields over five pages, the 129th alone on the last; year byte 127.
+    {"w129", 5,
+     "║ Fields : 129  Records :          2  Record Length : 1259 Updated :  1/ 4/2027║",
+     {"║ G0000                    C    10  0  ║║ G0016                    C    10  0  ║",
+      "║ G0001                    N     9  0  ║║ G0017                    N     9  0  ║",
+      "║ G0002                    N    12  3  ║║ G0018                    N    12  3  ║",
+      "║ G0003                    D     8  0  ║║ G0019                    D     8  0  ║"},
      "G%04d", 129,
-     {"║ G0128                    D     8  0  ║║                                      ║"}},
+     {"║ G0128                    C    10  0  ║║                                      ║"}},
     // Header length 65505: 2046 fields over 64 pages, 30 on the last.
-    {"ps_f2046", 64,
-     "║ Fields : 2046 Records :          1  Record Length : 6139 Updated : 12/22/2026║",
+    {"w2046", 64,
+     "║ Fields : 2046 Records :          1  Record Length : 6139 Updated :  1/ 4/2027║",
      {"║ Q0000                    C     3  0  ║║ Q0016                    C     3  0  ║",
       "║ Q0001                    C     3  0  ║║ Q0017                    C     3  0  ║"},
      "Q%04d", 2046,
      {"║ Q2016                    C     3  0  ║║ Q2032                    C     3  0  ║",
       "║ Q2017                    C     3  0  ║║ Q2033                    C     3  0  ║"}},
-    // Version 83h: listed as a dBASE III table.
-    {"pd_memo", 1,
-     "║ Fields :   6  Records :          3  Record Length :  58  Updated : 12/22/2026║",
+    // Version 83h, with its .dbt: listed as a dBASE III table.
+    {"wmemo", 1,
+     "║ Fields :   6  Records :          3  Record Length :  58  Updated :  1/ 4/2027║",
      {"║ NAME                     C    20  0  ║║                                      ║",
       "║ QTY                      N     8  0  ║║                                      ║",
       "║ PRICE                    N    10  2  ║║                                      ║",
@@ -70,14 +55,14 @@ const SharedCase kCases[] = {
      nullptr, 0, {}},
     // Größe, Straße, Año in UTF-8, with no code page named: shown in their
     // own letters.
-    {"og_utf8n", 1,
-     "║ Fields :   3  Records :          1  Record Length : 241  Updated : 12/22/2026║",
+    {"wutf8", 1,
+     "║ Fields :   3  Records :          1  Record Length : 241  Updated :  1/ 4/2027║",
      {"║ Größe                    C    80  0  ║║                                      ║",
       "║ Straße                   C    80  0  ║║                                      ║",
       "║ Año                      C    80  0  ║║                                      ║"},
      nullptr, 0, {}},
     // Header length 33: no fields, no field row, no prompt; year byte 224.
-    {"sf_storm", 1,
+    {"nofields", 1,
      "║ Fields :   0  Records :         71  Record Length :   1  Updated :  9/29/2124║",
      {}, nullptr, 0, {}},
 };
@@ -97,13 +82,11 @@ std::vector<std::string> NumberedNames(const char* format, std::size_t count) {
     return names;
 }
 
-TEST(SharedTables, SummaryAndFieldRows) {
-    const std::string folder = SharedTablesFolder();
-    if (folder.empty()) GTEST_SKIP() << "no shared tables beside this checkout";
-    for (const SharedCase& c : kCases) {
+TEST(WriterTables, SummaryAndFieldRows) {
+    const std::string folder = WriterTablesFolder();
+    for (const WriterCase& c : kCases) {
         SCOPED_TRACE(c.file);
-        // Used where they lie: they are kept read-only, and a table the
-        // user may read lists whatever its write permission.
+        // Used where they lie, in the checkout.
         const std::string dos_path = DosPathOfProbe(folder, Upper(c.file) + ".DBF");
         ASSERT_FALSE(dos_path.empty());
         const ChildOutcome outcome = RunProgram(KeyAtEveryPrompt(folder, {c.file}, c.pages - 1));
