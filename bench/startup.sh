@@ -185,7 +185,10 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           the table's DOS path reads no folder again and
 #                           looks up no entry: the listings answer.
 #   ioctl(1, TCGETS)        is standard output a terminal (the monitor).
-#   ioctl(0, TCGETS)        is standard input a terminal (the keyboard).
+#   newfstatat(0), ioctl(0, TCGETS)
+#                           what standard input is (the keyboard): a
+#                           device, and not a terminal (/dev/null), so it
+#                           gives no keys and is never read.
 #   newfstatat(1), newfstatat(2)
 #                           are standard output and error the same file (as
 #                           after 2>&1): else the messages go to both.
@@ -200,12 +203,12 @@ awk -v p="$peak" 'BEGIN { printf "%-44s %5d KB (goal <= 1229 KB) %s\n", "peak re
 #                           swapped since).
 #   read x2                 the header and descriptors, 4096 bytes at a time
 #                           (the second read finds the rest, or the end).
-#   poll(0, timeout 0), read(0)
-#                           at page 1's prompt: can a key still come? A
-#                           look at standard input without waiting finds
-#                           its end, so nobody can answer: the key read
-#                           answers Esc at once and the pager goes on to
-#                           the last page, its pages gathered.
+#                           At page 1's prompt no key can come, so nobody
+#                           can answer: the key read answers so at once
+#                           and the pager goes on to the last page, its
+#                           pages gathered. (From a pipe at its end, a
+#                           poll with a timeout of 0 and a read(0) find
+#                           that end first.)
 #   close                   the table.
 #   write                   the 4 pages in one write, the last the screen as
 #                           the run leaves it. (With a key still to come,
