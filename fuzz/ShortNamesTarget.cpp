@@ -36,7 +36,7 @@ std::string AsHostName(const ShortName& short_name) {
     std::string host;
     for (const char* p = short_name.text; *p != '\0'; ++p) {
         char glyph[4];
-        host.append(glyph, GlyphUtf8(static_cast<std::uint8_t>(*p), glyph));
+        host.append(glyph, Cp437Utf8(static_cast<std::uint8_t>(*p), glyph));
     }
     return host;
 }

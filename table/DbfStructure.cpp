@@ -134,6 +134,16 @@ std::uint16_t CodePageOfCpgFile() {
     return read ? CodePageNamed(text, count) : kCodePageNone;
 }
 
+// The display code page that shows the names best and the path as it is.
+[[gnu::cold]] std::uint16_t DisplayCodePageOfNames() {
+    DisplayChoice choice;
+    KeepAsTheyStand(choice, DisplayPath.chars, DisplayPath.length);
+    for (std::int32_t i = 1; i <= ReadStatus.fields_read; ++i) {
+        TallyName(choice, FieldName(static_cast<std::int16_t>(i)), FieldTable.code_page);
+    }
+    return ChosenDisplayCodePage(choice);
+}
+
 }  // namespace
 
 std::uint32_t RecordCount() {
@@ -307,6 +317,7 @@ void ReadStructure() {
     if (FieldTable.code_page == kCodePageNone) {
         FieldTable.code_page = CodePageOfLanguageDriver(FieldTable.header.language_driver);
     }
+    SelectDisplayCodePage(DisplayCodePageOfNames());
 }
 
 ShortText<11> FieldName(std::int16_t field_number) {
@@ -330,7 +341,7 @@ ShortText<11> ShownFieldName(std::int16_t field_number) {
         if (NameBytesBelow80h(FieldTable.fields[field_number]) || !HoldsUtf8(name)) return name;
         code_page = kCodePageUtf8;
     }
-    return NameIn437(name, code_page);
+    return NameOnDisplay(name, code_page);
 }
 
 namespace {

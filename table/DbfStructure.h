@@ -100,14 +100,16 @@ extern ReadStatusState ReadStatus;
 void OpenTable(const PathText& path);
 // Reads the header and the descriptors; when a name holds a byte of 80h or
 // more, also the code page the names are written in (from the .cpg file
-// beside the table, else the language driver byte).
+// beside the table, else the language driver byte), and switches the
+// display to the code page that shows them.
 void ReadStructure();
 // The name of field i (1 to 2046) of a table of 32-byte descriptors as its
 // bytes stand: 1 to 11 characters.
 ShortText<11> FieldName(std::int16_t field_number);
-// The name of field i as the screen shows it: in code page 437, taken from
-// the table's code page, or from UTF-8 where no code page is named and the
-// name is UTF-8 with a multi-byte sequence; else its bytes as they stand.
+// The name of field i as the screen shows it: in the display code page,
+// taken from the table's code page, or from UTF-8 where no code page is
+// named and the name is UTF-8 with a multi-byte sequence; else its bytes
+// as they stand.
 ShortText<11> ShownFieldName(std::int16_t field_number);
 // The same name's characters written into chars (room for eleven), for a
 // loop over many fields: returns how many. A name shown as its bytes stand

@@ -1,6 +1,6 @@
 // The code pages of field names: the tables of their upper halves in
-// Unicode, the names .cpg files and language driver bytes give them, and
-// the names turned into code page 437.
+// Unicode, the names .cpg files and language driver bytes give them, the
+// display code page that shows them, and the names in it.
 #include "table/TableCodePage.h"
 
 #include "platform/dos/AsciiText.h"
@@ -17,82 +17,6 @@ struct CodePageTable {
 };
 
 constexpr CodePageTable kTables[] = {
-    {737,  // OEM Greek
-     {
-      0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398,  // 80h
-      0x0399, 0x039A, 0x039B, 0x039C, 0x039D, 0x039E, 0x039F, 0x03A0,
-      0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8, 0x03A9,  // 90h
-      0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03B8,
-      0x03B9, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF, 0x03C0,  // A0h
-      0x03C1, 0x03C3, 0x03C2, 0x03C4, 0x03C5, 0x03C6, 0x03C7, 0x03C8,
-      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
-      0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-      0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
-      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-      0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
-      0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-      0x03C9, 0x03AC, 0x03AD, 0x03AE, 0x03CA, 0x03AF, 0x03CC, 0x03CD,  // E0h
-      0x03CB, 0x03CE, 0x0386, 0x0388, 0x0389, 0x038A, 0x038C, 0x038E,
-      0x038F, 0x00B1, 0x2265, 0x2264, 0x03AA, 0x03AB, 0x00F7, 0x2248,  // F0h
-      0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-     }},
-    {850,  // OEM Western European
-     {
-      0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
-      0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-      0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
-      0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
-      0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
-      0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0h
-      0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
-      0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0h
-      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-      0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  // D0h
-      0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
-      0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  // E0h
-      0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
-      0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0h
-      0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
-     }},
-    {852,  // OEM Central European
-     {
-      0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,  // 80h
-      0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
-      0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,  // 90h
-      0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,
-      0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,  // A0h
-      0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
-      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,  // B0h
-      0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,
-      0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,  // C0h
-      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-      0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,  // D0h
-      0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
-      0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,  // E0h
-      0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,
-      0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,  // F0h
-      0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
-     }},
-    {857,  // OEM Turkish
-     {
-      0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
-      0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x0131, 0x00C4, 0x00C5,
-      0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
-      0x0130, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x015E, 0x015F,
-      0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x011E, 0x011F,  // A0h
-      0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0h
-      0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
-      0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0h
-      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-      0x00BA, 0x00AA, 0x00CA, 0x00CB, 0x00C8, 0xFFFD, 0x00CD, 0x00CE,  // D0h
-      0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
-      0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0xFFFD,  // E0h
-      0x00D7, 0x00DA, 0x00DB, 0x00D9, 0x00EC, 0x00FF, 0x00AF, 0x00B4,
-      0x00AD, 0x00B1, 0xFFFD, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0h
-      0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
-     }},
     {860,  // OEM Portuguese
      {
       0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E3, 0x00E0, 0x00C1, 0x00E7,  // 80h
@@ -168,25 +92,6 @@ constexpr CodePageTable kTables[] = {
       0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
       0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
       0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-     }},
-    {866,  // OEM Cyrillic
-     {
-      0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 80h
-      0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-      0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // 90h
-      0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-      0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // A0h
-      0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
-      0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-      0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
-      0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-      0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
-      0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-      0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // E0h
-      0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-      0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0h
-      0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
      }},
     {874,  // Thai
      {
@@ -515,11 +420,13 @@ constexpr CodePageTable kTables[] = {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-const CodePageTable* TableOf(std::uint16_t code_page) {
+// The upper half of a single-byte code page: its own table here, or the
+// display code page's.
+const char16_t* UpperHalfOf(std::uint16_t code_page) {
     for (const CodePageTable& table : kTables) {
-        if (table.number == code_page) return &table;
+        if (table.number == code_page) return table.high;
     }
-    return nullptr;
+    return DisplayCodePageUpperHalf(code_page);
 }
 
 // What the language driver byte stands for, as the writers of dBASE and
@@ -617,10 +524,58 @@ std::size_t BrokenLength(const std::uint8_t* text, std::size_t count) {
     return used;
 }
 
-std::uint8_t Cp437Or(char32_t code_point) {
+// The display's byte of a code point: below 80h the code point itself (a
+// name's control bytes stay as they are), else the byte of the display
+// font's glyph, kStandIn where it has none.
+std::uint8_t DisplayByteOf(char32_t code_point) {
     if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
-    const int ch = Cp437FromUnicode(code_point);
+    const int ch = FontByteOf(DisplayFont(), code_point);
     return ch < 0 ? kStandIn : static_cast<std::uint8_t>(ch);
+}
+
+bool BeyondAscii(const ShortText<11>& name) {
+    for (std::size_t i = 0; i < name.length; ++i) {
+        if (name.chars[i] >= 0x80) return true;
+    }
+    return false;
+}
+
+// Whether the name's characters can be told in this code page: UTF-8, 437
+// and the code pages with a table; not kCodePageNone or an unknown one.
+bool Readable(std::uint16_t code_page) {
+    return code_page == kCodePageUtf8 || code_page == kCodePage437 || UpperHalfOf(code_page) != nullptr;
+}
+
+// Each character of a name read in a readable code page, in turn, as its
+// code point: bytes below 80h as they are; a broken UTF-8 sequence, or a
+// byte the code page leaves undefined, as kReplacement.
+template <typename Each>
+void ForEachCharacter(const ShortText<11>& name, std::uint16_t code_page, Each each) {
+    if (code_page == kCodePageUtf8) {
+        std::size_t i = 0;
+        while (i < name.length) {
+            std::size_t used = 0;
+            const char32_t code_point = DecodeUtf8(name.chars + i, name.length - i, used);
+            if (code_point == kReplacement && used == 1 && name.chars[i] >= 0x80) {
+                each(kReplacement);
+                i += BrokenLength(name.chars + i, name.length - i);
+                continue;
+            }
+            each(code_point);
+            i += used;
+        }
+        return;
+    }
+    const char16_t* high = code_page == kCodePage437 ? nullptr : UpperHalfOf(code_page);
+    const ScreenFont& font437 = DisplayFontAt(0);
+    for (std::size_t i = 0; i < name.length; ++i) {
+        const std::uint8_t ch = name.chars[i];
+        if (ch < 0x80) {
+            each(ch);
+        } else {
+            each(high == nullptr ? font437.glyphs[ch] : static_cast<char32_t>(high[ch - 0x80]));
+        }
+    }
 }
 
 constexpr std::size_t kFullName = 10;  // the characters a name has room for
@@ -628,7 +583,7 @@ constexpr std::size_t kFullName = 10;  // the characters a name has room for
 }  // namespace
 
 bool CodePageKnown(std::uint16_t code_page) {
-    return code_page == kCodePage437 || code_page == kCodePageUtf8 || TableOf(code_page) != nullptr;
+    return Readable(code_page);
 }
 
 std::uint16_t CodePageNamed(const std::uint8_t* text, std::size_t count) {
@@ -691,30 +646,44 @@ bool HoldsUtf8(const ShortText<11>& name) {
     return multi_byte;
 }
 
-ShortText<11> NameIn437(const ShortText<11>& name, std::uint16_t code_page) {
-    if (code_page == kCodePageUtf8) {
-        ShortText<11> shown;
-        std::size_t i = 0;
-        while (i < name.length) {
-            std::size_t used = 0;
-            const char32_t code_point = DecodeUtf8(name.chars + i, name.length - i, used);
-            if (code_point == kReplacement && used == 1 && name.chars[i] >= 0x80) {
-                AppendChar(shown, kStandIn);
-                i += BrokenLength(name.chars + i, name.length - i);
-                continue;
-            }
-            AppendChar(shown, Cp437Or(code_point));
-            i += used;
-        }
-        return shown;
-    }
+ShortText<11> NameOnDisplay(const ShortText<11>& name, std::uint16_t code_page) {
     if (code_page == kCodePageNone) return name;  // most tables: no search of the tables for it
-    const CodePageTable* table = TableOf(code_page);
-    if (table == nullptr) return name;  // 437 itself, or unknown
-    ShortText<11> shown = name;
-    for (std::size_t i = 0; i < shown.length; ++i) {
-        const std::uint8_t ch = shown.chars[i];
-        if (ch >= 0x80) shown.chars[i] = Cp437Or(table->high[ch - 0x80]);
-    }
+    if (code_page == kCodePage437 && DisplayFont().code_page == kCodePage437) return name;
+    if (!Readable(code_page)) return name;
+    ShortText<11> shown;
+    ForEachCharacter(name, code_page, [&shown](char32_t code_point) { AppendChar(shown, DisplayByteOf(code_point)); });
     return shown;
+}
+
+void TallyName(DisplayChoice& choice, const ShortText<11>& name, std::uint16_t code_page) {
+    if (!BeyondAscii(name)) return;
+    if (code_page == kCodePageNone && HoldsUtf8(name)) code_page = kCodePageUtf8;
+    if (!Readable(code_page)) {
+        KeepAsTheyStand(choice, name.chars, name.length);
+        return;
+    }
+    ForEachCharacter(name, code_page, [&choice](char32_t code_point) {
+        if (code_point < 0x80) return;
+        for (std::size_t font = 0; font < kDisplayFonts; ++font) {
+            if (FontByteOf(DisplayFontAt(font), code_point) >= 0) ++choice.shown[font];
+        }
+    });
+}
+
+void KeepAsTheyStand(DisplayChoice& choice, const std::uint8_t* bytes, std::size_t count) {
+    const ScreenFont& font437 = DisplayFontAt(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] < 0x80) continue;
+        for (std::size_t font = 1; font < kDisplayFonts; ++font) {
+            if (DisplayFontAt(font).glyphs[bytes[i]] != font437.glyphs[bytes[i]]) choice.changes_kept[font] = true;
+        }
+    }
+}
+
+std::uint16_t ChosenDisplayCodePage(const DisplayChoice& choice) {
+    std::size_t best = 0;
+    for (std::size_t font = 1; font < kDisplayFonts; ++font) {
+        if (!choice.changes_kept[font] && choice.shown[font] > choice.shown[best]) best = font;
+    }
+    return DisplayFontAt(best).code_page;
 }

@@ -1,11 +1,12 @@
 // The code page a table's field names are written in: how a .cpg file and
-// the header's language driver byte name it, and the names' characters as
-// code page 437 shows them.
+// the header's language driver byte name it, which display code page shows
+// the names, and the names' characters in it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/CodePage.h"
 #include "platform/dos/ShortText.h"
 
 // Code pages by their usual numbers: 437, 850, 1252, ...; 10000 for the
@@ -15,8 +16,9 @@ inline constexpr std::uint16_t kCodePageNone = 0;
 inline constexpr std::uint16_t kCodePage437 = 437;
 inline constexpr std::uint16_t kCodePageUtf8 = 65001;
 
-// The character a name shows for one that code page 437 has no glyph for,
-// or for a broken UTF-8 sequence: the small block.
+// The character a name shows for one that the display code page has no
+// glyph for, or for a broken UTF-8 sequence: the small block (the same
+// byte in every display code page).
 inline constexpr std::uint8_t kStandIn = 0xFE;
 
 // True for a code page whose characters this program can show.
@@ -37,8 +39,25 @@ std::uint16_t CodePageOfLanguageDriver(std::uint8_t driver);
 // cut it there) and still count.
 bool HoldsUtf8(const ShortText<11>& name);
 
-// The name in code page 437: each character of the code page by its code
-// page 437 byte, kStandIn where there is none. Bytes below 80h stay as they
-// are; a name under kCodePageNone, 437 or an unknown code page is returned
-// unchanged.
-ShortText<11> NameIn437(const ShortText<11>& name, std::uint16_t code_page);
+// The name in the display code page: each character of its code page by
+// the display font's byte, kStandIn where there is none. Bytes below 80h
+// stay as they are; a name under kCodePageNone or an unknown code page,
+// or under 437 while the display shows 437, is returned unchanged.
+ShortText<11> NameOnDisplay(const ShortText<11>& name, std::uint16_t code_page);
+
+// The choice of the display code page for a table, made from its names
+// and from what the screen shows as its bytes stand (the path).
+struct DisplayChoice {
+    std::uint32_t shown[kDisplayFonts] = {};       // the names' characters beyond ASCII each font has
+    bool changes_kept[kDisplayFonts] = {};         // the font shows a byte that must keep its
+                                                   // code page 437 glyph otherwise
+};
+// A name, in the table's code page (kCodePageNone: UTF-8 where it is such,
+// else its bytes as they stand, which must keep their glyphs).
+void TallyName(DisplayChoice& choice, const ShortText<11>& name, std::uint16_t code_page);
+// Bytes the screen shows as code page 437 has them, whatever the font.
+void KeepAsTheyStand(DisplayChoice& choice, const std::uint8_t* bytes, std::size_t count);
+// The display code page that shows the most of the names' characters and
+// keeps every byte shown as it stands; code page 437 where no other shows
+// more (so always for names that code page 437 holds).
+std::uint16_t ChosenDisplayCodePage(const DisplayChoice& choice);

@@ -122,7 +122,7 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
         if (component[i] < 0x80) {
             written[length++] = static_cast<char>(component[i]);
         } else {
-            length += GlyphUtf8(component[i], written + length);
+            length += Cp437Utf8(component[i], written + length);
         }
     }
     AddComponent(builder, written, length);
@@ -149,7 +149,7 @@ bool HostNameOf(const std::uint8_t* component, std::size_t count, char* name, st
         if (component[i] < 0x80) {
             name[length++] = static_cast<char>(component[i]);
         } else {
-            length += GlyphUtf8(component[i], name + length);
+            length += Cp437Utf8(component[i], name + length);
         }
     }
     return true;

@@ -19,7 +19,7 @@ inline std::string Shown(const std::uint8_t* chars, std::size_t length) {
     std::string shown;
     for (std::size_t i = 0; i < length; ++i) {
         char glyph[4];
-        shown.append(glyph, GlyphUtf8(chars[i], glyph));
+        shown.append(glyph, Cp437Utf8(chars[i], glyph));
     }
     return shown;
 }

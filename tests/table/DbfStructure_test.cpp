@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/spine/Spine.h"
+#include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFiles.h"
@@ -343,12 +344,13 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
         Cpg cpg;
         std::string cpg_text;
         std::uint16_t code_page;
-        std::string shown;  // ShownFieldName(1), code page 437 bytes
+        std::string shown;  // ShownFieldName(1) as the display shows it
     };
     const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e";
     const std::string cp1252 = "Gr\xF6\xDF" "e";
     const std::string cp850 = "Gr\x94\xE1" "e";
-    const std::string shown = cp850;  // Größe in code page 437 too
+    const std::string shown = "Größe";
+    const std::string as_they_stand = "Gr÷▀e";  // the 1252 bytes as code page 437 shows them
     const Case cases[] = {
         {"UTF-8, nothing named", utf8, 0, Cpg::None, "", kCodePageNone, shown},
         {".cpg UTF-8", utf8, 0, Cpg::Text, "UTF-8\r\n", kCodePageUtf8, shown},
@@ -357,13 +359,12 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
         {"driver byte 02h", cp850, 0x02, Cpg::None, "", 850, shown},
         {"the .cpg before the driver byte", cp1252, 0x02, Cpg::Text, "1252", 1252, shown},
         {"a .cpg naming none known: the driver byte", cp1252, 0x03, Cpg::Text, "EBCDIC", 1252, shown},
-        {"an empty .cpg", cp1252, 0, Cpg::Text, "", kCodePageNone, cp1252},
-        {"a .cpg that is a folder", cp1252, 0, Cpg::Folder, "", kCodePageNone, cp1252},
+        {"an empty .cpg", cp1252, 0, Cpg::Text, "", kCodePageNone, as_they_stand},
+        {"a .cpg that is a folder", cp1252, 0, Cpg::Folder, "", kCodePageNone, as_they_stand},
         {"a .cpg that is a FIFO, without blocking", cp1252, 0x03, Cpg::Fifo, "", 1252, shown},
-        {"1252 bytes, nothing named: as they stand", cp1252, 0, Cpg::None, "", kCodePageNone, cp1252},
-        // The .cpg is believed: Ã¶ÃŸ, with ¶ as code page 437 has it.
-        {"UTF-8 names under a .cpg of 1252", utf8, 0, Cpg::Text, "1252", 1252,
-         "Gr\xFE\x14\xFE\xFE" "e"},
+        {"1252 bytes, nothing named: as they stand", cp1252, 0, Cpg::None, "", kCodePageNone, as_they_stand},
+        // The .cpg is believed: Ã¶ÃŸ, all but the Ÿ in code page 850's font.
+        {"UTF-8 names under a .cpg of 1252", utf8, 0, Cpg::Text, "1252", 1252, "GrÃ¶Ã■e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,7 +389,12 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
         EXPECT_EQ(ReadStatus.fields_read, 2);
         EXPECT_EQ(FieldTable.code_page, c.code_page);
         const ShortText<11> name = ShownFieldName(1);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.shown);
+        std::string on_screen;
+        for (std::size_t i = 0; i < name.length; ++i) {
+            char glyph[4];
+            on_screen.append(glyph, GlyphUtf8(name.chars[i], glyph));
+        }
+        EXPECT_EQ(on_screen, c.shown);
         const ShortText<11> ascii = ShownFieldName(2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(ascii.chars), ascii.length), "ASCII");
         // The same characters written into a caller's room.

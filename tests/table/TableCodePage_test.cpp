@@ -1,6 +1,7 @@
 // The code pages of field names: the names .cpg files and language driver
-// bytes give them, which names count as UTF-8, and the names as code page
-// 437 shows them, each code page's table checked against the host's iconv.
+// bytes give them, which names count as UTF-8, the names as the display
+// shows them, each code page's table checked against the host's iconv, and
+// the display code page chosen for a table's names.
 #include "table/TableCodePage.h"
 
 #include <iconv.h>
@@ -19,10 +20,6 @@ std::uint16_t Named(const std::string& text) {
 }
 
 ShortText<11> Name(const std::string& bytes) { return TextFromBytes<11>(bytes.data(), bytes.size()); }
-
-std::string Bytes(const ShortText<11>& text) {
-    return std::string(reinterpret_cast<const char*>(text.chars), text.length);
-}
 
 TEST(TableCodePage, WhatACpgFileNames) {
     struct Case {
@@ -106,39 +103,104 @@ TEST(TableCodePage, WhichNamesAreUtf8) {
     }
 }
 
-TEST(TableCodePage, NamesInCodePage437) {
+// The name's bytes as the display shows them now, in UTF-8.
+std::string OnDisplay(const ShortText<11>& name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.length; ++i) {
+        char glyph[4];
+        text.append(glyph, GlyphUtf8(name.chars[i], glyph));
+    }
+    return text;
+}
+
+TEST(TableCodePage, NamesOnTheDisplay) {
     struct Case {
         const char* what;
         std::string bytes;
         std::uint16_t code_page;
-        std::string shown;  // code page 437 bytes
+        std::uint16_t display;
+        std::string shown;  // as the display shows it
     };
-    const std::string block(1, static_cast<char>(kStandIn));
     const Case cases[] = {
-        {"UTF-8 Größe", "Gr\xC3\xB6\xC3\x9F" "e", kCodePageUtf8, "Gr\x94\xE1" "e"},
-        {"UTF-8 Straße", "Stra\xC3\x9F" "e", kCodePageUtf8, "Stra\xE1" "e"},
-        {"UTF-8 Año", "A\xC3\xB1o", kCodePageUtf8, "A\xA4o"},
-        {"UTF-8 without a glyph: Łódź", "\xC5\x81\xC3\xB3" "d\xC5\xBA", kCodePageUtf8,
-         block + "\xA2" "d" + block},
-        {"UTF-8 beyond the first plane", "A\xF0\x9F\x98\x80" "B", kCodePageUtf8, "A" + block + "B"},
-        {"UTF-8 box drawing and Greek", "\xE2\x95\x94\xCE\xB1\xCE\xB2", kCodePageUtf8, "\xC9\xE0\xE1"},
-        {"UTF-8 cut at the end: one stand-in", "ABCDEFGH\xE2\x82", kCodePageUtf8, "ABCDEFGH" + block},
-        {"UTF-8 broken bytes: one stand-in each", "A\xFF\xB6" "B", kCodePageUtf8, "A" + block + block + "B"},
-        {"1252 Größe", "Gr\xF6\xDF" "e", 1252, "Gr\x94\xE1" "e"},
-        {"1252 Œuvre and an undefined byte", "\x8Cuvre\x81", 1252, block + "uvre" + block},
-        {"850 Größe", "Gr\x94\xE1" "e", 850, "Gr\x94\xE1" "e"},
-        {"850 ÂÊ, which 437 lacks", "\xB6\xD2", 850, block + block},
-        {"866 Cyrillic", "\x88\xAC\xEF", 866, block + block + block},
-        {"1253 Greek", "\xE1\xE2\xF0", 1253, "\xE0\xE1\xE3"},
-        {"ISO 8859-1 Año and a no-break space", "A\xF1o\xA0", 28591, "A\xA4o\xFF"},
-        {"437 as it is", "N\x8E\xFF", 437, "N\x8E\xFF"},
-        {"no code page: as it is", "Gr\xC3\xB6", kCodePageNone, "Gr\xC3\xB6"},
-        {"an unknown code page: as it is", "Gr\xC3\xB6", 932, "Gr\xC3\xB6"},
-        {"control bytes stay", std::string("\x05" "AB"), 1252, std::string("\x05" "AB")},
+        {"UTF-8 Größe", "Gr\xC3\xB6\xC3\x9F" "e", kCodePageUtf8, 437, "Größe"},
+        {"UTF-8 Año", "A\xC3\xB1o", kCodePageUtf8, 437, "Año"},
+        {"UTF-8 without a glyph: Łódź", "\xC5\x81\xC3\xB3" "d\xC5\xBA", kCodePageUtf8, 437, "■ód■"},
+        {"UTF-8 beyond the first plane", "A\xF0\x9F\x98\x80" "B", kCodePageUtf8, 437, "A■B"},
+        {"UTF-8 box drawing and Greek", "\xE2\x95\x94\xCE\xB1\xCE\xB2", kCodePageUtf8, 437, "╔αß"},
+        {"UTF-8 cut at the end: one stand-in", "ABCDEFGH\xE2\x82", kCodePageUtf8, 437, "ABCDEFGH■"},
+        {"UTF-8 broken bytes: one stand-in each", "A\xFF\xB6" "B", kCodePageUtf8, 437, "A■■B"},
+        {"1252 Größe", "Gr\xF6\xDF" "e", 1252, 437, "Größe"},
+        {"1252 Œuvre and an undefined byte", "\x8Cuvre\x81", 1252, 437, "■uvre■"},
+        {"850 ÂÊ, which 437 lacks", "\xB6\xD2", 850, 437, "■■"},
+        {"866 Cyrillic under 437", "\x88\xAC\xEF", 866, 437, "■■■"},
+        {"1253 Greek under 437", "\xE1\xE2\xF0", 1253, 437, "αßπ"},
+        {"ISO 8859-1 Año and a no-break space", "A\xF1o\xA0", 28591, 437, "Año\u00A0"},
+        {"437 as it is", "N\x8E\xFF", 437, 437, "NÄ\u00A0"},
+        {"no code page: as it is", "Gr\xC3\xB6", kCodePageNone, 437, "Gr├╢"},
+        {"an unknown code page: as it is", "Gr\xC3\xB6", 932, 437, "Gr├╢"},
+        {"control bytes stay", std::string("\x05" "AB"), 1252, 437, "♣AB"},
+        // Under the display code page the names need.
+        {"1251 Cyrillic under 866", "\xF3\xEB\xE8\xF6\xE0\xA8", 1251, 866, "улицаЁ"},
+        {"UTF-8 Cyrillic under 866", "\xD0\x93\xD0\xBE\xD0\xB4", kCodePageUtf8, 866, "Год"},
+        {"1253 Greek under 737", "\xF0\xFC\xEB\xE7\xA2", 1253, 737, "πόληΆ"},
+        {"1255 Hebrew under 862", "\xF2\xE9\xF8", 1255, 862, "עיר"},
+        {"1250 letters on the frame's places, under 852", "\xCD\xCC\xAF\xE3\xF0", 1250, 852, "ÍĚŻăđ"},
+        {"1252 letters on the frame's places, under 850", "\xC2\xC0\xC3\xCA\xCB", 1252, 850, "ÂÀÃÊË"},
+        {"1254 Turkish under 857", "\xDD\xDE\xD0\xFD", 1254, 857, "İŞĞı"},
+        {"437 letters under 850", "N\x8E\x81", 437, 850, "NÄü"},
+        {"437 letters that 866 lacks", "N\x8E\x81", 437, 866, "N■■"},
+        {"a letter the display lacks", "\xC4\xF5", 1251, 737, "■■"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Bytes(NameIn437(Name(c.bytes), c.code_page)), c.shown);
+        ASSERT_TRUE(SelectDisplayCodePage(c.display));
+        EXPECT_EQ(OnDisplay(NameOnDisplay(Name(c.bytes), c.code_page)), c.shown);
+    }
+    SelectDisplayCodePage(437);
+}
+
+// The display code page chosen for a table's names: the one that shows the
+// most of their characters, code page 437 while no other shows more, and
+// never one that would change what the path or a name taken as its bytes
+// stand shows.
+TEST(TableCodePage, TheDisplayCodePageForTheNames) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::uint16_t code_page;
+        std::string path;  // shown as its bytes stand
+        std::uint16_t chosen;
+    };
+    const std::string path = "C:\\DATA\\T.DBF";
+    const std::string path_u_umlaut = "C:\\M\x81LLER\\T.DBF";  // ü in code page 437
+    const Case cases[] = {
+        {"ASCII names", {"NAME", "CITY"}, 1251, path, 437},
+        {"names that code page 437 holds", {"Gr\xF6\xDF" "e", "A\xF1o"}, 1252, path, 437},
+        {"one name 437 lacks a letter of", {"Gr\xF6\xDF" "e", "\xC1REA"}, 1252, path, 850},
+        {"a letter no display code page has", {"\x8Cuvre"}, 1252, path, 437},
+        {"Cyrillic in 1251", {"\xE3\xEE\xF0\xEE\xE4", "NAME"}, 1251, path, 866},
+        {"Cyrillic in 866", {"\xA3\xAE\xE0"}, 866, path, 866},
+        {"Cyrillic in UTF-8", {"\xD0\x93\xD0\xBE\xD0\xB4"}, kCodePageUtf8, path, 866},
+        {"Cyrillic in UTF-8, nothing named", {"\xD0\x93\xD0\xBE\xD0\xB4"}, kCodePageNone, path, 866},
+        {"Greek in 1253", {"\xF0\xFC\xEB\xE7"}, 1253, path, 737},
+        {"Greek in ISO 8859-7", {"\xF0\xFC\xEB\xE7"}, 28597, path, 737},
+        {"Czech in 1250", {"\xC8\xCD" "SLO", "M\xCC" "STO"}, 1250, path, 852},
+        {"Polish in ISO 8859-2", {"\xA3\xF3" "d\xBC"}, 28592, path, 852},
+        {"Turkish in 1254", {"\xDE" "EH\xDD" "R"}, 1254, path, 857},
+        {"Hebrew in 1255", {"\xF2\xE9\xF8"}, 1255, path, 862},
+        {"Greek and Cyrillic: the more", {"\xE3\xEE\xF0\xEE\xE4", "\xE1"}, 1251, path, 866},
+        {"a path with a letter 866 shows otherwise", {"\xE3\xEE\xF0\xEE\xE4"}, 1251, path_u_umlaut, 437},
+        {"the same path under a code page that keeps it", {"\xC8\xCD" "SLO"}, 1250, path_u_umlaut, 852},
+        {"a name as its bytes stand keeps them", {"\xD0\x93\xD0\xBE\xD0\xB4", "N\x8E"}, kCodePageNone, path,
+         437},
+        {"an unknown code page: as they stand", {"\x82\xA0"}, 932, path, 437},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayChoice choice;
+        KeepAsTheyStand(choice, reinterpret_cast<const std::uint8_t*>(c.path.data()), c.path.size());
+        for (const std::string& name : c.names) TallyName(choice, Name(name), c.code_page);
+        EXPECT_EQ(ChosenDisplayCodePage(choice), c.chosen);
     }
 }
 
@@ -171,12 +233,13 @@ TEST(TableCodePage, EveryTableAgreesWithTheHostsIconv) {
     const Page pages[] = {
         {737, "CP737"},   {850, "CP850"},   {852, "CP852"},   {857, "CP857"},
         {860, "CP860"},   {861, "CP861"},   {863, "CP863"},   {865, "CP865"},
-        {866, "CP866"},   {874, "CP874"},   {1250, "CP1250"}, {1251, "CP1251"},
+        {862, "CP862"},   {866, "CP866"},   {874, "CP874"},   {1250, "CP1250"}, {1251, "CP1251"},
         {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"},
         {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {10000, "MACINTOSH"},
         {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"}, {28595, "ISO-8859-5"},
         {28597, "ISO-8859-7"}, {28599, "ISO-8859-9"}, {28605, "ISO-8859-15"},
     };
+    ASSERT_TRUE(SelectDisplayCodePage(437));
     for (const Page& page : pages) {
         SCOPED_TRACE(page.iconv_name);
         ASSERT_TRUE(CodePageKnown(page.number));
@@ -185,7 +248,7 @@ TEST(TableCodePage, EveryTableAgreesWithTheHostsIconv) {
             SCOPED_TRACE(byte);
             const int glyph = Cp437FromUnicode(IconvCharacter(page.iconv_name, static_cast<std::uint8_t>(byte)));
             const std::uint8_t expected = glyph < 0 ? kStandIn : static_cast<std::uint8_t>(glyph);
-            const ShortText<11> shown = NameIn437(Name(std::string(1, static_cast<char>(byte))), page.number);
+            const ShortText<11> shown = NameOnDisplay(Name(std::string(1, static_cast<char>(byte))), page.number);
             ASSERT_EQ(shown.length, 1);
             EXPECT_EQ(shown.chars[0], expected);
         }
