@@ -312,24 +312,19 @@ constexpr ScreenFont MakeFont(std::uint16_t number) {
     return font;
 }
 
-struct Fonts {
-    ScreenFont fonts[kDisplayFonts];
-};
+}  // namespace
 
-constexpr Fonts MakeFonts() {
-    Fonts all{};
-    for (std::size_t i = 0; i < kDisplayFonts; ++i) all.fonts[i] = MakeFont(kFontOrder[i]);
-    return all;
-}
+// The fonts, in the order of kFontOrder; code page 437's first.
+constexpr ScreenFont kScreenFonts[kDisplayFonts] = {MakeFont(kFontOrder[0]), MakeFont(kFontOrder[1]),
+                                                    MakeFont(kFontOrder[2]), MakeFont(kFontOrder[3]),
+                                                    MakeFont(kFontOrder[4]), MakeFont(kFontOrder[5]),
+                                                    MakeFont(kFontOrder[6])};
 
-// Code page 437's font first, alone, for the run that never switches;
-// then the others.
-constexpr Fonts kAllFonts = MakeFonts();
-constexpr ScreenFont kFont437 = kAllFonts.fonts[0];
+namespace {
 
 constexpr bool EveryFontMade() {
     for (std::size_t i = 0; i < kDisplayFonts; ++i) {
-        const ScreenFont& font = kAllFonts.fonts[i];
+        const ScreenFont& font = kScreenFonts[i];
         if (font.code_page != kFontOrder[i]) return false;
         // No two bytes of the upper half show one code point (some repeat
         // a glyph of codes 1 to 31, as the pilcrow and the section sign).
@@ -378,7 +373,7 @@ struct FontIndexes {
 
 constexpr FontIndexes MakeIndexes() {
     FontIndexes all{};
-    for (std::size_t i = 0; i < kDisplayFonts; ++i) all.indexes[i] = MakeIndex(kAllFonts.fonts[i]);
+    for (std::size_t i = 0; i < kDisplayFonts; ++i) all.indexes[i] = MakeIndex(kScreenFonts[i]);
     return all;
 }
 
@@ -386,23 +381,17 @@ constexpr FontIndexes kIndexes = MakeIndexes();
 
 std::size_t FontNumberOf(const ScreenFont& font) {
     for (std::size_t i = 0; i < kDisplayFonts; ++i) {
-        if (kAllFonts.fonts[i].code_page == font.code_page) return i;
+        if (kScreenFonts[i].code_page == font.code_page) return i;
     }
     return 0;
 }
 
 }  // namespace
 
-constinit DisplayCodePageState DisplayCodePage{&kFont437};  // written only by SelectDisplayCodePage
-
-const ScreenFont& DisplayFontAt(std::size_t index) {
-    return index == 0 || index >= kDisplayFonts ? kFont437 : kAllFonts.fonts[index];
-}
-
 bool SelectDisplayCodePage(std::uint16_t code_page) {
     for (std::size_t i = 0; i < kDisplayFonts; ++i) {
-        if (kAllFonts.fonts[i].code_page != code_page) continue;
-        DisplayCodePage.font = &DisplayFontAt(i);
+        if (kScreenFonts[i].code_page != code_page) continue;
+        LoadFont(static_cast<std::uint8_t>(i));
         return true;
     }
     return false;
@@ -435,14 +424,14 @@ int FontByteOf(const ScreenFont& font, char32_t code_point) {
 const char16_t* DisplayCodePageUpperHalf(std::uint16_t code_page) { return UpperHalfOf(code_page); }
 
 std::size_t Cp437Utf8(std::uint8_t ch, char* out) {
-    const std::uint32_t packed = kFont437.utf8[ch];
+    const std::uint32_t packed = kScreenFonts[0].utf8[ch];
     out[0] = static_cast<char>(packed & 0xFF);
     out[1] = static_cast<char>((packed >> 8) & 0xFF);
     out[2] = static_cast<char>((packed >> 16) & 0xFF);
     return packed >> 24;
 }
 
-int Cp437FromUnicode(char32_t code_point) { return FontByteOf(kFont437, code_point); }
+int Cp437FromUnicode(char32_t code_point) { return FontByteOf(kScreenFonts[0], code_point); }
 
 char32_t DecodeUtf8(const std::uint8_t* text, std::size_t count, std::size_t& used) {
     constexpr char32_t kReplacement = 0xFFFD;

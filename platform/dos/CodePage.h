@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc/Machine.h"
+
 // The glyphs of one display code page: what each of the 256 character
 // bytes shows. Codes 1 to 31 and 7Fh are the PC's glyphs (smileys, arrows,
 // the house) in every one; code 0 shows as a blank (U+0020).
@@ -20,26 +22,22 @@ struct ScreenFont {
                                // UTF-8: line pieces as + - | = , blocks as #, letters unaccented
 };
 
-// The display code pages in the order a choice between them prefers them,
-// 437 first.
+// The display code pages' fonts, in the order a choice between them
+// prefers them, 437 first.
 inline constexpr std::size_t kDisplayFonts = 7;
-const ScreenFont& DisplayFontAt(std::size_t index);
-
-// Written only by SelectDisplayCodePage.
-struct DisplayCodePageState {
-    const ScreenFont* font;  // the font the display shows; code page 437's until a switch
-};
-extern DisplayCodePageState DisplayCodePage;
+extern const ScreenFont kScreenFonts[kDisplayFonts];
+inline const ScreenFont& DisplayFontAt(std::size_t index) { return kScreenFonts[index < kDisplayFonts ? index : 0]; }
 
 // Switches the display to a code page's font, as DOS's code page switch
-// loads the display's font: every cell shows its byte in that font from
-// the next update on. False, and the font kept, for a code page that has
-// none here.
+// loads the display's font into the character generator (the machine's
+// font, written only so): every cell shows its byte in that font from the
+// next update on. False, and the font kept, for a code page that has none
+// here. The machine starts with code page 437's.
 bool SelectDisplayCodePage(std::uint16_t code_page);
 
 // The mapping every monitor calls: a cell's character byte as the display
 // shows it now.
-inline const ScreenFont& DisplayFont() { return *DisplayCodePage.font; }
+inline const ScreenFont& DisplayFont() { return DisplayFontAt(MachineView().font); }
 inline char32_t GlyphOf(std::uint8_t ch) { return DisplayFont().glyphs[ch]; }
 inline std::uint32_t GlyphUtf8Packed(std::uint8_t ch) { return DisplayFont().utf8[ch]; }
 inline char AsciiFallback(std::uint8_t ch) { return DisplayFont().ascii[ch]; }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include "platform/dos/CodePage.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
 #include "platform/pc/Machine.h"
@@ -137,7 +136,6 @@ void BreakExit() {
 }  // namespace
 
 void ConsoleStartUp() {
-    SelectDisplayCodePage(437);  // the display's own, until a table's names need another
     const std::uint8_t mode = MachineView().video_mode;
     const bool text_mode = mode <= 3 || mode == 7;
     if (!text_mode) {

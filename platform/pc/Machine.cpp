@@ -60,6 +60,8 @@ void ResetMachine(AdapterModel adapter, std::uint8_t video_mode) {
 
 const MachineState& MachineView() { return machine; }
 
+void LoadFont(std::uint8_t font) { machine.font = font; }
+
 void VideoBios(VideoRegisters& regs) {
     const std::uint8_t function = HighByte(regs.ax);
     switch (function) {

@@ -42,6 +42,9 @@ constexpr std::uint16_t MakeWord(std::uint8_t high, std::uint8_t low) {
 struct MachineState {
     AdapterModel adapter = AdapterModel::Vga;  // what the BIOS answers for
     std::uint8_t video_mode = 3;               // current BIOS video mode
+    std::uint8_t font = 0;                     // the font the character generator holds: 0 its
+                                               // own (code page 437), else the DOS's display font
+                                               // of that number (platform/dos/CodePage.h)
     std::uint8_t mono_page[kVideoPageBytes] = {};    // the buffer at B000h
     std::uint8_t colour_page[kVideoPageBytes] = {};  // the buffer at B800h
     std::uint8_t cursor_start = 6;   // cursor shape: start scan line (10h/01h CH)
@@ -59,6 +62,12 @@ struct MachineState {
 // both buffers blank (character 32, attribute 07h), cursor at 1,1 with the
 // normal shape for the mode, counters zero, interrupts enabled.
 void ResetMachine(AdapterModel adapter, std::uint8_t video_mode);
+
+// Loads the character generator with a font, by its number among the DOS's
+// display fonts: from the next update on, every cell shows its character
+// byte in that font. A mode set keeps it, as DOS puts its code page's font
+// back after one; a reset loads font 0 again.
+void LoadFont(std::uint8_t font);
 
 // The machine as it stands; for the platform's monitors and for tests.
 const MachineState& MachineView();

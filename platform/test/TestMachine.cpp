@@ -125,7 +125,6 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
 
     ResetFiles();
     ResetConsole();
-    SelectDisplayCodePage(437);  // as the machine starts, whatever the last run switched to
     run = TestRun{};
     run.script = &setup.keys;
     ConnectHost(Monitor{MonitorText, MonitorUpdate, MonitorFinish},
