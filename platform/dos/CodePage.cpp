@@ -221,20 +221,6 @@ constexpr std::uint32_t PackUtf8(char32_t cp) {
     return (0xE0 | cp >> 12) | (0x80 | ((cp >> 6) & 0x3F)) << 8 | (0x80 | (cp & 0x3F)) << 16 | 3u << 24;
 }
 
-// Code page 437's byte of a code point, or -1: its own glyphs first, then
-// the letters drawn alike.
-constexpr int Cp437ByteOf(char32_t code_point) {
-    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
-    for (int ch = 1; ch < 256; ++ch) {
-        if (ch >= 0x20 && ch < 0x7F) continue;
-        if (kGlyphs[ch] == code_point) return ch;
-    }
-    for (const GlyphAlias& alias : kAliases) {
-        if (alias.code_point == code_point) return alias.ch;
-    }
-    return -1;
-}
-
 constexpr char Cp437Fallback(std::uint8_t ch) {
     if (ch < 0x20) return kLowFallback[ch];
     if (ch < 0x7F) return static_cast<char>(ch);
