@@ -3,7 +3,9 @@
 // host's iconv, and the display's switch between them.
 #include "platform/dos/CodePage.h"
 
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,7 @@ TEST(CodePage, AsciiFallbackForEveryCode) {
     }
 }
 
+#ifndef _WIN32  // the host's iconv is the C library's on POSIX systems
 // The character a code page's byte stands for, as the host's iconv says:
 // 0 where iconv knows none.
 char32_t IconvCharacter(const std::string& iconv_name, std::uint8_t byte) {
@@ -190,6 +193,7 @@ TEST(CodePage, EveryDisplayFontAgreesWithTheHostsIconv) {
         EXPECT_EQ(moved, lacks_frame ? 9 : 0);
     }
 }
+#endif
 
 TEST(CodePage, TheDisplaySwitchesItsFontAndFileNamesKeepCodePage437) {
     struct Case {
