@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,17 @@ void ShowNoPage(const MachineState&, bool) {}
 
 // ---- The choice of monitor and keyboard -----------------------------------
 
+// The controlling terminal, opened for its keys, when standard output is
+// that terminal (a pager's keys when standard input has none, as less and
+// more take theirs); -1 when standard output is no terminal, another one,
+// or there is no controlling terminal to ask.
+int TerminalForKeys() {
+    if (isatty(kOutputFd) != 1) return -1;
+    const pid_t session = tcgetsid(kOutputFd);  // only for the session's own terminal
+    if (session < 0 || session != getsid(0)) return -1;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 // The monitor and the keyboard: the terminal monitor, with its keyboard and
 // its own signal handling, when standard output is a terminal (one that
 // cannot place the cursor, or has no room for the page, gets the page as
@@ -100,7 +112,8 @@ bool ChooseMonitorAndKeyboard(bool json) {
     }
     const StandardInputKind input = ClassifyStandardInput(kInputFd);
     const int key_fd = input == StandardInputKind::NoKeys ? -1 : kInputFd;
-    if (StartTerminalHost(key_fd, kOutputFd, monitor, keyboard)) {
+    const int tty_fd = input == StandardInputKind::Terminal ? -1 : TerminalForKeys();
+    if (StartTerminalHost(key_fd, kOutputFd, monitor, keyboard, tty_fd)) {
         ConnectHost(monitor, keyboard);
         return true;
     }

@@ -19,6 +19,7 @@ namespace {
 struct KeyInputState {
     int in_fd = 0;
     bool in_is_tty = false;         // a terminal: its end is a hang-up
+    int then_fd = -1;               // the terminal whose keys follow once in_fd has none; -1: none
     void (*on_wake)() = nullptr;    // called when a wait ends without a key
     KeyDecoder decoder;
     KeyQueue queue;
@@ -57,7 +58,15 @@ void ReadInput() {
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // Nothing more will come: a terminal has hung up (nothing it sent is
-    // taken any more), a script has ended.
+    // taken any more), a script has ended. After a script's last key the
+    // terminal's keys follow, where there is a terminal to ask.
+    if (!input.in_is_tty && input.then_fd >= 0) {
+        FinishKeyInput(input.decoder, input.queue);
+        input.in_fd = input.then_fd;
+        input.in_is_tty = true;
+        input.then_fd = -1;
+        return;
+    }
     input.input_ended = true;
     if (input.in_is_tty) {
         input.hung_up = true;
@@ -147,9 +156,16 @@ void InputSleep(std::uint16_t delay_ms) {
     }
 }
 
-void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)()) {
+void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)(), int then_fd) {
+    // No keys of its own: the terminal's from the start.
+    if (in_fd < 0 && then_fd >= 0) {
+        in_fd = then_fd;
+        in_is_tty = true;
+        then_fd = -1;
+    }
     input.in_fd = in_fd;
     input.in_is_tty = in_is_tty;
+    input.then_fd = in_is_tty ? -1 : then_fd;
     input.on_wake = on_wake;
     ResetKeyDecoder(input.decoder, EscTimeoutFromText(std::getenv("ESCDELAY")));
     input.queue = KeyQueue{};

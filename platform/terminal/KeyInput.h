@@ -12,8 +12,11 @@
 // read answers End (the waits still wait for a break). in_is_tty: it is a terminal, whose end is a
 // hang-up (the run ends as SIGHUP ends it), not the end of a script.
 // on_wake (may be nullptr) is called whenever a wait ends without a key:
-// a signal came (a resize, a resume) or the time ran out.
-void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)());
+// a signal came (a resize, a resume) or the time ran out. then_fd, where it
+// is not -1, is a terminal whose keys follow once a script's in_fd has none
+// (at its end, or from the start when in_fd is -1), as a pager takes its
+// keys from the terminal.
+void StartKeyInput(int in_fd, bool in_is_tty, void (*on_wake)(), int then_fd = -1);
 
 // The next key, End once the input has ended, Break on a break; HangUp
 // once a terminal's input has ended (it hung up), and from then on.

@@ -566,7 +566,7 @@ const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
     return dot == nullptr ? "" : dot + 1;
 }
 
-bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard) {
+bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard, int tty_fd) {
     if (isatty(out_fd) == 0) return false;
     // The codeset from the locale's name: the locale itself is not loaded
     // (a file of 350 kB and ten system calls a run).
@@ -589,7 +589,13 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.cursor_shown = false;
     host.shown_colours = choice.colours;
     // Saving the keyboard's settings is what finds whether it is a terminal.
-    StartKeyInput(in_fd, SaveTerminalModes(in_fd, out_fd), ServiceTerminalEvents);
+    // With a terminal to take the keys from once in_fd has none, that
+    // terminal's settings are the ones saved and made raw, from the start.
+    if (tty_fd >= 0) {
+        StartKeyInput(in_fd, false, ServiceTerminalEvents, SaveTerminalModes(tty_fd, out_fd) ? tty_fd : -1);
+    } else {
+        StartKeyInput(in_fd, SaveTerminalModes(in_fd, out_fd), ServiceTerminalEvents);
+    }
     EnterRawMode();
     TakeResize();  // the size was just read
     monitor = Monitor{OnConsoleText, OnUpdate, OnFinish};

@@ -59,7 +59,11 @@ const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 // anything or the emulated cursor's row, whichever is lower, and the
 // region's rows from there down in the terminal's own colours; a hang-up of
 // the terminal during a key read ends the run as SIGHUP does.
-bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard);
+//
+// tty_fd, where it is not -1, is the terminal the keys come from once in_fd
+// (a script's, or -1 for none) has none, as a pager takes them: its
+// settings are saved and it is put in raw mode instead of in_fd's.
+bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard, int tty_fd = -1);
 
 // What the terminal monitor has sent, for the benchmark.
 struct TerminalOutputStats {
