@@ -13,6 +13,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/dos/Dos.h"
+#include "platform/dos/Handles.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostStreams.h"
 #include "platform/host/SettingsFile.h"
@@ -193,9 +194,32 @@ bool IsConsoleHandle(HANDLE handle) {
 // The console monitor when standard output is a console; else the plain
 // monitor, with standard input's bytes as keys, or no keys at all when it
 // is a console whose user cannot see the prompts. True for the console.
-bool ChooseMonitorAndKeyboard() {
+void ShowNoText(const std::uint8_t*, std::size_t) {}
+void ShowNoPage(const MachineState&, bool) {}
+
+// DOS's handles 1 and 2 as the process's standard output and error; a
+// failed write to standard output is the plain monitor's to tell (--json
+// runs have no other writer there).
+int handle_write_error = 0;  // written only by WriteStandardHandle
+
+void WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (handle == kStandardErrorHandle) {
+        FlushStandardError();
+        (void)WriteWhole(kStandardErrorFd, text, count);
+        return;
+    }
+    if (handle_write_error == 0) handle_write_error = WriteWhole(kStandardOutputFd, text, count);
+}
+
+bool ChooseMonitorAndKeyboard(bool json) {
     Monitor monitor{};
     Keyboard keyboard{};
+    if (json) {  // the output is data: no screen, no keys
+        ConnectHost(Monitor{ShowNoText, ShowNoPage, ShowNoPage, false},
+                    Keyboard{NoKeyRead, NoKeyWaiting, SleepUnlessBreak});
+        return false;
+    }
     if (StartConsoleHost(monitor, keyboard)) {
         ConnectHost(monitor, keyboard);
         return true;
@@ -219,7 +243,7 @@ bool on_console = false;
     FlushStandardError();
     ReportSettingsWarning();  // a colours file not taken, said once the console is back
     SetConsoleCopy(nullptr);
-    const int write_error = on_console ? 0 : PlainWriteError();
+    const int write_error = handle_write_error != 0 ? handle_write_error : on_console ? 0 : PlainWriteError();
     if (write_error != 0) {
         ReportOutputFailure(write_error);
         if (exit_code == 0) exit_code = 1;
@@ -245,9 +269,11 @@ int RunOnHost(int, char**, void (*program)()) {
     ResetConsole();
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own
 
-    on_console = ChooseMonitorAndKeyboard();
+    const bool json = JsonAsked(arguments.count, arguments.words);
+    ConnectStandardHandles(StandardHandles{IsConsoleHandle(GetStdHandle(STD_OUTPUT_HANDLE)), WriteStandardHandle});
+    on_console = ChooseMonitorAndKeyboard(json);
     DisplayReset();
-    if (!on_console && MessagesWantStandardError()) SetConsoleCopy(CopyToStandardError);
+    if (json || (!on_console && MessagesWantStandardError())) SetConsoleCopy(CopyToStandardError);
     if (!on_console) InstallBreakHandler();
 
     RunUntilExit(program, EndHostRun);
