@@ -27,7 +27,6 @@ using hostnames_test::Outcome;
 
 constexpr int kListedStatus = kExitListed;
 constexpr int kReportStatus = kExitNotListed;
-constexpr int kUsageStatus = kExitUsage;
 
 ChildOutcome RunShell(const std::string& script) {
     ChildRun run;
