@@ -2,16 +2,21 @@
 // STRUVU_MEMCHECK, the program as valgrind's memcheck runs it.
 #include "tests/support/BuiltProgram.h"
 
+#include <cstdlib>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/Shell.h"
+#endif
 
 namespace {
+
+#ifndef _WIN32
 
 // A script in the folder, of this test program's own (two test programs
 // may start at once), that runs the program under memcheck: its findings
@@ -43,6 +48,10 @@ std::string ProgramToRun() {
     if (folder == nullptr || folder[0] == '\0') return STRUVU_BINARY;
     return MemcheckScript(folder);
 }
+#else
+// The Windows build's tests run the program under Wine: no memcheck.
+std::string ProgramToRun() { return STRUVU_BINARY; }
+#endif
 
 }  // namespace
 
