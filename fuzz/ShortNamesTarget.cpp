@@ -3,11 +3,12 @@
 // not "." or "..", each once). What must always hold: every entry has a
 // short name, each a valid DOS 8.3 name in upper case, no two alike; a valid
 // 8.3 name keeps its own unless an entry before it in byte order holds it;
-// each entry is found again by its short name, and by its host name where
-// code page 437 can spell it and it holds no DOS wildcard ("?" or "*", which
-// name no entry); and the same folder listed in another order
-// gives every entry the same short name. The same rules are checked again with every name in numbered copies, where
-// aliases reach two digits and give up a character.
+// each entry is found again by its short name, by the name a path shows
+// for it, and by its host name where code page 437 can spell it and it
+// holds no DOS wildcard ("?" or "*", which name no entry); and the same
+// folder listed in another order gives every entry the same short name.
+// The same rules are checked again with every name in numbered copies,
+// where aliases reach two digits and give up a character.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +71,9 @@ void CheckFolder(const std::vector<std::string>& entries) {
         const auto* alias = reinterpret_cast<const std::uint8_t*>(short_name.text);
         Require(FindDosComponent(eager, alias, std::strlen(short_name.text)) == static_cast<long>(i),
                 "each entry is found again by its short name");
+        const ShortText<> shown = ShownNameOf(eager, i);
+        Require(EntryOfComponent(eager, shown.chars, shown.length) == static_cast<long>(i),
+                "the name a path shows for an entry names that entry again");
 
 
         ShortText<> host;

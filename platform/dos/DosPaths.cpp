@@ -98,10 +98,12 @@ const char* RememberedName(const char* folder, std::size_t folder_length,
     return nullptr;
 }
 
-// The component as written, or in lower case when only that exists, for a
-// folder that cannot be listed: the program upper-cases every path, and the
-// host's names are mostly lower case. A name in mixed case in such a folder
-// cannot be reached. Letters beyond ASCII go to the host in UTF-8.
+// The component in a folder that cannot be listed: a name the command line
+// gave as the host has it; in a folder too big to be listed whole, the
+// entry its few entries spelt as the component name (read from the host
+// again); else as written, or in lower case when only that exists (the
+// program upper-cases every path, and the host's names are mostly lower
+// case). Letters beyond ASCII go to the host in UTF-8.
 void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
                   const HostFolderSource& source) {
     // A name the command line gave as the host has it, in any case; "NAME."
@@ -111,6 +113,12 @@ void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size
     const char* name = RememberedName(folder, folder_length, component, count);
     if (name == nullptr && count > 1 && component[count - 1] == '.') {
         name = RememberedName(folder, folder_length, component, count - 1);
+    }
+    FolderListing spelt;
+    if (name == nullptr && source.list_named != nullptr &&
+        source.list_named(source.context, builder.path.length == 0 ? "/" : folder, component, count, spelt)) {
+        const long found = EntryOfComponent(spelt, component, count);
+        if (found >= 0) name = spelt.names[found];
     }
     if (name != nullptr) {
         AddComponent(builder, name, std::strlen(name));

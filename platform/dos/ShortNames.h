@@ -149,6 +149,16 @@ struct HostFolderSource {
     // (it was read in this run): its names then answer for an exact name
     // too, without a look at the entry itself. nullptr: never.
     bool (*listed)(void* context, const char* folder) = nullptr;
+    // For a folder too big to be listed whole: those of its entries whose
+    // names are the component (code page 437 bytes, no wildcard) or, when
+    // a dot ends it alone, the component without that dot, but for case
+    // (a to z), with their short names among them. Of a component spelt as
+    // an alias these cannot tell which entry holds it, unless one of them
+    // is named so; of any other they tell what the whole folder tells.
+    // False when there is none; the listing stays valid until the next
+    // call. nullptr: never.
+    bool (*list_named)(void* context, const char* folder, const std::uint8_t* component, std::size_t length,
+                       FolderListing& listing) = nullptr;
 };
 
 // The DOS form of one command-line argument (UTF-8) with the host's working

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFileSystem.h"
@@ -16,8 +17,9 @@ namespace {
 // short names (worked out once, for the whole folder) and the folders that
 // could not be read. When a folder does not fit in what is left, the store
 // is emptied and the folder read again; one that does not fit an empty
-// store either is not listed, and its entries are reached only by their
-// names as written (TakeUnlisted).
+// store either is not listed whole, and is read again for the few entries
+// spelt as a name looked up (ListNamedInHostFolder), which then find it in
+// any case, though not by an alias, which only the whole folder tells.
 inline constexpr std::size_t kStoreEntries = 1 << 17;
 inline constexpr std::size_t kStoreNameBytes = 8 << 20;  // the names, each with the file system's 8.3 name
 inline constexpr std::size_t kStoreFolders = 1024;
@@ -32,6 +34,7 @@ struct StoredFolder {
     bool listed = false;            // false: the folder could not be listed
     bool short_names_given = false; // its short names are worked out
     bool kept_short_names = false;  // the file system keeps 8.3 names for some of its entries
+    bool too_big = false;           // not listed: more than the store holds
 };
 
 struct FolderStore {
@@ -59,14 +62,35 @@ void ForgetListings() {
     store.name_bytes = 0;
 }
 
-// A folder being read into the store.
+// A folder being read into the store: all its names, or only those spelt
+// as a component.
 struct FolderReading {
     std::size_t kept_short = 0;  // entries the file system gave an 8.3 name
     bool full = false;           // the store had no room left for them all
+    const std::uint8_t* component = nullptr;  // when given: the names kept are this but for case
+    std::size_t length = 0;
 };
+
+// Whether the host name is text (code page 437, length bytes) but for case.
+bool SpeltAs(const char* name, const std::uint8_t* text, std::size_t length) {
+    ShortText<> spelt;
+    if (!Cp437FromHost(name, spelt) || spelt.length != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (UpperAscii(spelt.chars[i]) != UpperAscii(text[i])) return false;
+    }
+    return true;
+}
 
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
+    if (reading.component != nullptr) {
+        const std::size_t length = reading.length;
+        const bool dot_alone = length > 1 && reading.component[length - 1] == '.' && reading.component[length - 2] != '.';
+        if (!SpeltAs(name, reading.component, length) &&
+            !(dot_alone && SpeltAs(name, reading.component, length - 1))) {
+            return true;
+        }
+    }
     const std::size_t name_size = std::strlen(name) + 1;
     const std::size_t short_size = std::strlen(short_name) + 1;
     if (store.entry_count == kStoreEntries || store.name_bytes + name_size + short_size > kStoreNameBytes) {
@@ -160,6 +184,7 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
         }
         // Kept either way: a folder that cannot be listed is not tried again.
         entry.listed = outcome == ReadOutcome::Listed;
+        entry.too_big = outcome == ReadOutcome::StoreFull;
         entry.path_at = static_cast<std::uint32_t>(store.path_bytes);
         entry.path_length = static_cast<std::uint32_t>(length);
         std::memcpy(store.paths + store.path_bytes, folder, length);
@@ -173,6 +198,32 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     listing.count = stored->count;
     listing.work_out = WorkOutShortNames;
     listing.context = stored;
+    return true;
+}
+
+// A folder too big to be listed whole, read again for the entries spelt
+// as the component: they go behind what the store holds, not kept.
+bool ListNamedInHostFolder(void*, const char* folder, const std::uint8_t* component, std::size_t length,
+                           FolderListing& listing) {
+    const StoredFolder* stored = FindStored(folder, std::strlen(folder));
+    if (stored == nullptr || !stored->too_big) return false;
+    FolderReading reading;
+    reading.component = component;
+    reading.length = length;
+    const std::size_t first = store.entry_count;
+    const std::size_t name_bytes = store.name_bytes;
+    const FolderRead read = HostReadFolder(folder, TakeName, &reading);
+    const std::size_t count = store.entry_count - first;
+    store.entry_count = first;
+    store.name_bytes = name_bytes;
+    if (read == FolderRead::NotOpened) return false;
+    ++store.reads;
+    if (read != FolderRead::Whole || count == 0) return false;
+    const char* const* names = store.entry_names + first;
+    ShortName* short_names = store.short_names + first;
+    FolderShortNames(names, count, short_names, ShortNameScratch{store.order, store.slots});
+    if (reading.kept_short > 0) TakeKeptShortNames(names, count, short_names);
+    listing = FolderListing{names, short_names, count};
     return true;
 }
 
@@ -193,8 +244,8 @@ bool PhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) 
     return HostPhysicalFolder(folder, out, capacity);
 }
 
-const HostFolderSource kHostSource{nullptr, ListHostFolder, EntryExists, IsFolder,
-                                   PhysicalFolder, RememberHostEntry, HostFolderAtHand};
+const HostFolderSource kHostSource{nullptr,         ListHostFolder,    EntryExists,          IsFolder,
+                                   PhysicalFolder,  RememberHostEntry, HostFolderAtHand,     ListNamedInHostFolder};
 
 }  // namespace
 

@@ -70,8 +70,14 @@ bool ListedOnDrive(void*, const char* folder) {
     return host.listed != nullptr && host.listed(host.context, OnDrive(folder));
 }
 
+bool ListNamedOnDrive(void*, const char* folder, const std::uint8_t* component, std::size_t length,
+                      FolderListing& listing) {
+    const HostFolderSource& host = HostFolders();
+    return host.list_named != nullptr && host.list_named(host.context, OnDrive(folder), component, length, listing);
+}
+
 const HostFolderSource kDriveFolders{nullptr,         ListOnDrive,     ExistsOnDrive, IsFolderOnDrive,
-                                     PhysicalOnDrive, RememberOnDrive, ListedOnDrive};
+                                     PhysicalOnDrive, RememberOnDrive, ListedOnDrive, ListNamedOnDrive};
 
 // The full path of a word on a drive, as the process resolves it (a path
 // relative to the drive's own current directory for "D:cust"), below the
