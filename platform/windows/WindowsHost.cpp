@@ -23,6 +23,7 @@
 #include "platform/windows/ByteKeyboard.h"
 #include "platform/windows/ConsoleBreak.h"
 #include "platform/windows/ConsoleMonitor.h"
+#include "platform/windows/OwnWindow.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsPaths.h"
 #include "platform/windows/WindowsCommandLine.h"
