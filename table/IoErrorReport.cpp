@@ -27,6 +27,8 @@ constexpr ErrorMessage kMessages[] = {
     {6, "Invalid File Handle : ", true},
     {12, "Invalid Access Mode : ", true},
     {15, "Invalid Drive : ", true},
+    {32, "Sharing Violation : ", true},
+    {33, "Lock Violation : ", true},
     {100, "Disk Read Error : ", true},
     {101, "Disk Write Error : ", true},
     {102, "File Not Found : ", true},
@@ -34,6 +36,7 @@ constexpr ErrorMessage kMessages[] = {
     {104, "File Not Found : ", true},
     {105, "File Not Found : ", true},
     {106, "Invalid Numeric Format", false},
+    {152, "Drive Not Ready : ", true},
 };
 
 constexpr std::uint16_t kFolderStatus = 5;  // DOS refuses to open a folder with 5

@@ -23,6 +23,9 @@ struct ErrorCopyState {
 
 ErrorCopyState error_copy;  // written only here
 
+// The POSIX program's help; the Windows program has its own
+// (platform/windows/WindowsStreams.cpp).
+#ifndef _WIN32
 constexpr char kHelpText[] =
     "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
     "       struvu --json filename... the structure as JSON Lines, one object a table\n"
@@ -72,6 +75,8 @@ constexpr char kHelpText[] =
     "2 the usage text or an incorrect option; 255 a break (Ctrl-C outside a\n"
     "key read); 128 + n the signal n. See struvu(1).\n";
 
+#endif
+
 constexpr char kVersionText[] = "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n";
 
 void SendLine() {
@@ -83,6 +88,10 @@ void SendLine() {
 bool SameWord(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
 
 }  // namespace
+
+#ifndef _WIN32
+const char* HostHelpText() { return kHelpText; }
+#endif
 
 void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,8 +131,8 @@ bool TakeHostOption(int argc, const char* const* argv, int& exit_code) {
         const char* text = nullptr;
         std::size_t length = 0;
         if (SameWord(argv[i], "--help")) {
-            text = kHelpText;
-            length = sizeof kHelpText - 1;
+            text = HostHelpText();
+            length = std::strlen(text);
         } else if (SameWord(argv[i], "--version")) {
             text = kVersionText;
             length = sizeof kVersionText - 1;

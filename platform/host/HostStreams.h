@@ -64,6 +64,9 @@ const char* HostErrorText(int error);
 // host's text for error.
 void ReportOutputFailure(int error);
 
+// The text --help writes: this host's program described.
+const char* HostHelpText();
+
 // --help or --version anywhere on the command line: the text goes to
 // standard output and exit_code is 0 (1 when it could not be written, with
 // the failure on standard error). False when neither is there: the program

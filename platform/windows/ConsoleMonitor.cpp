@@ -185,18 +185,31 @@ void PutConsoleBack() {
     if (host.in_is_console) SetConsoleMode(host.in, host.saved_in_mode);
 }
 
+// The console cursor at column 1 of the line below the lowest row that
+// shows anything or the emulated cursor's row (the cursor row last placed),
+// whichever is lower.
+void CursorBelowThePage(int cursor_row) {
+    if (!host.region_open || console_put_back.load()) return;
+    int lowest = LowestShownRow(host.shown);
+    if (cursor_row > lowest) lowest = cursor_row;
+    if (lowest < 0) lowest = 0;
+    SetConsoleCursorPosition(host.out, COORD{0, BufferRowOf(lowest)});
+    SetConsoleTextAttribute(host.out, host.saved_attributes);
+    WriteWide(L"\n", 1);
+}
+
 void Finish(const MachineState& machine, bool page_drawn) {
     Update(machine, page_drawn);
-    if (host.region_open && !console_put_back.load()) {
-        int lowest = LowestShownRow(host.shown);
-        if (machine.cursor_row - 1 > lowest) lowest = machine.cursor_row - 1;
-        if (lowest < 0) lowest = 0;
-        SetConsoleCursorPosition(host.out, COORD{0, BufferRowOf(lowest)});
-        SetConsoleTextAttribute(host.out, host.saved_attributes);
-        WriteWide(L"\n", 1);
-    }
+    CursorBelowThePage(machine.cursor_row - 1);
     PutConsoleBack();
     RemoveBreakHandler();
+}
+
+// The console closes, or the run ends on the break handler's thread: the
+// page stays as last written, the console is put back.
+void CloseOnHandlerThread() {
+    CursorBelowThePage(host.cursor_shown.Y < 0 ? -1 : host.cursor_shown.Y - host.region_top + host.window_top);
+    PutConsoleBack();
 }
 
 // ---- The console keyboard ----------------------------------------------------
@@ -311,7 +324,7 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
     host.in_is_console = GetConsoleMode(host.in, &host.saved_in_mode) != 0;
     host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kFewestConsoleRows;
     host.region_rows = info.dwSize.Y >= kConsoleRows ? kConsoleRows : kFewestConsoleRows;
-    InstallBreakHandler(PutConsoleBack);
+    InstallBreakHandler(CloseOnHandlerThread);
     if (host.in_is_console) {
         SetConsoleMode(host.in, kOutsideReadMode);
         keyboard = Keyboard{ReadConsoleKey, ConsoleKeyWaiting, SleepUnlessBreak};

@@ -88,6 +88,8 @@ std::uint16_t DosStatusOfWindowsError(unsigned long error) {
         case ERROR_BAD_NET_NAME:
             return 3;
         case ERROR_TOO_MANY_OPEN_FILES: return 4;
+        case ERROR_SHARING_VIOLATION: return 32;  // another program holds the file for itself
+        case ERROR_LOCK_VIOLATION: return 33;
         case ERROR_NOT_READY:
         case ERROR_DEV_NOT_EXIST:
         case ERROR_NETNAME_DELETED:
@@ -105,6 +107,8 @@ std::uint16_t DosStatusOfWindowsError(unsigned long error) {
 
 std::uint16_t DosStatusOfWindowsReadError(unsigned long error) {
     switch (error) {
+        case ERROR_LOCK_VIOLATION: return 33;  // another program has locked the bytes
+        case ERROR_SHARING_VIOLATION: return 32;
         case ERROR_NOT_READY:
         case ERROR_DEV_NOT_EXIST:
         case ERROR_NETNAME_DELETED:

@@ -256,7 +256,15 @@ bool on_console = false;
 
 int RunOnHost(int, char**, void (*program)()) {
     ProvideStandardStreams();
+    // No "insert a disk" or "drive not ready" box: a failing drive is a
+    // status the report tells.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     TakeCommandLine();
+    // "/?" is the help, as Windows programs have it.
+    static char help_word[] = "--help";
+    for (int i = 1; i < arguments.count; ++i) {
+        if (std::strcmp(arguments.words[i], "/?") == 0) arguments.words[i] = help_word;
+    }
     int option_exit_code = 0;
     if (TakeHostOption(arguments.count, arguments.words, option_exit_code)) return option_exit_code;
     RemoveOldProgramCopy();

@@ -159,7 +159,61 @@ int WriteInCodePage(HANDLE handle, UINT code_page, const char* bytes, std::size_
     return 0;
 }
 
+// The Windows program's help: where its colours are kept and how a save
+// replaces the running program; no signals, no manual page.
+constexpr char kHelpText[] =
+    "Usage: struvu filename[.DBF]     list the structure of a dBASE III table\n"
+    "       struvu /I                 the information screen\n"
+    "       struvu /C                 the colour configuration screen\n"
+    "       struvu /? | --help | --version\n"
+    "\n"
+    "Shows a .DBF table's path, field count, record count, record length and\n"
+    "date of the last update, then every field's name, type, length and\n"
+    "decimals, sixteen fields to a column on an 80 x 25 text screen. The .DBF\n"
+    "extension is assumed when the name has none; a name may be typed in any\n"
+    "case, with \\ or /, on any drive (D:cust is relative to D:'s current\n"
+    "folder). /I and /C may also be written -I and -C, in either case; any\n"
+    "other option letter is reported, then the information screen is shown.\n"
+    "\n"
+    "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
+    "  Esc, Ctrl-C        end the listing\n"
+    "  any other key      the next page\n"
+    "\n"
+    "Keys of the colour configuration screen (/C):\n"
+    "  Up, Down, Tab      choose the pair: frame, data or labels\n"
+    "  Left, Right        its foreground colour\n"
+    "  PgUp, PgDn         its background colour\n"
+    "  B                  blinking on or off\n"
+    "  R                  the built-in colours\n"
+    "  Enter              save the colours\n"
+    "  Esc                leave without saving\n"
+    "\n"
+    "Where colours are kept: in the program file itself, struvu.exe; there is\n"
+    "no configuration file. A running program cannot be overwritten, so saving\n"
+    "writes a new copy beside it, renames the running file struvu.exe.old and\n"
+    "the copy struvu.exe; the next run removes the old file, and every later\n"
+    "run of struvu.exe starts with the new colours. A program file the user\n"
+    "may not write keeps its colours, and the screen says why.\n"
+    "\n"
+    "In a console the screen is drawn in the console's own window, in 25 rows\n"
+    "below the current line (24 rows in a console of 24). A console window\n"
+    "opened for the program alone (a double-click, a table dropped on it)\n"
+    "waits for a key before it closes. With standard output redirected, each\n"
+    "screen is written as 25 lines of text in the console's code page (UTF-8\n"
+    "where it is 65001 or there is no console), keys are read from redirected\n"
+    "standard input, and messages also go to standard error. When no key can\n"
+    "come, the listing goes on to its last page and the colour screen leaves\n"
+    "without saving. NO_COLOR set and not empty draws as on a monochrome\n"
+    "display.\n"
+    "\n"
+    "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
+    "1 a table not listed, or not whole, or output that could not be written;\n"
+    "2 the usage text or an incorrect option; 255 a break (Ctrl-C or\n"
+    "Ctrl-Break outside a key read). README.txt beside the program tells more.\n";
+
 }  // namespace
+
+const char* HostHelpText() { return kHelpText; }
 
 // Text to the console through the wide console calls; to a pipe or a file
 // in the console's output code page, or as it is (UTF-8) where that is

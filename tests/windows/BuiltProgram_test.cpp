@@ -263,6 +263,26 @@ TEST(BuiltProgram, NamesInAnotherCaseForEveryCharacter) {
     }
 }
 
+// A table another program holds open for itself alone (as an exclusive use
+// does): DOS's sharing violation, a true report, and not listed. (A locked
+// range is DOS's lock violation, 33; Wine does not hold a read to another
+// process's lock, so that one is tested with the error codes alone.)
+TEST(BuiltProgram, ATableAnotherProgramHoldsIsReportedAsSuch) {
+    TempFolderTree tree;
+    const std::filesystem::path table = std::filesystem::path(WindowsForm(tree.HostPath(""))) / "held.dbf";
+    std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"), table);
+    const HANDLE held = CreateFileW(table.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ExeRun run = RunStruvuExe({table.string()});
+    CloseHandle(held);
+    EXPECT_EQ(run.exit_code, 1u) << run.out;
+    EXPECT_NE(run.out.find("Error Reported #  32 Sharing Violation : "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("HELD.DBF"), std::string::npos) << run.out;
+    const ExeRun free_again = RunStruvuExe({table.string()});
+    EXPECT_EQ(free_again.exit_code, 0u) << free_again.out;
+}
+
 struct StatusCase {
     std::vector<std::string> args;
     DWORD exit_code;
@@ -279,6 +299,8 @@ TEST(BuiltProgram, ExitStatusesAndMessagesOnStandardError) {
         {{"/X"}, 2, "Incorrect Option: X", "Incorrect Option: X", "an incorrect option"},
         {{"/I"}, 0, "The Colorful DBase Structure Listing Program", "", "the information screen"},
         {{"--version"}, 0, "STRUVU 3.1", "", "the host's own option"},
+        {{"/?"}, 0, "struvu /? | --help | --version", "", "/? is the help, as on Windows"},
+        {{"--help"}, 0, "renames the running file struvu.exe.old", "", "the help tells the Windows program: how a save replaces it"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.why);

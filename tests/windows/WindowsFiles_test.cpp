@@ -138,7 +138,8 @@ TEST(WindowsFiles, WindowsErrorsAsDosStatuses) {
         {3, 3, 100},     // path not found
         {4, 4, 100},     // too many open files
         {5, 5, 100},     // access denied
-        {32, 5, 100},    // a sharing violation: access denied
+        {32, 32, 32},    // a sharing violation: DOS's own
+        {33, 33, 33},    // a lock violation: DOS's own
         {123, 3, 100},   // a name Windows refuses: no such path
         {206, 3, 100},   // a name too long
         {15, 3, 100},    // no such drive

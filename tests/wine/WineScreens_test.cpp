@@ -344,6 +344,22 @@ TEST_F(WineScreens, TwentyFourRowsShowTheRowsThatHoldTextInTheirColours) {
     }
 }
 
+// Keys from a pipe that gives no bytes: Ctrl-C at the prompt is the break
+// on both, status 255, though nothing comes from the pipe to end the wait.
+// (Wine's console takes the terminal's Ctrl-C as a signal and draws over
+// the last screen on its own, so the screens are not compared.)
+TEST_F(WineScreens, CtrlCWhileWaitingOnAnEmptyPipeIsTheBreak) {
+    Pair pair;
+    const TerminalRun run{"'" + SamplePath("flds100.dbf") + "' < \"$HOME/keys\"", "",
+                          "mkfifo \"$HOME/keys\"; sleep 600 > \"$HOME/keys\" &"};
+    Start(pair, run);
+    ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
+    pair.Key("C-c");
+    ASSERT_TRUE(BothEnded(pair));
+    EXPECT_EQ(pair.posix.ExitStatus(), 255);
+    EXPECT_EQ(pair.wine.ExitStatus(), 255);
+}
+
 // A launcher that runs the Windows program under the console resizer (the
 // Windows build's helper), which changes the console buffer's size at the
 // first prompt and reports what the buffer showed into report.
