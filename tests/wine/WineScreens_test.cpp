@@ -344,19 +344,20 @@ TEST_F(WineScreens, TwentyFourRowsShowTheRowsThatHoldTextInTheirColours) {
     }
 }
 
-// Keys from a pipe that gives no bytes: Ctrl-C at the prompt is the break
-// on both, status 255, though nothing comes from the pipe to end the wait.
-// (Wine's console takes the terminal's Ctrl-C as a signal and draws over
-// the last screen on its own, so the screens are not compared.)
+// Keys from a pipe that gives no bytes: Ctrl-C at the prompt is the break,
+// status 255, though nothing comes from the pipe to end the wait. (The
+// POSIX program takes its keys from the terminal there, where Ctrl-C is a
+// key; Wine's console takes the terminal's Ctrl-C as a signal, and draws
+// over the last screen on its own, so only the Windows program's end is
+// looked at.)
 TEST_F(WineScreens, CtrlCWhileWaitingOnAnEmptyPipeIsTheBreak) {
     Pair pair;
     const TerminalRun run{"'" + SamplePath("flds100.dbf") + "' < \"$HOME/keys\"", "",
                           "mkfifo \"$HOME/keys\"; sleep 600 > \"$HOME/keys\" &"};
     Start(pair, run);
-    ASSERT_TRUE(BothShow(pair, "Any Key to Continue"));
-    pair.Key("C-c");
-    ASSERT_TRUE(BothEnded(pair));
-    EXPECT_EQ(pair.posix.ExitStatus(), 255);
+    ASSERT_TRUE(pair.wine.WaitForText("Any Key to Continue"));
+    pair.wine.Keys({"C-c"});
+    ASSERT_TRUE(pair.wine.WaitForEnd());
     EXPECT_EQ(pair.wine.ExitStatus(), 255);
 }
 
