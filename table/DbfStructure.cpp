@@ -293,6 +293,10 @@ void ReadDescriptors() {
 }  // namespace
 
 void ReadStructure() {
+    // The code page is each table's own: until its names say otherwise,
+    // none, and the display shows code page 437.
+    FieldTable.code_page = kCodePageNone;
+    SelectDisplayCodePage(kCodePage437);
     const bool header_read = ReadBlockInto(&FieldTable.header);
     ReadStatus.header_whole = header_read;
 

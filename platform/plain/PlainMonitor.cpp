@@ -30,6 +30,7 @@ struct PlainState {
     bool (*no_key_can_come)() = nullptr;  // the keyboard's answer before any key read, if it has one
     bool at_line_start = false;  // the last byte sent ended a line (or nothing was sent)
     bool page_sent = false;      // a page has been written in this run
+    std::uint8_t lines_font = 0;  // the machine's font the lines were made in
     int write_error = 0;         // the errno of the first failed write; 0 while all went out
     std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
@@ -135,7 +136,7 @@ void SendPage(const MachineState& machine, bool page_drawn) {
     // which ended its line.
     if (!plain.at_line_start) Gather("\n", 1);
     for (int row = 0; row < kRows; ++row) {
-        if (!plain.page_sent || RowChanged(plain.last_page, page, row)) {
+        if (!plain.page_sent || machine.font != plain.lines_font || RowChanged(plain.last_page, page, row)) {
             plain.line_length[row] = static_cast<std::uint8_t>(RowLine(RowCells(page, row), plain.lines[row], true));
         }
         Gather(plain.lines[row], plain.line_length[row]);
@@ -144,6 +145,7 @@ void SendPage(const MachineState& machine, bool page_drawn) {
     if (KeyMayCome()) SendGathered();
     plain.at_line_start = true;
     plain.page_sent = true;
+    plain.lines_font = machine.font;
     std::memcpy(plain.last_page, page, kVideoPageBytes);
 }
 

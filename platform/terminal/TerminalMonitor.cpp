@@ -45,6 +45,7 @@ struct TerminalHostState {
     bool lines_shown = false;           // the terminal shows the page as lines (it cannot
                                         // place the cursor, or it is too small for the region)
     ColourMode shown_colours = ColourMode::Ansi16;  // the colour mode it was sent in
+    std::uint8_t shown_font = 0;        // the machine's font it was sent in
     TerminalPen pen;                    // the terminal's cursor and SGR after the last frame
     bool cursor_shown = false;          // the terminal cursor was left visible
     std::uint8_t cursor_row = 0;        // where it was left (page row and column)
@@ -387,6 +388,8 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     }
     SetWindowTop(host.window_top);
     if (host.options.colours != host.shown_colours) host.redraw_due = true;
+    // Another font shows every cell anew, though no byte changed.
+    if (machine.font != host.shown_font) host.redraw_due = true;
 
     const std::uint8_t* page = PageOf(machine);
     const std::uint8_t window_top = WindowTopFor(page);
@@ -424,6 +427,7 @@ std::size_t BuildFrame(const MachineState& machine, bool page_drawn, bool finish
     host.cursor_column = machine.cursor_column;
     std::memcpy(buffers.shown, page, kVideoPageBytes);
     host.shown_colours = host.options.colours;
+    host.shown_font = machine.font;
     host.redraw_due = out.overflow;  // a frame cut short is sent whole next time
     return out.length;
 }
@@ -588,6 +592,7 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.gathered = 0;
     host.cursor_shown = false;
     host.shown_colours = choice.colours;
+    host.shown_font = 0;
     // Saving the keyboard's settings is what finds whether it is a terminal.
     // With a terminal to take the keys from once in_fd has none, that
     // terminal's settings are the ones saved and made raw, from the start.

@@ -16,6 +16,7 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TmuxTerminal.h"
+#include "tools/TableWriter.h"
 
 namespace {
 
@@ -179,6 +180,44 @@ TEST(CodePages, EveryDisplayCodePageKeepsTheGlyphsOfTheListingScreen) {
     }
 }
 
+// Table B of the tests of several tables: in code page 437 (driver 01h),
+// its one name the bytes that show the first name of cyr1251.dbf in code
+// page 866 (город): the same bytes in the same cells of the same row, and
+// other letters.
+TableLayout SameBytesIn437() {
+    TableLayout layout;
+    layout.language_driver = 0x01;
+    layout.fields = {{"\xA3\xAE\xE0\xAE\xA4", 'C', 20}};
+    return layout;
+}
+const char* const kSameBytesRow = "║ ú«α«ñ                    C    20  0  ";
+
+// Several tables in one run: each shown in the display code page of its
+// own names, a row of the same bytes too, and a table of ASCII names after
+// one in another code page back in code page 437 (its path's ü as it is).
+TEST(CodePages, SeveralTablesEachInItsOwnCodePage) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    folder.Copy(Fixture("cyr1251.dbf"), "cyr1251.dbf");
+    folder.Write("same.dbf", SameBytesIn437());
+    folder.Folder("Müller");
+    folder.Copy(SamplePath("customer.dbf"), "Müller/customer.dbf");
+    const ChildOutcome outcome = RunProgram(
+        TypeAhead(folder.HostPath(), {"cyr1251.dbf", "same.dbf", "cyr1251.dbf", "Müller/customer.dbf"}, ""));
+    const std::vector<std::string> lines = OutputLines(outcome.out);
+    ASSERT_EQ(lines.size(), 4 * kScreenRows) << outcome.out;
+    const auto screen = [&lines](std::size_t number) {
+        return Screen(lines.begin() + static_cast<std::ptrdiff_t>(number * kScreenRows),
+                      lines.begin() + static_cast<std::ptrdiff_t>(number * kScreenRows + kScreenRows - 1));
+    };
+    const std::vector<std::string> cyrillic = Tables()[0].names;
+    EXPECT_TRUE(SameScreen(screen(0), ExpectedRows(folder.DosPath("CYR1251.DBF"), cyrillic, screen(0)[kSummaryRow])));
+    EXPECT_TRUE(SameScreen(screen(1), ExpectedRows(folder.DosPath("SAME.DBF"), {kSameBytesRow}, screen(1)[kSummaryRow])));
+    EXPECT_TRUE(SameScreen(screen(2), ExpectedRows(folder.DosPath("CYR1251.DBF"), cyrillic, screen(2)[kSummaryRow])));
+    EXPECT_EQ(screen(3)[1], PathRow(folder.DosPath("MüLLER\\CUSTOMER.DBF")));
+    EXPECT_EQ(outcome.exit_code, 0);
+}
+
 class CodePagesOnATerminal : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -226,6 +265,28 @@ TEST_F(CodePagesOnATerminal, CyrillicAndGreekNames) {
         EXPECT_TRUE(SameScreen(rows, ExpectedRows(terminal.DosFolder() + "\\" + dos_name, c.names,
                                                   rows[kSummaryRow])));
     }
+}
+
+// On a terminal, a table after one in another code page is drawn in its
+// own, also where its cells hold the same bytes as those before.
+TEST_F(CodePagesOnATerminal, TheNextTableInAnotherCodePage) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    folder.Write("same.dbf", SameBytesIn437());
+    ASSERT_TRUE(terminal.CopyIn(Fixture("cyr1251.dbf")));
+    ASSERT_TRUE(terminal.CopyIn(folder.HostPath("same.dbf")));
+    terminal.Start({"cyr1251.dbf same.dbf", "", ""});
+    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+    ASSERT_TRUE(terminal.WaitForText("город")) << Rows(terminal.Screen());
+    terminal.Keys({"Space"});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    Screen rows = terminal.Screen();
+    ASSERT_GE(rows.size(), kScreenRows - 1) << Rows(rows);
+    rows.resize(kScreenRows - 1);
+    EXPECT_TRUE(SameScreen(rows, ExpectedRows(terminal.DosFolder() + "\\SAME.DBF", {kSameBytesRow}, rows[kSummaryRow])));
 }
 
 }  // namespace
