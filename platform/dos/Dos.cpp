@@ -253,14 +253,19 @@ std::uint16_t GetFileAttributes(const PathText& path, std::uint8_t& attributes) 
     HostPath host_path;
     const std::uint16_t resolved = ResolveDosPath(path, dos.drives, *dos.disk->folders, host_path);
     if (resolved != 0) return resolved;
+    // One look at the entry for the common answer, a file; only what is
+    // not one is asked whether it is a folder.
+    const std::uint16_t checked = dos.disk->check(host_path.text);
+    if (checked == 0) {
+        attributes = kAttributeArchive;
+        return 0;
+    }
+    if (checked != 5) return checked;
     const HostFolderSource& folders = *dos.disk->folders;
     if (folders.is_folder != nullptr && folders.is_folder(folders.context, host_path.text)) {
         attributes = kAttributeFolder;
-        return 0;
     }
-    if (folders.exists != nullptr && !folders.exists(folders.context, host_path.text)) return 2;
-    attributes = kAttributeArchive;
-    return 0;
+    return 0;  // there, but neither a file nor a folder (a device, a FIFO): no attribute
 }
 
 std::uint16_t TrueName(const PathText& path, PathText& true_name) {

@@ -65,8 +65,9 @@ void AssignFile(DosFile& file, const PathText& path);
 void OpenFile(DosFile& file, std::uint8_t access_code);
 
 // DOS 43h/00h: the attributes of the file or folder at path, 0 with them
-// in attributes, else the DOS status (2 none there, 3 no such folder or
-// drive). The I/O status is not changed.
+// in attributes (none for what is neither, a device or a FIFO), else the
+// DOS status (2 none there, 3 no such folder or drive). The I/O status is
+// not changed.
 inline constexpr std::uint8_t kAttributeFolder = 0x10;
 inline constexpr std::uint8_t kAttributeArchive = 0x20;  // a file
 std::uint16_t GetFileAttributes(const PathText& path, std::uint8_t& attributes);

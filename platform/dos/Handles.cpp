@@ -8,7 +8,8 @@ StandardHandles handles_now;  // written only by ConnectStandardHandles
 }  // namespace
 
 bool HandleIsConsole(std::uint16_t handle) {
-    return handle == kStandardOutputHandle ? handles_now.output_is_console : true;
+    if (handle != kStandardOutputHandle || handles_now.output_is_console == nullptr) return true;
+    return handles_now.output_is_console();
 }
 
 void WriteHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {

@@ -22,7 +22,9 @@ void WriteHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t co
 
 // ---- For the host and the test machine -----------------------------------
 struct StandardHandles {
-    bool output_is_console = true;  // standard output is a terminal
+    // Whether standard output is a terminal, asked only when the program
+    // asks; nullptr: it is.
+    bool (*output_is_console)() = nullptr;
     // Writes to handle 1 or 2; nullptr: the bytes go nowhere.
     void (*write)(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) = nullptr;
 };

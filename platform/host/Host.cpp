@@ -82,12 +82,11 @@ void ShowNoPage(const MachineState&, bool) {}
 
 // ---- The choice of monitor and keyboard -----------------------------------
 
-// The controlling terminal, opened for its keys, when standard output is
-// that terminal (a pager's keys when standard input has none, as less and
-// more take theirs); -1 when standard output is no terminal, another one,
-// or there is no controlling terminal to ask.
+// The controlling terminal, opened for its keys, when standard output (a
+// terminal) is that terminal: a pager's keys when standard input has none,
+// as less and more take theirs; -1 when standard output is another
+// terminal, or there is no controlling terminal to ask.
 int TerminalForKeys() {
-    if (isatty(kOutputFd) != 1) return -1;
     const pid_t session = tcgetsid(kOutputFd);  // only for the session's own terminal
     if (session < 0 || session != getsid(0)) return -1;
     return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -112,8 +111,9 @@ bool ChooseMonitorAndKeyboard(bool json) {
     }
     const StandardInputKind input = ClassifyStandardInput(kInputFd);
     const int key_fd = input == StandardInputKind::NoKeys ? -1 : kInputFd;
-    const int tty_fd = input == StandardInputKind::Terminal ? -1 : TerminalForKeys();
-    if (StartTerminalHost(key_fd, kOutputFd, monitor, keyboard, tty_fd)) {
+    const bool output_terminal = isatty(kOutputFd) == 1;
+    const int tty_fd = output_terminal && input != StandardInputKind::Terminal ? TerminalForKeys() : -1;
+    if (output_terminal && StartTerminalHost(key_fd, kOutputFd, monitor, keyboard, tty_fd)) {
         ConnectHost(monitor, keyboard);
         return true;
     }
@@ -189,7 +189,7 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own
 
     handle_write_error = 0;
-    ConnectStandardHandles(StandardHandles{isatty(kOutputFd) == 1, WriteStandardHandle});
+    ConnectStandardHandles(StandardHandles{[] { return isatty(kOutputFd) == 1; }, WriteStandardHandle});
     const bool json = JsonAsked(argc, argv);
     on_terminal = ChooseMonitorAndKeyboard(json);
     DisplayReset();

@@ -70,6 +70,8 @@ KeyResult ScriptedKey(KeyPress& key) {
     return KeyResult::Key;
 }
 
+bool test_output_is_console = true;  // the setup's, for DOS 44h/00h
+
 void RecordHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
     std::string& into = handle == kStandardOutputHandle ? run.handle_output : run.handle_error;
     into.append(reinterpret_cast<const char*>(bytes), count);
@@ -130,7 +132,8 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
     ConnectHost(Monitor{MonitorText, MonitorUpdate, MonitorFinish},
                 Keyboard{ScriptedKey, NoKeyWaiting, ScriptedSleep});
     SetConsoleTap(RecordConsole);
-    ConnectStandardHandles(StandardHandles{setup.output_is_console, RecordHandle});
+    test_output_is_console = setup.output_is_console;
+    ConnectStandardHandles(StandardHandles{[] { return test_output_is_console; }, RecordHandle});
     DisplayReset();
 
     TestMachineResult result;

@@ -279,7 +279,8 @@ int RunOnHost(int, char**, void (*program)()) {
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own
 
     const bool json = JsonAsked(arguments.count, arguments.words);
-    ConnectStandardHandles(StandardHandles{IsConsoleHandle(GetStdHandle(STD_OUTPUT_HANDLE)), WriteStandardHandle});
+    ConnectStandardHandles(
+        StandardHandles{[] { return IsConsoleHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }, WriteStandardHandle});
     on_console = ChooseMonitorAndKeyboard(json);
     DisplayReset();
     if (json || (!on_console && MessagesWantStandardError())) SetConsoleCopy(CopyToStandardError);
