@@ -1,6 +1,7 @@
 // The colour configuration screen that /C opens: the three stored pairs
 // changed on a copy, shown in a chart and a preview of the listing, and on
-// Enter written into the program's own file for the runs that follow.
+// Enter kept for the runs that follow (in the program's own file, or in the
+// user's, as the host decides), the last line saying where.
 #pragma once
 
 // Shows the screen until Enter, Esc or Ctrl-C; Enter saves. Never returns:

@@ -197,4 +197,34 @@ TEST(UserColours, AFileThatCannotBeTrustedIsPassedOverWithOneLine) {
     }
 }
 
+// What may hold the name the user's new file takes before its rename: a
+// file a save cut short left (no longer than a whole one) goes; a folder
+// stays, and the save names it.
+TEST(UserColours, WhatHoldsTheNewFilesName) {
+    if (geteuid() != 0) GTEST_SKIP() << "a program file of another user's is made by root";
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "a file cut short");
+        Setting setting;
+        ASSERT_EQ(chown(setting.copy.Path().c_str(), kNobody, kNoGroup), 0);
+        const std::string in_the_way = setting.Config(false) + "/struvu/colours.new";
+        if (folder) {
+            setting.copy.tree.Folder("root-config/struvu/colours.new");
+        } else {
+            setting.copy.tree.File("root-config/struvu/colours.new", {'S', 'T', 'R'});
+        }
+        const Shown saved = setting.Program(false, "/C", "\x1b[C\rx");
+        if (folder) {
+            EXPECT_NE(saved.out.find(" In the way: " + in_the_way + "\n"), std::string::npos) << saved.out;
+            EXPECT_NE(saved.out.find(" Colors not saved: another file holds the name above. Press a key."),
+                      std::string::npos);
+            EXPECT_TRUE(fs::is_directory(in_the_way));
+            EXPECT_FALSE(fs::exists(setting.ColoursFile(false)));
+        } else {
+            EXPECT_NE(saved.out.find(kSavedForYou), std::string::npos) << saved.out;
+            EXPECT_EQ(ReadFileBytes(setting.ColoursFile(false)), ColoursFile(10));
+            EXPECT_FALSE(fs::exists(in_the_way));
+        }
+    }
+}
+
 }  // namespace

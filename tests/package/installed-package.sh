@@ -19,6 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 mkdir "$scratch/root" "$scratch/nobody" "$scratch/none"
 chown nobody:nogroup "$scratch/nobody"
+cd "$scratch"  # a working directory nobody may enter too
 
 as_root() { env XDG_CONFIG_HOME="$scratch/root" "$@"; }
 as_nobody() { env XDG_CONFIG_HOME="$scratch/nobody" setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
