@@ -390,7 +390,7 @@ void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root,
 
 }  // namespace
 
-void SetHostCommandTail(int argc, const char* const* argv) {
+void SetHostCommandTail(int argc, const char* const* argv, bool host_words_whole) {
     if (!host_start.working_directory_found) FindWorkingDirectory();
     host_start.working_directory_found = false;  // the next run asks the host again
     // With a working directory that cannot be named, a relative name is not
@@ -400,7 +400,7 @@ void SetHostCommandTail(int argc, const char* const* argv) {
     const std::size_t word_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
     std::size_t used = 0;
     int count = 0;
-    bool all_words = word_count <= kMaxWords;
+    bool all_words = host_words_whole && word_count <= kMaxWords;
     bool after_dashes = false;  // a "--" has ended the options: every word is a name
     for (int i = 1; i < argc && count < static_cast<int>(kMaxWords); ++i) {
         PathText& form = host_start.form;

@@ -50,5 +50,7 @@ void SetUpHostDrive();
 // each in its DOS form (DosFormOfArgument against the working directory)
 // and each one argument: the working directory SetUpHostDrive found just
 // before, else the one the host has now. With a working directory too long
-// to name, a relative word is passed as typed.
-void SetHostCommandTail(int argc, const char* const* argv);
+// to name, a relative word is passed as typed. all_words false: the host
+// had more words, or longer ones, than it could hand over, and the tail is
+// not whole.
+void SetHostCommandTail(int argc, const char* const* argv, bool all_words = true);

@@ -15,7 +15,8 @@ bool Put(wchar_t ch, wchar_t* pool, std::size_t pool_units, std::size_t& used) {
 }  // namespace
 
 int SplitCommandLine(const wchar_t* line, wchar_t* pool, std::size_t pool_units, wchar_t** words,
-                     int max_words) {
+                     int max_words, bool& all_taken) {
+    all_taken = true;
     std::size_t used = 0;
     int count = 0;
     const wchar_t* at = line;
@@ -35,7 +36,11 @@ int SplitCommandLine(const wchar_t* line, wchar_t* pool, std::size_t pool_units,
 
     for (;;) {
         while (IsBlank(*at)) ++at;
-        if (*at == L'\0' || count == max_words) break;
+        if (*at == L'\0') break;
+        if (count == max_words) {
+            all_taken = false;  // more words than room for them
+            break;
+        }
         const std::size_t start = used;
         bool quoted = false;
         bool fits = true;
@@ -70,6 +75,7 @@ int SplitCommandLine(const wchar_t* line, wchar_t* pool, std::size_t pool_units,
             fits = Put(*at++, pool, pool_units, used) && fits;
         }
         if (!fits) {
+            all_taken = false;
             used = start;  // a word that does not fit is left out
             continue;
         }

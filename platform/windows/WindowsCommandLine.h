@@ -13,6 +13,7 @@
 // a row inside one give a quote); 2n backslashes before a quote give n and
 // the quote is a quote, 2n + 1 give n and a quote as a character;
 // backslashes before anything else are themselves. Returns the word count;
-// words that do not fit are left out.
+// words that do not fit the pool, and words past max_words, are left out,
+// and all_taken is then false.
 int SplitCommandLine(const wchar_t* line, wchar_t* pool, std::size_t pool_units, wchar_t** words,
-                     int max_words);
+                     int max_words, bool& all_taken);

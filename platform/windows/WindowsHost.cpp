@@ -39,6 +39,7 @@ struct HostArguments {
     char pool[kWordBytes] = {};
     char* words[kMaxWords + 1] = {};
     int count = 0;
+    bool whole = true;  // every word of the command line is here, none cut
 };
 
 HostArguments arguments;  // written only here
@@ -47,8 +48,8 @@ HostArguments arguments;  // written only here
 // "data\x.dbf") made full and in the tree's form ("//data/x.dbf"); one on
 // another drive stays as typed for that drive's own DOS form
 // (HostOtherDriveArgument), and a network path is reported as the program
-// reads it.
-void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
+// reads it. False when it does not fit out.
+bool TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     static char full_utf8[kWidePathUnits];
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
@@ -62,11 +63,12 @@ void TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
         const std::size_t typed = wcslen(word);
         if (typed > 0 && (word[typed - 1] == L'\\' || word[typed - 1] == L'/')) {
             const std::size_t n = std::strlen(out);
-            if (n + 2 <= capacity && (n == 0 || out[n - 1] != '/')) out[n] = '/', out[n + 1] = '\0';
+            if (n + 2 > capacity) return false;
+            if (n == 0 || out[n - 1] != '/') out[n] = '/', out[n + 1] = '\0';
         }
-        return;
+        return true;
     }
-    Utf8FromWide(word, out, capacity);
+    return Utf8FromWide(word, out, capacity);
 }
 
 // ---- Names in another case ------------------------------------------------
@@ -161,10 +163,12 @@ bool SpellingOfWord(const wchar_t* word, wchar_t* out, std::size_t capacity) {
 }
 
 // The process's own command line, as Windows programs split it, in UTF-8.
+// Words past the room for them, or too long for it, are not cut: the tail
+// is marked not whole, and the program reports it as on any host.
 void TakeCommandLine() {
     static wchar_t pool[kWordBytes];
     static wchar_t* wide[kMaxWords + 1];
-    const int count = SplitCommandLine(GetCommandLineW(), pool, kWordBytes, wide, kMaxWords + 1);
+    const int count = SplitCommandLine(GetCommandLineW(), pool, kWordBytes, wide, kMaxWords + 1, arguments.whole);
     arguments.count = 0;
     std::size_t used = 0;
     for (int i = 0; i < count; ++i) {
@@ -174,9 +178,10 @@ void TakeCommandLine() {
         static wchar_t spelt[kWidePathUnits];
         if (i > 0 && SpellingOfWord(wide[i], spelt, kWidePathUnits)) wide[i] = spelt;
         if (!Utf8FromWide(wide[i], typed, sizeof typed)) typed[0] = '\0';
-        if (i > 0 && IsWindowsPathArgument(typed)) {
-            TreeFormOf(wide[i], out, room);
-        } else if (!Utf8FromWide(wide[i], out, room)) {
+        const bool taken = (i > 0 && IsWindowsPathArgument(typed)) ? TreeFormOf(wide[i], out, room)
+                                                                    : Utf8FromWide(wide[i], out, room);
+        if (!taken) {
+            arguments.whole = false;
             break;
         }
         arguments.words[arguments.count++] = out;
@@ -273,7 +278,7 @@ int RunOnHost(int, char**, void (*program)()) {
     ResetMachine(AdapterModel::Vga, (no_color != nullptr && no_color[0] != '\0') ? 7 : 3);
 
     SetUpHostDrive();  // the current drive, the working directory current, then the other drives
-    SetHostCommandTail(arguments.count, arguments.words);
+    SetHostCommandTail(arguments.count, arguments.words, arguments.whole);
     ResetFiles();
     ResetConsole();
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own

@@ -8,10 +8,13 @@
 
 namespace {
 
-std::vector<std::wstring> Split(const wchar_t* line, std::size_t pool_units = 256) {
+std::vector<std::wstring> Split(const wchar_t* line, std::size_t pool_units = 256, int max_words = 16,
+                                bool* all_taken = nullptr) {
     std::vector<wchar_t> pool(pool_units);
     wchar_t* words[16];
-    const int count = SplitCommandLine(line, pool.data(), pool.size(), words, 16);
+    bool taken = false;
+    const int count = SplitCommandLine(line, pool.data(), pool.size(), words, max_words, taken);
+    if (all_taken != nullptr) *all_taken = taken;
     return std::vector<std::wstring>(words, words + count);
 }
 
@@ -41,8 +44,16 @@ TEST(WindowsCommandLine, WordsAsWindowsProgramsSplitThem) {
     }
 }
 
+// A word too long for the pool, or words past the room for them, are left
+// out whole, never cut, and the split says so.
 TEST(WindowsCommandLine, WordsThatDoNotFitAreLeftOutNotCut) {
-    EXPECT_EQ(Split(L"s abcdefgh xy", 8), (std::vector<std::wstring>{L"s", L"xy"}));
+    bool all_taken = false;
+    EXPECT_EQ(Split(L"s abcdefgh xy", 256, 16, &all_taken), (std::vector<std::wstring>{L"s", L"abcdefgh", L"xy"}));
+    EXPECT_TRUE(all_taken);
+    EXPECT_EQ(Split(L"s abcdefgh xy", 8, 16, &all_taken), (std::vector<std::wstring>{L"s", L"xy"}));
+    EXPECT_FALSE(all_taken);
+    EXPECT_EQ(Split(L"s a b c", 256, 3, &all_taken), (std::vector<std::wstring>{L"s", L"a", L"b"}));
+    EXPECT_FALSE(all_taken);
 }
 
 }  // namespace
