@@ -36,7 +36,7 @@ void ShowOneTable() {
                        FieldTable.field_count <= kMaxFields;
     if (!whole) NoteQuitExitCode(kExitNotListed);
     if (CommandLine.json) {
-        WriteStructureJson();
+        WriteStructureJson(CommandLine.name_arguments[table_run.name_number - 1]);
         table_run.json_written = true;
     } else {
         table_run.listing_shown = true;
@@ -74,7 +74,7 @@ void StruvuMain() {
         reported = code != kExitListed;
         if (reported) {
             NoteQuitExitCode(kExitNotListed);
-            if (CommandLine.json && !table_run.json_written) WriteErrorJson();
+            if (CommandLine.json && !table_run.json_written) WriteErrorJson(CommandLine.name_arguments[name - 1]);
         }
     }
     // After a report the cursor stays where the report left it, under its

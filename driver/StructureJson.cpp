@@ -139,8 +139,17 @@ void EndLine() {
     Flush();
 }
 
-void PathMembers() {
-    Member("path", true);
+// The name as it was given, and as the program completed it.
+void PathMembers(int argument) {
+    Member("argument", true);
+    PathText typed;
+    if (ArgTyped(argument, typed)) {
+        Utf8String(typed.chars, typed.length);
+    } else {
+        ArgText(argument, typed);
+        Cp437String(typed.chars, typed.length);
+    }
+    Member("path");
     Cp437String(FullPath.chars, FullPath.length);
 }
 
@@ -279,11 +288,11 @@ void HostPathMember() {
 
 }  // namespace
 
-void WriteStructureJson() {
+void WriteStructureJson(int argument) {
     const DbfHeader& header = FieldTable.header;
     output.used = 0;
     Put('{');
-    PathMembers();
+    PathMembers(argument);
     HostPathMember();
     Member("whole");
     Raw(TableWhole() ? "true" : "false");
@@ -336,10 +345,10 @@ void WriteStructureJson() {
     EndLine();
 }
 
-void WriteErrorJson() {
+void WriteErrorJson(int argument) {
     output.used = 0;
     Put('{');
-    PathMembers();
+    PathMembers(argument);
     Member("host_path");
     Raw("null");
     Member("whole");

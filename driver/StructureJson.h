@@ -3,9 +3,10 @@
 #pragma once
 
 // The object of the table just read (ReadStructure has run on FullPath),
-// written to standard output as one line.
-void WriteStructureJson();
+// named by command-line argument number argument, written to standard
+// output as one line.
+void WriteStructureJson(int argument);
 
-// The object of a name that could not be read: its path as far as it was
-// completed and the error the report gave (ReportedError).
-void WriteErrorJson();
+// The object of a name that could not be read: the argument, its path as
+// far as it was completed and the error the report gave (ReportedError).
+void WriteErrorJson(int argument);

@@ -39,6 +39,8 @@ struct ArgumentSpan {
 struct DosState {
     int argument_count = 0;
     bool tail_cut = false;                     // words given did not fit
+    const char* const* typed_words = nullptr;   // the host's words as typed (SetTypedWords)
+    int typed_count = 0;
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
     // The run in progress, and what takes its exit code (RunUntilExit).
@@ -89,6 +91,8 @@ void ClearTail() {
     dos.command_tail.length = 0;  // only what is used is written: the tail is 32 KiB
     dos.argument_count = 0;
     dos.tail_cut = false;
+    dos.typed_words = nullptr;
+    dos.typed_count = 0;
 }
 
 FileHandle* HandleOf(const DosFile& file) {
@@ -123,6 +127,27 @@ void ArgText(int index, PathText& text) {
     const ArgumentSpan& span = dos.arguments[index - 1];
     text.length = static_cast<std::uint16_t>(
         CopyChars(text.chars, PathText::capacity, dos.command_tail.chars + span.start, span.length));
+}
+
+bool ArgTyped(int index, PathText& text) {
+    text.length = 0;
+    if (index < 1 || index > dos.argument_count) return false;
+    // The index-th word that is not empty: each such word is one argument.
+    int seen = 0;
+    for (int i = 0; i < dos.typed_count; ++i) {
+        const char* word = dos.typed_words[i];
+        if (word[0] == '\0' || ++seen < index) continue;
+        for (std::size_t k = 0; word[k] != '\0' && text.length < text.capacity; ++k) {
+            AppendChar(text, static_cast<std::uint8_t>(word[k]));
+        }
+        return true;
+    }
+    return false;
+}
+
+void SetTypedWords(const char* const* words, int word_count) {
+    dos.typed_words = words;
+    dos.typed_count = word_count;
 }
 
 ShortText<> ArgStart(int index) {

@@ -20,6 +20,11 @@ PathText ArgText(int index);
 // option from a name, without a whole path's copy on the stack.
 void ArgText(int index, PathText& text);
 ShortText<> ArgStart(int index);
+// Argument index as the user typed it, before its DOS form: the host's
+// word, its bytes as they are (UTF-8 on the hosts). False where the host
+// gave no words (a tail of DOS words, as on the test machine): ArgText is
+// then all there is.
+bool ArgTyped(int index, PathText& text);
 // False when the words given did not all fit the tail: the arguments are
 // then only the first of them, and the command line is not what was typed.
 bool CommandTailWhole();
@@ -145,6 +150,10 @@ void SetCommandTail(const char* const* words, int word_count);
 // kept together, a quoted name with blanks in it, is one name. all_words
 // false: the host had more words than these, and the tail is not whole.
 void SetHostArguments(const char* const* words, int word_count, bool all_words = true);
+
+// The words of SetHostArguments as the user typed them (they must outlive
+// the run), for ArgTyped; set after it.
+void SetTypedWords(const char* const* words, int word_count);
 
 // The drive table: emptied (and with it the store of host folders read),
 // then filled drive by drive. AddDrive is false

@@ -184,6 +184,7 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
 
     SetUpHostDrive();  // C: as the host's root, the working directory current
     SetHostCommandTail(argc, argv);  // host paths on the command line in DOS form
+    SetTypedWords(argv + 1, argc - 1);
     ResetFiles();
     ResetConsole();
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own

@@ -279,6 +279,7 @@ int RunOnHost(int, char**, void (*program)()) {
 
     SetUpHostDrive();  // the current drive, the working directory current, then the other drives
     SetHostCommandTail(arguments.count, arguments.words, arguments.whole);
+    SetTypedWords(arguments.words + 1, arguments.count - 1);
     ResetFiles();
     ResetConsole();
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own

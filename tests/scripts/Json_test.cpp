@@ -139,6 +139,7 @@ TEST_F(JsonOutput, EveryMemberOfAWholeTable) {
     EXPECT_EQ(run.exit_code, 0);
     ExpectMembers(run.out, 1,
                   {
+                      {0, "argument", "\"customer\""},
                       {0, "path", Quoted(folder.DosPath("CUSTOMER.DBF"))},
                       {0, "host_path", Quoted(folder.HostPath("customer.dbf"))},
                       {0, "whole", "true"},
@@ -244,6 +245,29 @@ TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
                   });
 }
 
+// The name as given and the host's own path keep whatever bytes the host's
+// names hold: letters past ASCII, quotes and backslashes, a byte that is no
+// UTF-8.
+TEST_F(JsonOutput, ArgumentsAndHostPathsWhateverTheirBytes) {
+    TableLayout customer;
+    customer.fields = CustomerFields();
+    const std::vector<std::string> names = {"Donn\xc3\xa9" "es 2024.dbf", "q\"x\\y.dbf", "bad\xff.dbf"};
+    for (const std::string& name : names) folder.Write(name, customer);
+    const ChildOutcome run = RunJson(folder, names);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    ExpectMembers(run.out, 3,
+                  {
+                      {0, "argument", R"("Donn\u00e9es 2024.dbf")"},
+                      {0, "host_path", Quoted(folder.HostPath("Donn")).substr(0, Quoted(folder.HostPath("Donn")).size() - 1) +
+                                           R"(\u00e9es 2024.dbf")"},
+                      {1, "argument", R"("q\"x\\y.dbf")"},
+                      {1, "host_path", Quoted(folder.HostPath("q\"x\\y.dbf"))},
+                      {2, "argument", R"("bad\ufffd.dbf")"},
+                      {2, "whole", "true"},
+                  });
+}
+
 // A damaged table gives its object with whole false and what was found;
 // a name that cannot be read an object with its error, and its report on
 // standard error; the status is the worst.
@@ -274,6 +298,7 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
                       {1, "whole", "false"},
                       {1, "findings.0.code", "\"empty\""},
                       {2, "findings.0.code", "\"header_cut\""},
+                      {3, "argument", "\"nosuch\""},
                       {3, "path", nosuch},
                       {3, "whole", "false"},
                       {3, "host_path", "null"},
