@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -21,6 +22,13 @@
 namespace {
 
 constexpr int kWatchdogMs = 30000;  // far beyond any run of ours: only a hang reaches it
+
+// Under memcheck (BuiltProgram) each run of the program takes about half a
+// second more, and a script that runs it fifty times needs longer.
+int WatchdogMs() {
+    const char* memcheck = std::getenv("STRUVU_MEMCHECK");
+    return memcheck != nullptr && memcheck[0] != '\0' ? 4 * kWatchdogMs : kWatchdogMs;
+}
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0) close(fd);
@@ -137,7 +145,7 @@ ChildOutcome RunProgram(const ChildRun& run) {
     if (run.input != InputKind::Pipe) CloseIfOpen(in_fd);
 
     std::size_t next_chunk = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchdogMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WatchdogMs());
     while (out_fd >= 0 || err_fd >= 0) {
         // Type every chunk whose moment has come.
         while (in_fd >= 0 && next_chunk < run.typed.size()) {
