@@ -309,4 +309,26 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
                   });
 }
 
+// A wrong option or no name: the message on standard error, nothing on
+// standard output, status 2.
+TEST_F(JsonOutput, AWrongOptionOrNoNameWritesNoObject) {
+    TableLayout customer;
+    customer.fields = CustomerFields();
+    folder.Write("customer.dbf", customer);
+    struct Case {
+        std::vector<std::string> names;
+        std::string err_start;
+    } const cases[] = {
+        {{"/X", "customer"}, "Incorrect Option: X\n"},
+        {{}, "Syntax : STRUVU filename[.DBF]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err_start);
+        const ChildOutcome run = RunJson(folder, c.names);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+        EXPECT_EQ(run.exit_code, 2);
+    }
+}
+
 }  // namespace

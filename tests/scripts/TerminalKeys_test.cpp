@@ -89,4 +89,28 @@ TEST_F(TerminalKeys, XargsRunsEachTableAPageAtATime) {
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
+// --json on a terminal: the objects as lines of text, no screen drawn, no
+// key waited for, the terminal as it was.
+TEST_F(TerminalKeys, JsonOnATerminalIsLinesOfText) {
+    TmuxTerminal terminal(100, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("customer.dbf")));
+    terminal.Start({"--json customer flds100", "", ""});
+    ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
+    EXPECT_EQ(terminal.ExitStatus(), 0);
+    // Each object one line (the terminal wrapped the long ones), none
+    // drawn over another.
+    std::vector<std::string> objects;
+    for (const std::string& line : terminal.History()) {
+        if (line.starts_with("{")) objects.push_back(line);
+    }
+    ASSERT_EQ(objects.size(), 2u) << Rows(terminal.History());
+    EXPECT_TRUE(objects[0].starts_with("{\"argument\":\"customer\",")) << objects[0];
+    EXPECT_TRUE(objects[1].starts_with("{\"argument\":\"flds100\",")) << objects[1];
+    for (const std::string& object : objects) EXPECT_TRUE(object.ends_with("}")) << object;
+    EXPECT_FALSE(Holds(terminal.History(), "╓"));
+    EXPECT_TRUE(TerminalRestored(terminal));
+}
+
 }  // namespace
