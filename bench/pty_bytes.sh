@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Usage: pty_bytes.sh PROGRAM OUTDIR
-# Runs PROGRAM on a pseudo-terminal over every sample and shared table,
+# Runs PROGRAM on a pseudo-terminal over every sample and fixture table,
 # under several terminals (24-bit, 16 colours, monochrome, ASCII, dumb;
 # 80 x 25, 80 x 24, larger and narrower), with no key to come and with a
 # few keys, and keeps the exact bytes it sent in OUTDIR, one file a case.
@@ -19,7 +19,7 @@ envs=(
 )
 sizes=("25 80" "24 80" "30 100" "25 60")
 keys=("" " " "  x" $'\x1b')
-for t in samples/*.dbf ../shared/tables/*.dbf; do
+for t in samples/*.dbf tests/fixtures/writers/*.dbf; do
   for e in "${!envs[@]}"; do
     for s in "${!sizes[@]}"; do
       for k in "${!keys[@]}"; do

@@ -64,12 +64,6 @@ constexpr std::uint8_t kFieldCells = 37;
 constexpr std::uint8_t kTypeOffset = 25;
 constexpr std::uint8_t kLengthOffset = 29;
 constexpr std::uint8_t kDecimalsOffset = 34;
-// The name's cells are blanked before the name is written: twelve of them,
-// the eleven a name can take and the blank after them, a whole number of
-// eight-byte words.
-constexpr std::uint8_t kNameBlanks = 12;
-static_assert(kNameBlanks > ShortText<11>::capacity && kNameBlanks < kTypeOffset);
-
 // The cells of the field at place k (0 to 31) of the page.
 std::uint16_t* FieldCellsAt(FieldPage& page, std::int16_t k) {
     const std::uint8_t column = k < kFieldsPerColumn ? kLeftColumn : kRightColumn;
@@ -78,99 +72,29 @@ std::uint16_t* FieldCellsAt(FieldPage& page, std::int16_t k) {
 
 std::uint8_t* PageOnScreen() { return VideoBuffer(ScreenAdapter.segment) + CellOffset(1, kFirstRow); }
 
-// A byte's decimal digits (its NumberText, 1 to 3 characters) in the two
-// forms a field row shows them: right-justified in three characters (the
-// length) and from the first of three (the decimals). Eight bytes, so that
-// an entry of the table below is found with one shift.
-struct ByteDigits {
-    std::uint8_t right[3];  // blanks in front of the digits
-    std::uint8_t count;     // digits, 1 to 3
-    std::uint8_t left[4];   // blanks after the digits (the fourth is always one)
-};
-
-constexpr std::uint8_t Digit(unsigned n) { return static_cast<std::uint8_t>('0' + n); }
-
-constexpr ByteDigits DigitsOf(std::uint8_t value) {
-    if (value < 10) return {{' ', ' ', Digit(value)}, 1, {Digit(value), ' ', ' ', ' '}};
-    if (value < 100) {
-        const std::uint8_t tens = Digit(value / 10);
-        const std::uint8_t ones = Digit(value % 10);
-        return {{' ', tens, ones}, 2, {tens, ones, ' ', ' '}};
-    }
-    const std::uint8_t hundreds = Digit(value / 100);
-    const std::uint8_t tens = Digit(value / 10 % 10);
-    const std::uint8_t ones = Digit(value % 10);
-    return {{hundreds, tens, ones}, 3, {hundreds, tens, ones, ' '}};
-}
-
-// Every byte's digits, made when the program is built (2 KiB of read-only
-// data), so that a field row takes its length and decimals from it.
-struct DigitsTable {
-    ByteDigits of[256];
-};
-
-constexpr DigitsTable MakeDigitsTable() {
-    DigitsTable table{};
-    for (unsigned value = 0; value < 256; ++value) {
-        table.of[value] = DigitsOf(static_cast<std::uint8_t>(value));
-    }
-    return table;
-}
-
-constexpr DigitsTable kDigits = MakeDigitsTable();
-static_assert(sizeof(ByteDigits) == 8);
-
-// The four items of field i on its row of the page, in the items'
-// attribute (high byte): the name as it is shown (eleven characters at
-// most, which leave the type's cell free), the type letter, the length
-// right-justified in three cells with blanks in front (as RightJustify of
-// its NumberText), the decimals from their column. The name's and the
-// decimals' cells that the field leaves free are blanks in the frame pair;
-// the cells between the items are never written, so they stay the blanks
-// ShowSummary drew.
-void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
-    std::uint8_t name[ShortText<11>::capacity];
-    const std::size_t name_length = ShownFieldNameInto(i, name);
-    for (std::uint8_t k = 0; k < kNameBlanks; ++k) cells[k] = blank;
-    for (std::size_t k = 0; k < sizeof name; ++k) {
-        if (k == name_length) break;
-        cells[k] = static_cast<std::uint16_t>(attr | name[k]);
-    }
-    const FieldDescriptor& descriptor = FieldTable.fields[i];
-    cells[kTypeOffset] = static_cast<std::uint16_t>(attr | descriptor.type);
-    const ByteDigits& length = kDigits.of[descriptor.length];
-    for (std::uint8_t k = 0; k < 3; ++k) {
-        cells[kLengthOffset + k] = static_cast<std::uint16_t>(attr | length.right[k]);
-    }
-    const ByteDigits& decimals = kDigits.of[descriptor.decimals];
-    for (std::uint8_t k = 0; k < 3; ++k) {
-        const auto digit = static_cast<std::uint16_t>(attr | decimals.left[k]);
-        cells[kDecimalsOffset + k] = k < decimals.count ? digit : blank;
-    }
-}
-
-// A field row of another dialect's field, or a length beyond a byte: every
-// cell of the row written, since a row before it on an earlier page may
-// have taken cells this one leaves free. The name has the cells up to the
-// one before the type's (a longer dBASE 7 name ends with », cut there);
-// Visual FoxPro's flags stand after a name of ten, in words; a length of up
-// to five digits ends under "Len" and a three-digit decimal count starts
-// under its "e", as the others do.
+// The four items of field i on its row of the page, every cell of the row
+// written (a row before it on an earlier page may have taken cells this one
+// leaves free): the name as it is shown, in the cells up to the one before
+// the type's (a longer dBASE 7 name ends with », cut there), Visual
+// FoxPro's flags after a name of ten, in words, the type letter, the
+// length right-justified in three cells to end under "Len" (a longer one,
+// up to five digits, takes the blanks before it), the
+// decimals from under its "e"; the items in the data pair over blanks in
+// the frame pair.
 constexpr std::uint8_t kNameRoom = kTypeOffset - 1;
 constexpr std::uint8_t kFlagsOffset = 12;
 constexpr std::uint8_t kCutMark = 175;  // »
 
-void PutText(std::uint16_t* cells, std::uint16_t attr, const ShortText<>& text) {
+template <std::size_t Capacity>
+void PutText(std::uint16_t* cells, std::uint16_t attr, const ShortText<Capacity>& text) {
     for (std::size_t k = 0; k < text.length; ++k) cells[k] = static_cast<std::uint16_t>(attr | text.chars[k]);
 }
 
-void PutTableField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
+void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
     for (std::uint8_t k = 0; k < kFieldCells; ++k) cells[k] = blank;
     const TableField field = FieldAt(i);
-    ShortText<> name;
-    if (FieldTable.layout == DescriptorLayout::kBytes48) {
-        name = field.name;
-    } else {
+    ShortText<kMaxNameBytes> name = field.name;
+    if (FieldTable.layout != DescriptorLayout::kBytes48) {
         name.length = static_cast<std::uint8_t>(ShownFieldNameInto(i, name.chars));
     }
     if (name.length > kNameRoom) {
@@ -180,14 +104,12 @@ void PutTableField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std
     PutText(cells, attr, name);
     if (field.flags != 0) PutText(cells + kFlagsOffset, attr, FieldFlagsText(field.flags));
     cells[kTypeOffset] = static_cast<std::uint16_t>(attr | field.type);
-    const ShortText<> length = NumberText(field.length);
+    // Right-justified in three cells, the blanks in front in the items' pair.
+    const ShortText<11> length = NumberText(field.length);
+    for (std::size_t k = length.length; k < 3; ++k) cells[kLengthOffset + 2 - k] = static_cast<std::uint16_t>(attr | ' ');
     PutText(cells + kLengthOffset + 3 - length.length, attr, length);
     PutText(cells + kDecimalsOffset, attr, NumberText(field.decimals));
 }
-
-// Whether field rows are written as a dBASE III table's are: straight from
-// their 32-byte descriptors, every length a byte.
-bool PlainFieldRows() { return FieldTable.layout == DescriptorLayout::kBytes32 && !FieldTable.long_characters; }
 
 // The field rows of places from to 31 blank in the frame pair again, as on
 // a fresh listing screen: the rows a last page leaves without a field.
@@ -258,7 +180,6 @@ void ListPages(std::int16_t listed) {
     const ColourPair data = ActiveScheme.data;
     const auto blank = static_cast<std::uint16_t>(MakeAttr(frame.fg, frame.bg) << 8 | ' ');
     const auto attr = static_cast<std::uint16_t>(MakeAttr(data.fg, data.bg) << 8);
-    const bool plain = PlainFieldRows();
     FieldPage page;
     CopyFromScreen(PageOnScreen(), reinterpret_cast<std::uint8_t*>(page.cells), kPageCells);
     bool prompt_stands = false;
@@ -273,11 +194,7 @@ void ListPages(std::int16_t listed) {
         std::uint16_t* cells = FieldCellsAt(page, 0);
         for (std::int16_t k = 0; k < on_page; ++k) {
             if (k == kFieldsPerColumn) cells = FieldCellsAt(page, k);
-            if (plain) {
-                PutField(cells, static_cast<std::int16_t>(first + k), attr, blank);
-            } else {
-                PutTableField(cells, static_cast<std::int16_t>(first + k), attr, blank);
-            }
+            PutField(cells, static_cast<std::int16_t>(first + k), attr, blank);
             cells += kScreenColumns;
         }
         if (first > 1) ClearPlaces(page, on_page, blank);  // the first page's rows are all fresh
