@@ -551,7 +551,7 @@ TerminalChoice ChooseTerminal(const char* term, const char* colorterm, const cha
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         choice.colours = ColourMode::TrueColour;
     } else if (choice.usable && HasNoColour(term)) {
-        choice.colours = ColourMode::Monochrome;
+        choice.colours = ColourMode::NoColour;
     }
     choice.utf8 = codeset != nullptr && SameCodeset(codeset, "UTF8");
     return choice;

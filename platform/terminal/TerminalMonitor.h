@@ -13,7 +13,7 @@
 struct TerminalChoice {
     bool usable = false;                     // it can place the cursor: TERM set and not "dumb"
     ColourMode colours = ColourMode::Ansi16; // TrueColour when COLORTERM is truecolor or 24bit,
-                                             // Monochrome when TERM names a kind without colour
+                                             // NoColour when TERM names a kind without colour
     bool utf8 = true;                        // the locale's character set is UTF-8
 };
 

@@ -185,6 +185,17 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
     CellStyle style;
     visible = true;
     if ((attr & 0x80) != 0) style.flags |= kStyleBlink;
+    if (colours == ColourMode::NoColour) {
+        const std::uint8_t fore = attr & 0x07;
+        const std::uint8_t back = (attr >> 4) & 0x07;
+        if (fore == 0 && back == 0 && (attr & 0x08) == 0) {
+            visible = false;
+            return CellStyle{};
+        }
+        if ((attr & 0x08) != 0) style.flags |= kStyleBold;
+        if (fore == 0 && back != 0) style.flags |= kStyleReverse;
+        return style;
+    }
     if (colours == ColourMode::Monochrome) {
         const std::uint8_t fore = attr & 0x07;
         const std::uint8_t back = (attr >> 4) & 0x07;

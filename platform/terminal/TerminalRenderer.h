@@ -21,6 +21,7 @@ enum class ColourMode : std::uint8_t {
     Ansi16,      // the 16 ANSI colours (SGR 30-37, 90-97, 40-47)
     TrueColour,  // the exact PC palette in 24-bit colour (SGR 38;2 and 48;2)
     Monochrome,  // video mode 7: bold, underline, reverse, invisible
+    NoColour,    // a colour page on a terminal without colours: bold, reverse, invisible
 };
 
 struct RenderOptions {
@@ -69,7 +70,10 @@ inline constexpr std::size_t kFrameBytes = 2000 * 64 + 1024;
 // How an attribute looks in a colour mode. In colour every attribute has
 // its own colours, 07h light grey on black too, so that no cell takes the
 // terminal's theme; in Monochrome there are no colours, and the invisible
-// attributes (00h, 08h, 80h, 88h) give visible = false.
+// attributes (00h, 08h, 80h, 88h) give visible = false. NoColour shows a
+// colour attribute by what a terminal without colours has: bold for a
+// bright foreground, reverse for black on a colour, nothing at all for
+// black on black.
 CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible);
 
 // Whether a cell shows anything on a dark screen: a glyph that is not a

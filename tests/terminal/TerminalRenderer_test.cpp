@@ -111,6 +111,7 @@ TEST(TerminalRenderer, ReplayOfAnUpdateGivesTheCellsOfAWholeDraw) {
         {"16 colours, UTF-8, 80x25, many changes", Options(ColourMode::Ansi16, true, 25, 80), 900},
         {"24-bit colour", Options(ColourMode::TrueColour, true, 25, 80), 300},
         {"monochrome", Options(ColourMode::Monochrome, true, 25, 80), 300},
+        {"no colours", Options(ColourMode::NoColour, true, 25, 80), 300},
         {"ASCII fallback", Options(ColourMode::Ansi16, false, 25, 80), 300},
         {"80x24: the bottom rows", Options(ColourMode::Ansi16, true, 24, 80), 300},
         {"60x30: the left columns", Options(ColourMode::TrueColour, true, 30, 60), 300},
@@ -184,6 +185,7 @@ TEST(TerminalRenderer, WholeDrawShowsEveryCellAsThePageHasIt) {
         {"16 colours", Options(ColourMode::Ansi16, true, 25, 80)},
         {"24-bit colour", Options(ColourMode::TrueColour, true, 25, 80)},
         {"monochrome", Options(ColourMode::Monochrome, true, 25, 80)},
+        {"no colours", Options(ColourMode::NoColour, true, 25, 80)},
         {"ASCII fallback", Options(ColourMode::TrueColour, false, 25, 80)},
         {"80x24: the bottom rows", Options(ColourMode::TrueColour, true, 24, 80)},
         {"60x30: the left columns", Options(ColourMode::Ansi16, true, 30, 60)},
@@ -392,6 +394,36 @@ TEST(TerminalRenderer, MonochromeAttributes) {
     EXPECT_TRUE(model.At(0, 1).underline);
     EXPECT_TRUE(model.At(0, 2).reverse);
     EXPECT_EQ(model.At(0, 2).foreground, "default");
+}
+
+// A colour page on a terminal without colours: a bright foreground bold,
+// black on a colour reversed, black on black not shown; never underlined,
+// whatever the foreground.
+TEST(TerminalRenderer, ColoursOnATerminalWithoutThem) {
+    struct Case {
+        std::uint8_t attr;
+        bool visible;
+        std::uint8_t flags;
+    };
+    const Case cases[] = {
+        {0x07, true, 0},
+        {0x09, true, kStyleBold},     // light blue on black: not underlined
+        {0x01, true, 0},              // blue on black
+        {0x1F, true, kStyleBold},     // white on blue
+        {0x70, true, kStyleReverse},  // black on grey: the prompt
+        {0x8C, true, kStyleBlink | kStyleBold},
+        {0x00, false, 0},
+        {0x08, true, kStyleBold},     // dark grey on black
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        bool visible = !c.visible;
+        const CellStyle style = StyleOf(c.attr, ColourMode::NoColour, visible);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(style.flags, c.flags);
+        EXPECT_EQ(style.foreground, kDefaultColour);
+        EXPECT_EQ(style.background, kDefaultColour);
+    }
 }
 
 TEST(TerminalRenderer, AsciiFallbackSendsNoByteAbove7Fh) {
