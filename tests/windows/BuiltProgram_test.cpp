@@ -312,6 +312,7 @@ TEST(BuiltProgram, ExitStatusesAndMessagesOnStandardError) {
         {{"--version"}, 0, "STRUVU 3.1", "", "the host's own option"},
         {{"/?"}, 0, "struvu /? | --help | --version", "", "/? is the help, as on Windows"},
         {{"--help"}, 0, "renames the running file struvu.exe.old", "", "the help tells the Windows program: how a save replaces it"},
+        {{"--help"}, 0, "%APPDATA%\\struvu\\colours", "", "and where a shared program's colours go"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.why);
