@@ -27,6 +27,8 @@ TableRunState table_run;
 // One table: its name completed, the table read, its listing (or JSON);
 // a report or a quit key ends it as the end of a program would.
 void ShowOneTable() {
+    // Each table starts from a reader that has read none, as the first.
+    if (table_run.name_number > 1) ForgetTableRead();
     CompleteTableName(table_run.name_number, FullPath);
     OpenTable(FullPath);
     // Whatever the reader found, the listing shows it; a table not read

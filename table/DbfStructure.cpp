@@ -9,12 +9,12 @@
 #include "table/IoErrorReport.h"
 #include "table/TableCodePage.h"
 
-FieldTableState FieldTable;  // written only by ReadStructure
+FieldTableState FieldTable;  // written only by ReadStructure and ForgetTableRead
 constinit DosFile TableFile;     // written only by OpenTable (closed by its callers)
 // The name the table file was assigned: the same text, so that no other
 // page holds a copy of it.
 constinit PathText& DisplayPath = TableFile.name;
-ReadStatusState ReadStatus;  // written only by OpenTable and ReadStructure
+ReadStatusState ReadStatus;  // written only by OpenTable, ReadStructure and ForgetTableRead
 
 namespace {
 
@@ -444,4 +444,9 @@ TableField FieldAt(std::int16_t field_number) {
     }
     if (FieldTable.layout == DescriptorLayout::kBytes32Backlink) field.flags = descriptor.flags;
     return field;
+}
+
+void ForgetTableRead() {
+    FieldTable = FieldTableState{};
+    ReadStatus = ReadStatusState{};
 }

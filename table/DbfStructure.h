@@ -98,6 +98,11 @@ extern ReadStatusState ReadStatus;
 // Opens the table for reading; any I/O error ends the run through
 // ReportIoError.
 void OpenTable(const PathText& path);
+// The FieldTable and the ReadStatus back to all zero, as before any table
+// was read: for the next of several tables, so that nothing a read of it
+// does not reach is left from the one before (a header cut short, the
+// bytes behind a shorter header).
+void ForgetTableRead();
 // Reads the header and the descriptors; when a name holds a byte of 80h or
 // more, also the code page the names are written in (from the .cpg file
 // beside the table, else the language driver byte), and switches the

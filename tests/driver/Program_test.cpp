@@ -76,13 +76,47 @@ TEST_F(ProgramRun, ListsTheTableClosesItAndLeavesTheCursorAtRow24) {
     }
 }
 
-TEST_F(ProgramRun, ListsTheLastOfTwoNames) {
+// Two names, two listings in turn: the first waits at the prompt (no key
+// can come here, so the run goes on), then the second is drawn.
+TEST_F(ProgramRun, ListsEachOfTwoNamesInTurn) {
     tree.File("DATA/CUST.DBF", Table(3));
     tree.File("DATA/SALES.DBF", Table(7));
     const TestMachineResult result = RunStruvu(SetupWith(tree, {"CUST", "SALES"}));
     EXPECT_EQ(result.exit_code, 0);
+    ASSERT_EQ(result.shown.size(), 2u);
+    EXPECT_NE(ScreenRow(result.shown[0].screen, 2).find("C:\\DATA\\CUST.DBF"), std::string::npos);
+    EXPECT_NE(ScreenRow(result.shown[0].screen, 25).find("Any Key to Continue [ESC to Quit]"), std::string::npos);
+    EXPECT_NE(ScreenRow(result.shown[1].screen, 2).find("C:\\DATA\\SALES.DBF"), std::string::npos);
     EXPECT_EQ(Str(DisplayPath), "C:\\DATA\\SALES.DBF");
     EXPECT_EQ(FieldTable.field_count, 7);
+}
+
+// What ends a listing ends the run, whichever table it came in: a quit key
+// at a page prompt (status 0) or the break there (255), and the next table
+// is not listed; a report ends only its table, and the next follows.
+TEST_F(ProgramRun, AQuitOrABreakEndsEveryListingAReportOnlyItsTable) {
+    tree.File("DATA/WIDE.DBF", Table(40));  // two pages: a prompt inside the table
+    tree.File("DATA/SALES.DBF", Table(7));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<int> keys;
+        int exit_code;
+        const char* last_listed;
+    } const cases[] = {
+        {"Esc at the first table's prompt", {"WIDE", "SALES"}, {27}, 0, "C:\\DATA\\WIDE.DBF"},
+        {"the break there", {"WIDE", "SALES"}, {kScriptedBreak}, 255, "C:\\DATA\\WIDE.DBF"},
+        {"a space, then Esc between the tables", {"WIDE", "SALES"}, {' ', 27}, 0, "C:\\DATA\\WIDE.DBF"},
+        {"a report, then the next table", {"NOSUCH", "SALES"}, {}, 1, "C:\\DATA\\SALES.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMachineSetup setup = SetupWith(tree, c.args);
+        setup.keys = c.keys;
+        const TestMachineResult result = RunStruvu(setup);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_EQ(Str(DisplayPath), c.last_listed);
+    }
 }
 
 struct ReportRunCase {

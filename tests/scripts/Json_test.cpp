@@ -297,6 +297,10 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
                       {0, "findings.0.code", "\"descriptors_cut\""},
                       {1, "whole", "false"},
                       {1, "findings.0.code", "\"empty\""},
+                      // Nothing of the table before: an empty file has no header.
+                      {1, "version", "0"},
+                      {1, "updated_bytes", "[0,0,0]"},
+                      {1, "field_count", "0"},
                       {2, "findings.0.code", "\"header_cut\""},
                       {3, "argument", "\"nosuch\""},
                       {3, "path", nosuch},
