@@ -129,8 +129,9 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
             "the usage text and an incorrect option, and only they, end with 2");
     if (CommandLine.name_count > 1) {
         // Several tables, each listed or reported in turn: the status is
-        // the worst of them.
-        Require(report == std::string::npos || result.exit_code == 1,
+        // the worst of them (a name that is empty once split, such as
+        // ".dbf", shows the usage text among them, and its 2 is the worst).
+        Require(report == std::string::npos || result.exit_code == 1 || (usage && result.exit_code == 2),
                 "a run that reports an error does not end as a success");
         return;
     }
