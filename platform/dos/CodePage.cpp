@@ -202,11 +202,11 @@ constexpr UpperHalf kUpperHalves[] = {
 // The line pieces of the listing's frame (╓ ╖ ╙ ╜ ╟ ╢ ╥ ╫ ╨ ─ ║): every
 // display font shows them where code page 437 has them, so that the frame
 // stands whatever the names need. A code page with a letter on one of them
-// (850, 852 and 857 have the mixed double and single corners only in code
-// page 437's places, not at all) has that letter moved to one of the spare
+// (850, 852 and 857 have no pieces of double and single lines mixed: nine
+// letters stand in their places) has that letter moved to one of the spare
 // bytes below, in turn.
 constexpr std::uint8_t kFrameBytes[] = {0xD6, 0xB7, 0xD3, 0xBD, 0xC7, 0xB6, 0xD2, 0xD7, 0xD0, 0xC4, 0xBA};
-// Single line pieces that no screen drawn under a table's code page uses:
+// Line pieces that no screen drawn under a table's code page uses:
 // the places of the letters that make room for the frame.
 constexpr std::uint8_t kSpareBytes[] = {0xB3, 0xB4, 0xB9, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC5};
 
