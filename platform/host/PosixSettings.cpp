@@ -63,20 +63,32 @@ bool Joined(char* into, const char* first, const char* second) {
     return std::snprintf(into, kPathBytes, "%s%s", first, second) < static_cast<int>(kPathBytes);
 }
 
-// The user's settings folder and the file's paths. False where the user has
-// no folder to keep files in (neither variable an absolute path).
+// The user's file's path. False where the user has no folder to keep files
+// in (neither variable an absolute path). Only the file's path is written
+// here: a run that reads the file touches no more.
 bool FindUserFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
-        if (!Joined(user_settings.config_path, config, "")) return false;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') return false;
-        if (!Joined(user_settings.config_path, home, "/.config")) return false;
+        return std::snprintf(user_settings.file_path, kPathBytes, "%s%s%s", config, kFolderInConfig, kFileInFolder) <
+               static_cast<int>(kPathBytes);
     }
-    return Joined(user_settings.folder_path, user_settings.config_path, kFolderInConfig) &&
-           Joined(user_settings.file_path, user_settings.folder_path, kFileInFolder) &&
-           Joined(user_settings.new_path, user_settings.folder_path, kNewFileInFolder);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return false;
+    return std::snprintf(user_settings.file_path, kPathBytes, "%s/.config%s%s", home, kFolderInConfig,
+                         kFileInFolder) < static_cast<int>(kPathBytes);
+}
+
+// The folders above the file, and the name it takes before its rename,
+// from the file's path.
+bool FindUserFolders() {
+    const std::size_t file_length = std::strlen(user_settings.file_path);
+    const std::size_t folder_length = file_length - (sizeof kFileInFolder - 1);
+    const std::size_t config_length = folder_length - (sizeof kFolderInConfig - 1);
+    std::memcpy(user_settings.config_path, user_settings.file_path, config_length);
+    user_settings.config_path[config_length] = '\0';
+    std::memcpy(user_settings.folder_path, user_settings.file_path, folder_length);
+    user_settings.folder_path[folder_length] = '\0';
+    return Joined(user_settings.new_path, user_settings.folder_path, kNewFileInFolder);
 }
 
 const char* WhyWithError(const char* what, int error) {
@@ -155,6 +167,7 @@ int CreateNewFile(bool& named) {
 // The user's file replaced whole: written beside it, flushed, renamed over it.
 SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* bytes, SavedPlace& place) {
     if (!FindUserFile()) return SaveStatus::NoUserFolder;
+    if (!FindUserFolders()) return SaveStatus::UserFileFailed;
     place.user_file = true;
     place.name = ScreenTextOf(user_settings.file_path);
     std::uint8_t file[kMostSettingsFileBytes];

@@ -37,6 +37,7 @@ inline constexpr const char* kSystemPrefixes[] = {"/usr/", "/bin/", "/sbin/", "/
 struct ProgramFileState {
     bool use_test_path = false;      // written only by SetProgramFilePath
     bool no_unnamed_copies = false;  // written only by SetUnnamedCopies
+    bool path_just_found = false;    // ProgramFileIsShared found program_path, for ClearCutCopy
     char test_path[kPathBytes] = {};
     char program_path[kPathBytes] = {};
     char folder_path[kPathBytes] = {};
@@ -373,7 +374,8 @@ void NameInPlace(SavedPlace& place) { place.name = ScreenTextOf(program_file.cop
 }  // namespace
 
 bool ProgramFileIsShared() {
-    if (!FindProgramPath()) return false;
+    program_file.path_just_found = FindProgramPath();
+    if (!program_file.path_just_found) return false;
     struct stat info {};
     if (stat(program_file.use_test_path ? program_file.program_path : kSelfExe, &info) != 0) return false;
     return info.st_uid != getuid() || UnderSystemPrefix(program_file.program_path);
@@ -392,13 +394,21 @@ SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_coun
 }
 
 void ClearCutCopy(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset, std::size_t count) {
-    if (!FindProgramPath() || !SplitProgramPath()) return;
-    // Nearly always nothing is there, and that one look is all a run costs.
-    const std::size_t folder_length = std::strlen(program_file.program_path) - std::strlen(program_file.program_name);
-    std::memcpy(program_file.folder_copy_path, program_file.program_path, folder_length);
-    std::strcpy(program_file.folder_copy_path + folder_length, program_file.copy_name);
+    const bool found = program_file.path_just_found || FindProgramPath();
+    program_file.path_just_found = false;
+    if (!found) return;
+    // Nearly always nothing is there, and that one look is all a run costs:
+    // the copy's path is made in one buffer, the rest only when it is needed.
+    const char* slash = std::strrchr(program_file.program_path, '/');
+    if (slash == nullptr) return;
+    const std::size_t folder_length = static_cast<std::size_t>(slash + 1 - program_file.program_path);
+    if (std::snprintf(program_file.folder_copy_path, sizeof program_file.folder_copy_path, "%.*s.%s%s",
+                      static_cast<int>(folder_length), program_file.program_path, slash + 1,
+                      kCopySuffix) >= static_cast<int>(sizeof program_file.folder_copy_path)) {
+        return;
+    }
     struct stat left {};
-    if (lstat(program_file.folder_copy_path, &left) != 0) return;
+    if (lstat(program_file.folder_copy_path, &left) != 0 || !SplitProgramPath()) return;
 
     const int fd = OpenRunningProgram();
     if (fd < 0) return;
@@ -416,6 +426,7 @@ void ClearCutCopy(const std::uint8_t* marker, std::size_t marker_count, std::siz
 }
 
 void SetProgramFilePath(const char* host_path) {
+    program_file.path_just_found = false;
     program_file.use_test_path = host_path != nullptr;
     program_file.test_path[0] = '\0';
     if (host_path == nullptr) return;

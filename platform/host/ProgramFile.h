@@ -45,7 +45,8 @@ SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_coun
                              const std::uint8_t* new_bytes, std::size_t count, SavedPlace& place);
 
 // The copy a save cut short left beside the program file, if there is one
-// and no save is under way: removed. The marker and the bytes a save changes
+// and no save is under way: removed. Called right after ProgramFileIsShared,
+// it takes the path that found. The marker and the bytes a save changes
 // tell it from any other file of that name, which stays.
 void ClearCutCopy(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset, std::size_t count);
 
