@@ -247,4 +247,38 @@ TEST(ProgramFileIdentity, AProgramUnderProgramFilesSavesIntoTheUsersOwnFile) {
     EXPECT_NE(elsewhere.Finish().find(kFrameRow + " 9 on 0"), std::string::npos);
 }
 
+// A user's colours file that a save did not write is passed over with one
+// line; a folder that holds the name of the program's copy is never
+// removed, and the save names it.
+TEST(ProgramFileIdentity, WhatIsNotTakenOrRemoved) {
+    TempFolderTree tree;
+    tree.Folder("Program Files/STRUVU");
+    tree.Folder("AppData/struvu");
+    tree.Folder("Own");
+    const fs::path shared = tree.HostPath("Program Files/STRUVU");
+    fs::copy_file(WindowsForm(STRUVU_BINARY), shared / "struvu.exe");
+    fs::copy_file(WindowsForm(STRUVU_BINARY), tree.HostPath("Own/struvu.exe"));
+    tree.File("AppData/struvu/colours", {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+    const std::string program_files = WindowsForm(tree.HostPath("Program Files"));
+    const std::vector<std::string> environment = {"ProgramFiles=" + program_files, "ProgramW6432=" + program_files,
+                                                  "APPDATA=" + WindowsForm(tree.HostPath("AppData"))};
+    Child damaged(tree.HostPath("Program Files/STRUVU/struvu.exe"), {"/C"}, environment);
+    const std::string shown = damaged.Finish();
+    EXPECT_NE(shown.find(kFrameRow + " 9 on 0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("struvu: " + WindowsForm(tree.HostPath("AppData")) +
+                         "\\struvu\\colours was not used: it is not as long as a colours file of this program\n"),
+              std::string::npos)
+        << shown;
+
+    tree.Folder("Own/struvu.exe.new");
+    const std::vector<char> before = Bytes(tree.HostPath("Own/struvu.exe"));
+    Child refused(tree.HostPath("Own/struvu.exe"), {"/C"});
+    refused.Type(kRight + "\rx");
+    const std::string said = refused.Finish();
+    EXPECT_NE(said.find(" In the way: struvu.exe.new\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Colors not saved: another file holds the name above. Press a key."), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(tree.HostPath("Own/struvu.exe.new")));
+    EXPECT_EQ(Bytes(tree.HostPath("Own/struvu.exe")), before);
+}
+
 }  // namespace
