@@ -105,13 +105,16 @@ void Utf8String(const std::uint8_t* text, std::size_t count) {
     Put('"');
 }
 
-// Text in code page 437 as a string: each byte the character it stands for,
-// the control codes as the control characters they are (not their glyphs).
+// Text in code page 437, the DOS's own (its paths, the program's texts),
+// whatever the display shows, as a string: each byte the character it
+// stands for, the control codes as the control characters they are (not
+// their glyphs).
 void Cp437String(const std::uint8_t* text, std::size_t count) {
+    const ScreenFont& font437 = DisplayFontAt(0);
     Put('"');
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t ch = text[i];
-        Character(ch < 0x20 || ch == 0x7F ? static_cast<char32_t>(ch) : GlyphOf(ch));
+        Character(ch < 0x20 || ch == 0x7F ? static_cast<char32_t>(ch) : font437.glyphs[ch]);
     }
     Put('"');
 }
@@ -205,34 +208,53 @@ bool TableWhole() {
     return ReadStatus.ok && FieldTable.field_count >= 0 && FieldTable.field_count <= kMaxFields;
 }
 
-// Whether a field's name is UTF-8: the names' code page says so, or none
-// is named and the name is UTF-8 with a multi-byte sequence in it.
-bool NameInUtf8(const ShortText<kMaxNameBytes>& name) {
-    if (FieldTable.code_page == kCodePageUtf8) return true;
-    if (FieldTable.code_page != kCodePageNone) return false;
-    // A multi-byte sequence, and every byte of 80h or more in a valid one.
+// A dBASE 7 name (up to 32 bytes, no code page read for it): UTF-8 where
+// it is valid UTF-8 with a multi-byte sequence, else code page 437.
+void LongNameString(const ShortText<kMaxNameBytes>& name) {
     bool multi_byte = false;
     for (std::size_t at = 0; at < name.length;) {
         std::size_t used = 1;
         const char32_t cp = DecodeUtf8(name.chars + at, name.length - at, used);
-        if (cp == 0xFFFD && used <= 1 && name.chars[at] >= 0x80) return false;
+        if (cp == 0xFFFD && used <= 1 && name.chars[at] >= 0x80) {
+            Cp437String(name.chars, name.length);
+            return;
+        }
         multi_byte = multi_byte || used > 1;
         at += used == 0 ? 1 : used;
     }
-    return multi_byte;
+    if (multi_byte) {
+        Utf8String(name.chars, name.length);
+    } else {
+        Cp437String(name.chars, name.length);
+    }
+}
+
+// A name as the characters of its code page (the .cpg's or the language
+// driver's; none named: UTF-8 where it is such, else code page 437),
+// whatever the display can show of them.
+void NameString(std::int16_t i) {
+    const ShortText<11> name = FieldName(i);
+    std::uint16_t code_page = FieldTable.code_page;
+    if (code_page == kCodePageNone) code_page = HoldsUtf8(name) ? kCodePageUtf8 : kCodePage437;
+    char32_t characters[ShortText<11>::capacity];
+    std::size_t count = 0;
+    if (!NameInUnicode(name, code_page, characters, count)) {
+        Cp437String(name.chars, name.length);  // a code page this program cannot read
+        return;
+    }
+    Put('"');
+    for (std::size_t k = 0; k < count; ++k) Character(characters[k]);
+    Put('"');
 }
 
 void FieldObject(std::int16_t i) {
     const TableField field = FieldAt(i);
     Put('{');
     Member("name", true);
-    if (NameInUtf8(field.name)) {
-        Utf8String(field.name.chars, field.name.length);
-    } else if (FieldTable.layout == DescriptorLayout::kBytes48) {
-        Cp437String(field.name.chars, field.name.length);
+    if (FieldTable.layout == DescriptorLayout::kBytes48) {
+        LongNameString(field.name);
     } else {
-        const ShortText<11> shown = ShownFieldName(i);  // in code page 437 from the names' own
-        Cp437String(shown.chars, shown.length);
+        NameString(i);
     }
     Member("name_bytes");
     HexString(field.name.chars, field.name.length);

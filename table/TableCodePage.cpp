@@ -687,3 +687,12 @@ std::uint16_t ChosenDisplayCodePage(const DisplayChoice& choice) {
     }
     return DisplayFontAt(best).code_page;
 }
+
+bool NameInUnicode(const ShortText<11>& name, std::uint16_t code_page, char32_t* out, std::size_t& count) {
+    count = 0;
+    if (!Readable(code_page)) return false;
+    ForEachCharacter(name, code_page, [&](char32_t code_point) {
+        if (count < ShortText<11>::capacity) out[count++] = code_point;
+    });
+    return true;
+}

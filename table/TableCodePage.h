@@ -45,6 +45,14 @@ bool HoldsUtf8(const ShortText<11>& name);
 // or under 437 while the display shows 437, is returned unchanged.
 ShortText<11> NameOnDisplay(const ShortText<11>& name, std::uint16_t code_page);
 
+// The name's characters as Unicode code points, read in its code page,
+// whatever the display can show: bytes below 80h as they are, a broken
+// UTF-8 sequence or a byte the code page leaves undefined as U+FFFD; count
+// of them (at most 11) in out. False, nothing written, for a code page
+// that cannot be read (kCodePageNone, one unknown): for the writers of the
+// structure as text, not the screen.
+bool NameInUnicode(const ShortText<11>& name, std::uint16_t code_page, char32_t* out, std::size_t& count);
+
 // The choice of the display code page for a table, made from its names
 // and from what the screen shows as its bytes stand (the path).
 struct DisplayChoice {

@@ -216,15 +216,19 @@ TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
     };
     folder.Write("utf8.dbf", utf8);
     folder.Write("utf8.cpg", std::vector<std::uint8_t>{'U', 'T', 'F', '-', '8'});
+    TableLayout cyrillic;  // code page 866, as its .cpg says: "Пример"
+    cyrillic.fields = {{"\x8f\xe0\xa8\xac\xa5\xe0", 'C', 5}};
+    folder.Write("Donn\xc3\xa9" "es/cyr.dbf", cyrillic);  // its path in code page 437, its names in 866
+    folder.Write("Donn\xc3\xa9" "es/cyr.cpg", std::vector<std::uint8_t>{'8', '6', '6'});
     TableLayout bad_date;
     bad_date.fields = CustomerFields();
     bad_date.month = 13;
     folder.Write("baddate.dbf", bad_date);
 
-    const ChildOutcome run = RunJson(folder, {"odd", "utf8", "baddate"});
+    const ChildOutcome run = RunJson(folder, {"odd", "utf8", "baddate", "Donn\xc3\xa9" "es/cyr.dbf"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
-    ExpectMembers(run.out, 3,
+    ExpectMembers(run.out, 4,
                   {
                       {0, "fields.0.name", R"("QU\"OTE")"},
                       {0, "fields.0.name_bytes", "\"5155224f5445\""},
@@ -242,6 +246,10 @@ TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
                       {2, "updated", "null"},
                       {2, "updated_bytes", "[89,13,7]"},
                       {2, "whole", "true"},
+                      {3, "code_page", "866"},
+                      {3, "path", Quoted(folder.DosPath("DONN")).substr(0, Quoted(folder.DosPath("DONN")).size() - 1) +
+                                      R"(\u00e9ES\\CYR.DBF")"},
+                      {3, "fields.0.name", R"("\u041f\u0440\u0438\u043c\u0435\u0440")"},
                   });
 }
 
