@@ -116,7 +116,7 @@ bool Cp437FromHostBytes(const char* host_text, std::size_t length, ShortText<>& 
 enum class ArgumentKind : std::uint8_t {
     OptionGroup,  // "-" or "/" and then option letters only (no ".", "/", "\\" or ":"): passed as typed
     HostPath,     // any other argument with a "/" in it: converted to DOS form
-    HostName,     // no "/": the short name of the entry it names, else as typed
+    HostName,     // no "/": the name of the entry it names (ShownNameOf), else as typed
 };
 ArgumentKind ClassifyArgument(const char* argument);
 // The same on the host: a "/" and letters that name a host entry ("/tmp")
@@ -129,8 +129,8 @@ ArgumentKind ClassifyArgument(const char* argument, const HostFolderSource& sour
 struct HostFolderSource {
     void* context = nullptr;
     // The folder's entries (without "." and ".."); false when it cannot be
-    // read or has more entries than a listing holds. The listing stays valid
-    // until the next call.
+    // read or is too big to be held whole. The listing stays valid until the
+    // next call.
     bool (*list)(void* context, const char* folder, FolderListing& listing) = nullptr;
     // Whether a host path names an entry at all, even a link that leads
     // nowhere (a folder that may be searched but not listed still answers).
@@ -167,7 +167,8 @@ struct HostFolderSource {
 // is passed as typed. A name or path that names an existing host entry is
 // that entry: its folder as the host reaches it ("." as itself, ".." as the
 // host takes it: out of the folder a link leads to, not back along the
-// link), then the entry by its short name, a "." behind a short name
+// link), then the entry by the name a path shows for it (ShownNameOf; its
+// short name where that would begin with a dot), a "." behind a name
 // without extension so that the program adds none. The entry's host name:
 //   with a dot in it: the name exactly, else the one entry whose name
 //     differs from it only in case (a to z); a name whose one dot ends it
@@ -186,7 +187,7 @@ struct HostFolderSource {
 void DosFormOfArgument(const char* argument, const char* working_directory,
                        const HostFolderSource& source, PathText& dos_argument);
 
-// The working directory in DOS form: each component by its short name,
+// The working directory in DOS form: each component by its shown name,
 // joined by "\", no leading backslash, empty for the root. False when a
 // component cannot be found: the working directory no longer exists.
 bool DosWorkingDirectory(const char* working_directory, const HostFolderSource& source,

@@ -284,7 +284,7 @@ void FindWorkingDirectory() {
 }
 
 // A host folder path in DOS form without drive or leading backslash: each
-// component that can be found by its short name, the rest as the host names
+// component that can be found by its shown name, the rest as the host names
 // them (a folder on the way that cannot be listed, or one that is gone).
 // Built in place in directory, without copies of whole paths on the stack.
 void DosFormOfFolder(const char* folder, PathText& directory) {

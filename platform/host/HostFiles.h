@@ -41,9 +41,9 @@ std::uint64_t HostReadCalls();
 // The host's disk connected (ConnectDisk), and the drive of the tree's root
 // (HostRootDrive: C: on POSIX, the host's root and the only drive) the
 // current one; its current directory is the working directory in DOS form,
-// each component by its short name. A working directory that no longer
-// exists keeps the text it last had, marked gone. The host's other drives
-// follow (AddOtherHostDrives).
+// each component by its shown name (ShownNameOf). A working directory that
+// no longer exists keeps the text it last had, marked gone. The host's other
+// drives follow (AddOtherHostDrives).
 void SetUpHostDrive();
 
 // The command tail from the host's argv words (argv[1] to argv[argc - 1]),
