@@ -163,7 +163,10 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
                 "a file reported missing is missing");
     } else if (status == 5) {
         Require(named_there, "a report of access denied names the FullPath");
-        Require(resolved == 0 && stat(host_path.text, &info) == 0 && !S_ISREG(info.st_mode),
+        // A drive's root ("C:\\", the host's "/") is a folder; the other
+        // paths are looked up.
+        const bool drive_root = FullPath.length == 3 && FullPath.chars[1] == ':' && FullPath.chars[2] == '\\';
+        Require(drive_root || (resolved == 0 && stat(host_path.text, &info) == 0 && !S_ISREG(info.st_mode)),
                 "access is denied only to what is not a regular file (and root may read any)");
     }
 }
