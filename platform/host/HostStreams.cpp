@@ -23,10 +23,26 @@ struct ErrorCopyState {
 
 ErrorCopyState error_copy;  // written only here
 
-// The POSIX program's help; the Windows program has its own
+// The keys every host's program takes, in the middle of its help.
+constexpr char kHelpKeys[] =
+    "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
+    "  Esc, Ctrl-C        end the listing\n"
+    "  any other key      the next page\n"
+    "\n"
+    "Keys of the colour configuration screen (/C):\n"
+    "  Up, Down, Tab      choose the pair: frame, data or labels\n"
+    "  Left, Right        its foreground colour\n"
+    "  PgUp, PgDn         its background colour\n"
+    "  B                  blinking on or off\n"
+    "  R                  the built-in colours\n"
+    "  Enter              save the colours\n"
+    "  Esc                leave without saving\n"
+    "\n";
+
+// The POSIX program's help around them; the Windows program has its own
 // (platform/windows/WindowsStreams.cpp).
 #ifndef _WIN32
-constexpr char kHelpText[] =
+constexpr char kHelpBeforeKeys[] =
     "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
     "       struvu --json filename... the structure as JSON Lines, one object a table\n"
     "       struvu /I                 the information screen\n"
@@ -41,20 +57,9 @@ constexpr char kHelpText[] =
     "information screen is shown. A word that names a host path, or holds a dot\n"
     "or a second slash, is a name, not an option; \"--\" ends the options.\n"
     "Several names list each table in turn, the prompt between them.\n"
-    "\n"
-    "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
-    "  Esc, Ctrl-C        end the listing\n"
-    "  any other key      the next page\n"
-    "\n"
-    "Keys of the colour configuration screen (/C):\n"
-    "  Up, Down, Tab      choose the pair: frame, data or labels\n"
-    "  Left, Right        its foreground colour\n"
-    "  PgUp, PgDn         its background colour\n"
-    "  B                  blinking on or off\n"
-    "  R                  the built-in colours\n"
-    "  Enter              save the colours\n"
-    "  Esc                leave without saving\n"
-    "\n"
+    "\n";
+
+constexpr char kHelpAfterKeys[] =
     "Where colours are kept: in a program file of the user's own (owned by the\n"
     "real user, outside /usr, /bin, /sbin, /lib, /opt, /snap), the file itself:\n"
     "saving writes a new copy of the program beside it and renames it over the\n"
@@ -90,7 +95,7 @@ bool SameWord(const char* argument, const char* word) { return std::strcmp(argum
 }  // namespace
 
 #ifndef _WIN32
-const char* HostHelpText() { return kHelpText; }
+HostHelp HostHelpText() { return HostHelp{kHelpBeforeKeys, kHelpAfterKeys}; }
 #endif
 
 void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
@@ -128,18 +133,21 @@ void ReportOutputFailure(int error) {
 
 bool TakeHostOption(int argc, const char* const* argv, int& exit_code) {
     for (int i = 1; i < argc; ++i) {
-        const char* text = nullptr;
-        std::size_t length = 0;
+        const char* parts[3] = {};
         if (SameWord(argv[i], "--help")) {
-            text = HostHelpText();
-            length = std::strlen(text);
+            const HostHelp help = HostHelpText();
+            parts[0] = help.before_keys;
+            parts[1] = kHelpKeys;
+            parts[2] = help.after_keys;
         } else if (SameWord(argv[i], "--version")) {
-            text = kVersionText;
-            length = sizeof kVersionText - 1;
+            parts[0] = kVersionText;
         } else {
             continue;
         }
-        const int error = WriteWhole(kStandardOutputFd, text, length);
+        int error = 0;
+        for (const char* part : parts) {
+            if (part != nullptr && error == 0) error = WriteWhole(kStandardOutputFd, part, std::strlen(part));
+        }
         if (error != 0) ReportOutputFailure(error);
         exit_code = error == 0 ? 0 : 1;
         return true;

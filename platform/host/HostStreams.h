@@ -64,8 +64,13 @@ const char* HostErrorText(int error);
 // host's text for error.
 void ReportOutputFailure(int error);
 
-// The text --help writes: this host's program described.
-const char* HostHelpText();
+// The text --help writes: this host's program described, before and after
+// the keys every host's program takes (HostStreams.cpp has those).
+struct HostHelp {
+    const char* before_keys;
+    const char* after_keys;
+};
+HostHelp HostHelpText();
 
 // --help or --version anywhere on the command line: the text goes to
 // standard output and exit_code is 0 (1 when it could not be written, with

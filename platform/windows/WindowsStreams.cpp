@@ -159,10 +159,12 @@ int WriteInCodePage(HANDLE handle, UINT code_page, const char* bytes, std::size_
     return 0;
 }
 
-// The Windows program's help: where its colours are kept and how a save
-// replaces the running program; no signals, no manual page.
-constexpr char kHelpText[] =
-    "Usage: struvu filename[.DBF]     list the structure of a dBASE III table\n"
+// The Windows program's help around the keys every host's program takes:
+// where its colours are kept and how a save replaces the running program;
+// no signals, no manual page.
+constexpr char kHelpBeforeKeys[] =
+    "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
+    "       struvu --json filename... the structure as JSON Lines, one object a table\n"
     "       struvu /I                 the information screen\n"
     "       struvu /C                 the colour configuration screen\n"
     "       struvu /? | --help | --version\n"
@@ -174,20 +176,11 @@ constexpr char kHelpText[] =
     "case, with \\ or /, on any drive (D:cust is relative to D:'s current\n"
     "folder). /I and /C may also be written -I and -C, in either case; any\n"
     "other option letter is reported, then the information screen is shown.\n"
-    "\n"
-    "Keys at the page prompt \"Any Key to Continue [ESC to Quit]\":\n"
-    "  Esc, Ctrl-C        end the listing\n"
-    "  any other key      the next page\n"
-    "\n"
-    "Keys of the colour configuration screen (/C):\n"
-    "  Up, Down, Tab      choose the pair: frame, data or labels\n"
-    "  Left, Right        its foreground colour\n"
-    "  PgUp, PgDn         its background colour\n"
-    "  B                  blinking on or off\n"
-    "  R                  the built-in colours\n"
-    "  Enter              save the colours\n"
-    "  Esc                leave without saving\n"
-    "\n"
+    "\"--\" ends the options. Several names list each table in turn, the prompt\n"
+    "between them.\n"
+    "\n";
+
+constexpr char kHelpAfterKeys[] =
     "Where colours are kept: in the program file itself, struvu.exe; there is\n"
     "no configuration file. A running program cannot be overwritten, so saving\n"
     "writes a new copy beside it, renames the running file struvu.exe.old and\n"
@@ -209,13 +202,14 @@ constexpr char kHelpText[] =
     "display.\n"
     "\n"
     "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
-    "1 a table not listed, or not whole, or output that could not be written;\n"
-    "2 the usage text or an incorrect option; 255 a break (Ctrl-C or\n"
-    "Ctrl-Break outside a key read). README.txt beside the program tells more.\n";
+    "1 a table not listed, or not whole, or output that could not be written\n"
+    "(the worst of several tables); 2 the usage text or an incorrect option;\n"
+    "255 a break (Ctrl-C or Ctrl-Break outside a key read). README.txt beside\n"
+    "the program tells more.\n";
 
 }  // namespace
 
-const char* HostHelpText() { return kHelpText; }
+HostHelp HostHelpText() { return HostHelp{kHelpBeforeKeys, kHelpAfterKeys}; }
 
 // Text to the console through the wide console calls; to a pipe or a file
 // in the console's output code page, or as it is (UTF-8) where that is
