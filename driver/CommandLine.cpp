@@ -18,6 +18,8 @@ constexpr std::uint8_t kColon = ':';
 constexpr std::uint8_t kDot = '.';
 constexpr std::uint16_t kPathNotFound = 3;
 
+constexpr const char* kNamesNotTaken = "Command Line Too Long : the names that did not fit were not taken";
+
 const char* const kUsageLines[] = {
     "Syntax : STRUVU filename[.DBF]",
     "(The \".DBF\" extension is assumed).",
@@ -280,7 +282,17 @@ bool NamesFolder(const PathText& path) {
 
 void ParseCommandLine() {
     TakeArguments();
-    if (CommandLine.name_count == 0) ShowUsage();
+    if (CommandLine.name_count == 0) {
+        if (!CommandTailWhole()) ReportNamesNotTaken();  // the names did not fit: not "no name"
+        ShowUsage();
+    }
+}
+
+void ReportNamesNotTaken() {
+    NormalCursor();
+    ConsoleWriteLine(ShortText<>(kNamesNotTaken));
+    NoteQuitExitCode(kExitNotListed);
+    ExitProgram(QuitExitCode);
 }
 
 // The table's name is completed whole: on this host a name or a folder cut
@@ -312,8 +324,10 @@ void CompleteTableName(int name_number, PathText& full_path) {
     const bool folder_form = path.chars[path.length - 1] == kBackslash;  // a folder or a drive
     if (parts.dot == parts.name_start && !folder_form) ShowUsage();  // only an extension
     // Not a path the host could open, or not the one the user gave: no
-    // file is looked for, so none other is found.
-    const bool trusted = directory_known && CommandTailWhole();
+    // file is looked for, so none other is found. (A name that reached the
+    // program came whole, also from a command line that did not fit: only
+    // names after it were left out, and ReportNamesNotTaken says so.)
+    const bool trusted = directory_known;
     if (folder_form) {
         if (trusted && NamesFolder(path)) {
             FolderNamed(full_path, path);

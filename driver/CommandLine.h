@@ -28,12 +28,17 @@ extern CommandLineState CommandLine;
 // when there is at least one name; with none the usage text ends the run.
 void ParseCommandLine();
 
+// The command line did not reach the program whole (more names than DOS
+// keeps, or more text than its tail holds): the names that came are each
+// listed, and this one line says the rest were not taken; the run ends
+// with kExitNotListed.
+[[noreturn]] void ReportNamesNotTaken();
+
 // Table name number name_number (1 to CommandLine.name_count) completed
 // into full_path, returning only when it names what may be a table. A
-// completion that cannot be a path (too long for the host, against a
-// current directory DOS would not give, or from a command line that did
-// not reach the program whole) ends the run with the report of a path not
-// found, naming as much of it as fits; one that names a folder (or ends in
+// completion that cannot be a path (too long for the host, or against a
+// current directory DOS would not give) ends the run with the report of a
+// path not found, naming as much of it as fits; one that names a folder (or ends in
 // a backslash) with the report that it is a folder (or of the path not
 // found, where that folder is not there); a name whose last part is only
 // an extension with the usage text.

@@ -79,6 +79,10 @@ void StruvuMain() {
             if (CommandLine.json && !table_run.json_written) WriteErrorJson(CommandLine.name_arguments[name - 1]);
         }
     }
+    if (!CommandTailWhole()) {
+        if (table_run.listing_shown) TablePrompt();
+        ReportNamesNotTaken();
+    }
     // After a report the cursor stays where the report left it, under its
     // line, as a report that ends a run leaves it.
     if (reported) ExitProgram(QuitExitCode);

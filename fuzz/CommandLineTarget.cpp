@@ -117,7 +117,17 @@ void CheckTranslation(const Tree& tree, const std::string& argument, const PathT
 void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     Require(result.exit_code == 0 || result.exit_code == 1 || result.exit_code == 2,
             "the run ends through the program's own way out");
-    const std::string& console = result.console_text;
+    // A command line that did not fit, once its names are done, ends with
+    // the line that says so (an option's screen or report may end the run
+    // before): the checks are of the names that came.
+    const std::string not_taken = "Command Line Too Long : the names that did not fit were not taken\r\n";
+    std::string console = result.console_text;
+    if (console.ends_with(not_taken)) {
+        Require(!CommandTailWhole() && result.exit_code == 1,
+                "only a command line that did not fit is said not to, and not as a success");
+        console.resize(console.size() - not_taken.size());
+        if (CommandLine.name_count == 0) return;
+    }
     const std::size_t report = console.find("Error Reported #");
     const std::string full_path(reinterpret_cast<const char*>(FullPath.chars), FullPath.length);
     HostPath host_path;
@@ -153,9 +163,9 @@ void CheckOutcome(const Tree& tree, const TestMachineResult& result) {
     const bool named_there = console.compare(line_end - full_path.size(), full_path.size(), full_path) == 0;
     const std::uint16_t resolved = Resolve(tree, FullPath, host_path);
     // A path the program does not look for, being too long for the host
-    // (the FullPath cut to fill a path) or named by a command tail that is
-    // not whole, is reported as not found, whatever is there.
-    const bool looked_for = FullPath.length < kPathMost && CommandTailWhole();
+    // (the FullPath cut to fill a path), is reported as not found, whatever
+    // is there.
+    const bool looked_for = FullPath.length < kPathMost;
     if (status == 2 || status == 3) {
         Require(named_there, "a report of a missing file or folder names the FullPath");
         Require(looked_for || status == 3, "a path not looked for is reported as a path not found");

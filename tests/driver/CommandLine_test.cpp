@@ -350,17 +350,37 @@ TEST(ParseCommandLine, KeepsPathsWholeAndReportsOnesThatCannotBe) {
     }
 }
 
-// A command line that did not reach the program whole may have lost the
-// name that counts: reported, not completed.
-TEST(ParseCommandLine, ReportsACommandLineThatDidNotFitTheTail) {
+// A command line that did not reach the program whole: every name that
+// came is completed as it was given (each came whole), and the run ends
+// saying that the rest were not taken; with none that came, that alone.
+TEST(ParseCommandLine, ListsTheNamesThatCameAndSaysTheRestWereNotTaken) {
     TempFolderTree tree;
-    ResetProgramState();
-    std::vector<std::string> args(40, std::string(1000, 'a'));
-    args.push_back("cust");
-    scan_returned = false;
-    const TestMachineResult result = RunOnTestMachine(SetupWith(tree, args), ScanProgram);
-    EXPECT_FALSE(scan_returned);
-    EXPECT_EQ(result.console_text.rfind("Error Reported #   3 Path Not Found : ", 0), 0u);
+    const std::string not_taken = "Command Line Too Long : the names that did not fit were not taken\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::size_t names;  // completed, each of a 1000-character name
+    } const cases[] = {
+        {"forty names of 1000 characters: 32 fit", std::vector<std::string>(40, std::string(1000, 'a')), 32},
+        {"one name longer than the tail", {std::string(40000, 'a')}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        const TestMachineResult result = RunStruvu(SetupWith(tree, c.args));
+        EXPECT_EQ(CommandLine.name_count, static_cast<int>(c.names));
+        EXPECT_TRUE(result.console_text.ends_with(not_taken)) << result.console_text.substr(0, 200);
+        EXPECT_EQ(result.console_text.find("Syntax"), std::string::npos);
+        EXPECT_EQ(result.exit_code, 1);
+        // Each name that came was looked for, whole: reported as not there.
+        std::size_t reports = 0;
+        const std::string report = "Error Reported #   3 Path Not Found : C:\\DATA\\" + std::string(1000, 'A') + ".DBF";
+        for (std::size_t at = result.console_text.find(report); at != std::string::npos;
+             at = result.console_text.find(report, at + 1)) {
+            ++reports;
+        }
+        EXPECT_EQ(reports, c.names);
+    }
 }
 
 }  // namespace
