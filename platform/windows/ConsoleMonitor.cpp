@@ -205,12 +205,6 @@ void Finish(const MachineState& machine, bool page_drawn) {
     RemoveBreakHandler();
 }
 
-// The console closes, or the run ends on the break handler's thread: the
-// page stays as last written, the console is put back.
-void CloseOnHandlerThread() {
-    CursorBelowThePage(host.cursor_shown.Y < 0 ? -1 : host.cursor_shown.Y - host.region_top + host.window_top);
-    PutConsoleBack();
-}
 
 // ---- The console keyboard ----------------------------------------------------
 
@@ -324,7 +318,7 @@ bool StartConsoleHost(Monitor& monitor, Keyboard& keyboard) {
     host.in_is_console = GetConsoleMode(host.in, &host.saved_in_mode) != 0;
     host.as_lines = info.dwSize.X < kConsoleColumns || info.dwSize.Y < kFewestConsoleRows;
     host.region_rows = info.dwSize.Y >= kConsoleRows ? kConsoleRows : kFewestConsoleRows;
-    InstallBreakHandler(CloseOnHandlerThread);
+    InstallBreakHandler(PutConsoleBack);  // the console closes under the program
     if (host.in_is_console) {
         SetConsoleMode(host.in, kOutsideReadMode);
         keyboard = Keyboard{ReadConsoleKey, ConsoleKeyWaiting, SleepUnlessBreak};
