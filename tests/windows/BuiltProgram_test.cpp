@@ -283,15 +283,16 @@ TEST(BuiltProgram, ATableAnotherProgramHoldsIsReportedAsSuch) {
     EXPECT_EQ(free_again.exit_code, 0u) << free_again.out;
 }
 
-// More words than the program holds: not cut so that the first ones are
-// taken alone, but the command line reported as one that did not fit, as
-// on any host.
+// More words than the program holds: the names that came are taken, and
+// the command line is then reported as one that did not fit, as on any
+// host, never cut unsaid.
 TEST(BuiltProgram, MoreWordsThanTheProgramHoldsAreReported) {
     const std::vector<std::string> words(1100, "nosuch");
     const ExeRun run = RunStruvuExe(words);
     EXPECT_EQ(run.exit_code, 1u);
-    EXPECT_EQ(run.out.rfind("Error Reported #   3 Path Not Found : ", 0), 0u) << run.out.substr(0, 200);
-    EXPECT_EQ(run.out.find("File Not Found"), std::string::npos);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Command Line Too Long", 0), 0u) << lines.back();
 }
 
 struct StatusCase {
