@@ -78,6 +78,12 @@ static void RunOnce(struct Case *c, int run, int for_memory) {
         out_read = fds[0];
         out_write = fds[1];
     }
+    /* A session of its own, so that the run has no controlling terminal
+       to take keys from (the program reads them there when its standard
+       input gives none): nobody is at its prompts. */
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -90,6 +96,7 @@ static void RunOnce(struct Case *c, int run, int for_memory) {
     if (for_memory) {
         pid = fork();
         if (pid == 0) {
+            setsid();
             const int in = open("/dev/null", O_RDONLY);
             if (in != 0) {
                 dup2(in, 0);
@@ -101,7 +108,7 @@ static void RunOnce(struct Case *c, int run, int for_memory) {
             execve(c->argv[0], c->argv, c->env);
             _exit(127);
         }
-    } else if (posix_spawn(&pid, c->argv[0], &actions, NULL, c->argv, c->env) != 0) {
+    } else if (posix_spawn(&pid, c->argv[0], &actions, &attributes, c->argv, c->env) != 0) {
         pid = -1;
     }
     if (pid < 0) {
@@ -123,6 +130,7 @@ static void RunOnce(struct Case *c, int run, int for_memory) {
     const long end = NowUs();
     close(out_read);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++c->failures;
     if (for_memory) {

@@ -34,7 +34,7 @@ shared=${SHARED:-../shared}
 if [ ! -x "$build/struvu" ]; then
   cmake --workflow --preset release >/dev/null
 fi
-for tool in cc strace script; do
+for tool in cc strace script setsid; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
 done
 
@@ -67,7 +67,10 @@ cp tests/fixtures/writers/w2046.dbf "$longest"
 # in the same writes, with the same room asked of the pipe, by a process
 # that does nothing else. The plan of writes comes from strace's record of
 # one run.
-strace -o "$work/f2046.trace" -e trace=write,fcntl "$program" "$longest" </dev/null | cat >"$work/f2046.out"
+# (Each run here and below in a session of its own, as the timed runs are:
+# with no keys on standard input the program takes them from the
+# controlling terminal, which a user's shell, or script(1), gives it.)
+setsid -w strace -o "$work/f2046.trace" -e trace=write,fcntl "$program" "$longest" </dev/null | cat >"$work/f2046.out"
 awk '/^write\(1,/ { sub(/.*= /, ""); print "write", $1 }
      /^fcntl\(1, F_SETPIPE_SZ/ && !/= -1/ { sub(/.*= /, ""); print "room", $1 }' \
   "$work/f2046.trace" >"$work/f2046.plan"
@@ -76,7 +79,7 @@ awk '/^write\(1,/ { sub(/.*= /, ""); print "write", $1 }
 # pseudo-terminal. Every byte shows in the record as \xHH. Drawn in colour,
 # 24-bit, UTF-8.
 colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
-env "${colour_env[@]}" script -qc "stty rows 25 cols 80; strace -o $work/pty.trace -xx -s 1000000 -e trace=write $program $wide </dev/null" /dev/null >/dev/null
+env "${colour_env[@]}" script -qc "stty rows 25 cols 80; setsid -w strace -o $work/pty.trace -xx -s 1000000 -e trace=write $program $wide </dev/null" /dev/null >/dev/null
 : >"$work/pty.out"
 : >"$work/pty.plan"
 while IFS= read -r line; do
@@ -156,7 +159,8 @@ if [ -n "$failed" ]; then
 fi
 
 # ---- One run's system calls ------------------------------------------------
-# The 128-field table to a pipe, standard input at its end. What each call
+# The 128-field table to a pipe, standard input /dev/null, no controlling
+# terminal. What each call
 # is for, in the order they come:
 #   execve                  the run itself.
 #   brk, arch_prctl, set_tid_address, set_robust_list, rseq, prlimit64,
@@ -209,7 +213,7 @@ fi
 #   exit_group              the end.
 echo
 echo "system calls of one run (128 fields to a pipe):"
-strace -o "$work/trace" "$program" "$wide" </dev/null >/dev/null
+setsid -w strace -o "$work/trace" "$program" "$wide" </dev/null >/dev/null
 sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' "$work/trace" | grep -v '^+++' | cut -c1-96
 echo "  $(grep -c '^[a-z]' "$work/trace") calls; the probe: $(strace -o "$work/probe-trace" "$work/limit-probe" "$wide" >/dev/null; grep -c '^[a-z]' "$work/probe-trace")"
 
