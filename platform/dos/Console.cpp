@@ -122,10 +122,9 @@ void WriteLineEnd() {
 void BreakExit() {
     break_noted.store(0);
     console.scan_code_pending = false;
-    const Keyboard& keyboard = ConnectedKeyboard();
     KeyPress dropped;
-    for (int i = 0; i < kKeyboardBufferKeys && keyboard.key_waiting(); ++i) {
-        if (keyboard.read_key(dropped) != KeyResult::Key) break;
+    for (int i = 0; i < kKeyboardBufferKeys && HostKeyWaiting(); ++i) {
+        if (HostReadKey(dropped) != KeyResult::Key) break;
     }
     static constexpr std::uint8_t kCaretC[2] = {'^', 'C'};
     WriteBytes(kCaretC, 2);
@@ -204,7 +203,7 @@ std::uint8_t ReadKey() {
     CheckBreak();
     DisplayUpdate();
     KeyPress key;
-    switch (ConnectedKeyboard().read_key(key)) {
+    switch (HostReadKey(key)) {
         case KeyResult::Key:
             if (key.char_code == 0) {
                 console.scan_code_pending = true;
@@ -228,7 +227,7 @@ std::uint8_t ReadKey() {
 void Delay(std::uint16_t delay_ms) {
     CheckBreak();
     DisplayUpdate(true);
-    ConnectedKeyboard().sleep_ms(delay_ms);
+    HostSleep(delay_ms);
     CheckBreak();
 }
 

@@ -471,6 +471,11 @@ std::uint8_t RunAsProgram(void (*part)()) {
 
 void ExitProgram(std::uint8_t code) {
     if (!dos.run_active) std::abort();  // no run to end, or ending already: a fault of the platform's
+    // Only the program's own frames and the emulated DOS's lie between here
+    // and the run's start (or the part's): they hold nothing to destroy,
+    // which the jump back of a part needs. A host's or a test's, which may,
+    // lie between only while a call into the host is under way.
+    if (HostCallUnderWay()) std::abort();
     if (dos.part_active) {
         // The end of a part run as a program: back to the program that ran
         // it, the display and the files left to it.

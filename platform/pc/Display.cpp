@@ -28,9 +28,18 @@ struct DisplayState {
     // that same page. So one copy tells both a drawing since the last update
     // and the first drawing of the run.
     std::uint8_t mirror[kVideoPageBytes] = {};
+    int host_calls = 0;  // calls into the monitor, the keyboard or the tap not yet returned
 };
 
 DisplayState display;  // written only here
+
+// Counts a call into the host's code while it lasts (HostCallUnderWay).
+struct HostCall {
+    HostCall() { ++display.host_calls; }
+    ~HostCall() { --display.host_calls; }
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+};
 
 const std::uint8_t* ShownPage() { return VideoBuffer(DisplayedSegment()); }
 
@@ -67,6 +76,7 @@ void DisplayBeforeConsole(const std::uint8_t* bytes, std::size_t count) {
         NoteDrawing();
         return;
     }
+    const HostCall call;
     if (display.console_tap != nullptr) display.console_tap(bytes, count);
     // Checked at the time of the write, so that text written before the
     // first direct drawing reaches the host as text, and text after it only
@@ -81,7 +91,10 @@ void DisplayAfterConsole() {
 void DisplayUpdate(bool for_delay) {
     NoteDrawing();
     if (for_delay && !display.monitor.update_before_delay) return;
-    display.monitor.update(MachineView(), display.page_drawn);
+    {
+        const HostCall call;
+        display.monitor.update(MachineView(), display.page_drawn);
+    }
     NoteShown();
 }
 
@@ -89,7 +102,10 @@ void DisplayFinish() {
     if (display.finished) return;
     display.finished = true;
     NoteDrawing();
-    display.monitor.finish(MachineView(), display.page_drawn);
+    {
+        const HostCall call;
+        display.monitor.finish(MachineView(), display.page_drawn);
+    }
     NoteShown();
 }
 
@@ -97,7 +113,22 @@ bool PageDrawn() { return display.page_drawn; }
 
 bool DrawnSinceShown() { return display.drawn_since_shown; }
 
-const Keyboard& ConnectedKeyboard() { return display.keyboard; }
+KeyResult HostReadKey(KeyPress& key) {
+    const HostCall call;
+    return display.keyboard.read_key(key);
+}
+
+bool HostKeyWaiting() {
+    const HostCall call;
+    return display.keyboard.key_waiting();
+}
+
+void HostSleep(std::uint16_t delay_ms) {
+    const HostCall call;
+    display.keyboard.sleep_ms(delay_ms);
+}
+
+bool HostCallUnderWay() { return display.host_calls != 0; }
 
 void SetConsoleTap(void (*tap)(const std::uint8_t* bytes, std::size_t count)) {
     display.console_tap = tap;

@@ -43,8 +43,16 @@ bool PageDrawn();
 // again.
 bool DrawnSinceShown();
 
-// The keyboard the run is connected to.
-const Keyboard& ConnectedKeyboard();
+// The keyboard the run is connected to: a key read, whether a key waits,
+// a delay.
+KeyResult HostReadKey(KeyPress& key);
+bool HostKeyWaiting();
+void HostSleep(std::uint16_t delay_ms);
+
+// True while a call into the host's monitor, keyboard or console tap has
+// not returned. The run may not end then (ExitProgram stops the process):
+// the host's frames would be left as no C++ leaves them.
+bool HostCallUnderWay();
 
 // Sees every byte the console writes, whatever the monitor is shown ("\r\n"
 // for a line end); the test machine records the console this way. nullptr

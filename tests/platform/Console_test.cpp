@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/dos/Dos.h"
+#include "platform/pc/Display.h"
 #include "platform/pc/Machine.h"
+#include "platform/pc/Monitor.h"
 #include "platform/test/TestMachine.h"
 
 namespace {
@@ -371,6 +374,24 @@ TEST(Exit, FramesBetweenTheRunAndItsEndAreLeftAsCppLeavesThem) {
 
 TEST(ExitDeathTest, AnEndWithNoRunStopsTheProcess) {
     EXPECT_DEATH(ExitProgram(0), "");
+}
+
+// A host's key read that ended the run itself would leave its own frames
+// (which may hold objects) behind a jump: the run stops instead.
+KeyResult EndsTheRunFromTheHost(KeyPress&) { ExitProgram(0); }
+bool NoKeyWaits() { return false; }
+void NoWait(std::uint16_t) {}
+void NoText(const std::uint8_t*, std::size_t) {}
+void NoUpdate(const MachineState&, bool) {}
+void ReadsAKey() { ReadKey(); }
+
+TEST(ExitDeathTest, AnEndFromInsideAHostCallStopsTheProcess) {
+    EXPECT_DEATH(
+        {
+            ConnectHost(Monitor{NoText, NoUpdate, NoUpdate}, Keyboard{EndsTheRunFromTheHost, NoKeyWaits, NoWait});
+            RunUntilExit(ReadsAKey, [](std::uint8_t) { std::exit(0); });
+        },
+        "");
 }
 
 // ---- What the monitor is shown ------------------------------------------------
