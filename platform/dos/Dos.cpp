@@ -52,6 +52,7 @@ struct DosState {
     std::uint8_t part_exit_code = 0;
     std::jmp_buf part_exit = {};
     FileHandle handles[kHandleCount];           // the handle pool
+    int handles_used = 0;                       // OpenFile takes the first free one: these have been
     ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
     DriveTable drives;                          // the drives that exist
@@ -351,6 +352,7 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
         return;
     }
 
+    if (slot >= dos.handles_used) dos.handles_used = slot + 1;
     FileHandle& handle = dos.handles[slot];
     handle.in_use = true;
     handle.fd = fd;
@@ -439,8 +441,8 @@ std::uint16_t TakeIoStatus() {
 }
 
 void ResetFiles() {
-    for (FileHandle& handle : dos.handles) {
-        if (handle.in_use) Release(handle);
+    for (int i = 0; i < dos.handles_used; ++i) {
+        if (dos.handles[i].in_use) Release(dos.handles[i]);
     }
     dos.io_status = 0;
 }
