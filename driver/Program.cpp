@@ -12,6 +12,7 @@
 #include "screen/Adapter.h"
 #include "screen/Cursor.h"
 #include "table/DbfStructure.h"
+#include "table/TableChecks.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ void ShowOneTable() {
     if (table_run.name_number > 1) ForgetTableRead();
     CompleteTableName(table_run.name_number, FullPath);
     OpenTable(FullPath);
-    // Whatever the reader found, the listing shows it; a table not read
-    // whole is listed as far as it goes and the run ends with kExitNotListed.
+    // Whatever the reader found, the listing shows it; a table that is not
+    // whole is listed as far as it goes, with what its checks found, and
+    // the run ends with kExitNotListed.
     ReadStructure();
-    const bool whole = ReadStatus.ok && FieldTable.field_count >= 0 &&
-                       FieldTable.field_count <= kMaxFields;
-    if (!whole) NoteQuitExitCode(kExitNotListed);
+    CheckTable();
+    if (!TableWhole()) NoteQuitExitCode(kExitNotListed);
     if (CommandLine.json) {
         WriteStructureJson(CommandLine.name_arguments[table_run.name_number - 1]);
         table_run.json_written = true;

@@ -1,6 +1,6 @@
 // The field pager: writes the field rows page by page on the listing screen,
-// with the key prompt on row 25 between full pages, and a notice in place of
-// the next row when the table could not be read to its end.
+// with the key prompt on row 25 between full pages, and the findings of the
+// table's checks in the rows after the last field.
 #include "listing/FieldPager.h"
 
 #include <bit>
@@ -18,6 +18,7 @@
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
 #include "table/DbfStructure.h"
+#include "table/TableChecks.h"
 
 namespace {
 
@@ -120,31 +121,6 @@ void ClearPlaces(FieldPage& page, std::int16_t from, std::uint16_t blank) {
     }
 }
 
-ShortText<> HexByte(std::uint8_t value) {
-    const char* digits = "0123456789ABCDEF";
-    ShortText<> text;
-    AppendChar(text, static_cast<std::uint8_t>(digits[value >> 4]));
-    AppendChar(text, static_cast<std::uint8_t>(digits[value & 0x0F]));
-    return text;
-}
-
-// Why no more fields are listed, in at most 36 characters (one field row).
-// Only for a table that could not be read whole.
-ShortText<> ReadNotice() {
-    ShortText<> notice;
-    if (!ReadStatus.header_whole) {
-        Append(notice, ReadStatus.status == 0 ? "The file is empty" : "File ends inside the header");
-    } else if (ReadStatus.status >= 256) {
-        Append(notice, "Not a dBASE III table (version ");
-        Append(notice, HexByte(FieldTable.header.version));
-        Append(notice, "h)");
-    } else {
-        Append(notice, ReadStatus.status == 0 ? "File ends before field " : "File ends inside field ");
-        Append(notice, NumberText(ReadStatus.fields_read + 1));
-    }
-    return notice;
-}
-
 // The page prompt: waits for one key press. Esc or Ctrl-C ends the run;
 // any other key lets the next page be shown. When no key can come (the
 // keys piped in are used up, or nobody sees the prompt) the listing goes on
@@ -202,17 +178,39 @@ void ListPages(std::int16_t listed) {
     }
 }
 
+// The findings in the field rows after the last field listed, on the page
+// where the listing ends, one a row; where they do not all fit, the last
+// row counts the rest. A listing that fills its page whole puts them on a
+// page of their own, after the prompt.
+[[gnu::cold]] void ShowFindings(std::int16_t listed) {
+    std::int16_t place = static_cast<std::int16_t>(listed + 1);
+    if (listed >= kFieldsPerPage && listed % kFieldsPerPage == 0) {
+        PagePrompt(false, false);
+        ShowSummary();
+        place = 1;
+    }
+    const int room = kFieldsPerPage - (place - 1) % kFieldsPerPage;
+    const int total = Findings.total;
+    const int shown = total <= room ? total : room - 1;
+    for (int k = 0; k < shown; ++k) {
+        const Place at = PlaceOf(static_cast<std::int16_t>(place + k));
+        Write(at.column, at.row, Findings.kept[k].text);
+    }
+    if (shown < total) {
+        ShortText<> rest = NumberText(total - shown);
+        Append(rest, " more findings");
+        const Place at = PlaceOf(static_cast<std::int16_t>(place + shown));
+        Write(at.column, at.row, rest);
+    }
+}
+
 }  // namespace
 
 void ListFields() {
     ShowSummary();
     const std::int16_t listed = FieldsListed();
     if (listed >= 1) ListPages(listed);
-    // The notice takes the next row, unless that row would begin a new page.
-    if (!ReadStatus.ok && (listed < 1 || listed % kFieldsPerPage != 0)) {
-        const Place at = PlaceOf(static_cast<std::int16_t>(listed < 1 ? 1 : listed + 1));
-        Write(at.column, at.row, ReadNotice());
-    }
+    if (Findings.total > 0) ShowFindings(listed);
 }
 
 void TablePrompt() { (void)PagePrompt(false, false); }

@@ -78,13 +78,55 @@ std::vector<std::uint8_t> TableBytes(const TableLayout& layout) {
     return bytes;
 }
 
-bool WriteTable(const std::string& host_path, const TableLayout& layout) {
-    const std::vector<std::uint8_t> bytes = TableBytes(layout);
+bool HasMemoField(const TableLayout& layout) {
+    for (const FieldLayout& field : layout.fields) {
+        if (field.type == 'M') return true;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> MemoBytes(const TableLayout& layout) {
+    constexpr std::size_t kBlock = 512;
+    std::vector<std::uint8_t> blocks;
+    for (const std::string& text : layout.memos) {
+        std::vector<std::uint8_t> memo(text.begin(), text.end());
+        memo.push_back(0x1A);
+        memo.push_back(0x1A);
+        memo.resize((memo.size() + kBlock - 1) / kBlock * kBlock, 0);
+        blocks.insert(blocks.end(), memo.begin(), memo.end());
+    }
+    std::vector<std::uint8_t> bytes;
+    PutLittleEndian(bytes, static_cast<std::uint32_t>(1 + blocks.size() / kBlock), 4);
+    PutFill(bytes, 0, static_cast<int>(kBlock - 4));
+    bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+    return bytes;
+}
+
+std::string MemoPathOf(const std::string& table_host_path) {
+    const std::size_t slash = table_host_path.rfind('/');
+    const std::size_t dot = table_host_path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return table_host_path + ".dbt";
+    const bool upper = dot + 1 < table_host_path.size() && table_host_path[dot + 1] >= 'A' &&
+                       table_host_path[dot + 1] <= 'Z';
+    return table_host_path.substr(0, dot) + (upper ? ".DBT" : ".dbt");
+}
+
+namespace {
+
+bool WriteFile(const std::string& host_path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(host_path.c_str(), "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     return written && closed;
+}
+
+}  // namespace
+
+bool WriteTable(const std::string& host_path, const TableLayout& layout) {
+    if (!WriteFile(host_path, TableBytes(layout))) return false;
+    if (!HasMemoField(layout) || !layout.memo_file) return true;
+    return WriteFile(MemoPathOf(host_path), MemoBytes(layout));
 }
 
 std::vector<FieldLayout> NumberedFields(std::size_t count) {
@@ -120,15 +162,23 @@ std::vector<FieldLayout> CustomerFields() {
 std::vector<SampleTable> SampleTables() {
     std::vector<SampleTable> samples;
 
-    // The customer table of the example listing screen: the header values
-    // as a well-used table shows them, no records kept in the sample.
+    // The customer table of the example listing screen: 987 records, as a
+    // well-used table holds them.
     TableLayout customer;
     customer.year = 89;
     customer.month = 3;
     customer.day = 7;
-    customer.record_count = 987;
-    customer.record_length = 87;
     customer.fields = CustomerFields();
+    static const char* const kCities[] = {"Leeds", "York", "Bath", "Derby", "Hull", "Ely", "Wells", "Ripon"};
+    for (int i = 1; i <= 987; ++i) {
+        char name[32];
+        char balance[16];
+        char since[16];
+        std::snprintf(name, sizeof name, "Customer %03d", i);
+        std::snprintf(balance, sizeof balance, "%d.%02d", (i * 37) % 5000, (i * 13) % 100);
+        std::snprintf(since, sizeof since, "19%02d%02d%02d", 80 + i % 9, 1 + i % 12, 1 + i % 28);
+        customer.records.push_back({name, kCities[i % 8], balance, since, i % 5 == 0 ? "F" : "T"});
+    }
     samples.push_back({"customer.dbf", customer});
 
     // One field, with a few records.
@@ -158,6 +208,7 @@ std::vector<SampleTable> SampleTables() {
     memo.day = 14;
     memo.fields = {{"TITLE", 'C', 40, 0, 0}, {"NOTES", 'M', 10, 0, 0}, {"PAGES", 'N', 5, 0, 0}};
     memo.records = {{"First steps", "         1", "12"}, {"Second thoughts", "         2", "248"}};
+    memo.memos = {"A first book of walks.", "Notes on the second edition."};
     samples.push_back({"memo.dbf", memo});
 
     return samples;

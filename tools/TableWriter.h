@@ -39,6 +39,10 @@ struct TableLayout {
     std::vector<std::vector<std::string>> records;
     bool end_marker = true;                      // the 1Ah after the records, when there are some
     std::optional<std::size_t> truncate_at;      // cut the file to this many bytes
+    // The memo file's texts, block 1 on (a memo field's value is its block
+    // number); WriteTable writes the file beside a table with a memo field.
+    std::vector<std::string> memos;
+    bool memo_file = true;                       // false: a table with memo fields but no file
 };
 
 // The header length a dBASE III program writes for a number of fields.
@@ -47,7 +51,21 @@ std::uint16_t StandardHeaderLength(std::size_t field_count);
 // The file's bytes.
 std::vector<std::uint8_t> TableBytes(const TableLayout& layout);
 
-// Writes the file (replacing one that is there); false when the host refuses.
+// Whether the table has a memo field (M), whose values are in a .DBT.
+bool HasMemoField(const TableLayout& layout);
+
+// The .DBT memo file of a table as dBASE III writes it: 512-byte blocks,
+// block 0 holding the number of the next free block, then each text in
+// blocks of its own, ended by two 1Ah bytes.
+std::vector<std::uint8_t> MemoBytes(const TableLayout& layout);
+
+// The memo file's host path beside a table's: the extension .dbt, in the
+// case of the table's own (".DBF" gives ".DBT").
+std::string MemoPathOf(const std::string& table_host_path);
+
+// Writes the file (replacing one that is there), and the memo file beside a
+// table with a memo field (unless memo_file is false); false when the host
+// refuses.
 bool WriteTable(const std::string& host_path, const TableLayout& layout);
 
 // The field layouts f1 .. fn of a generated table: names FIELD001 and up, the
@@ -61,6 +79,6 @@ std::vector<FieldLayout> CustomerFields();
 // The sample tables kept in samples/, by file name (lower case, ".dbf").
 struct SampleTable {
     std::string file_name;
-    TableLayout layout;
+    TableLayout layout;  // with a memo field, its .dbt goes beside it
 };
 std::vector<SampleTable> SampleTables();

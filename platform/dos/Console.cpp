@@ -242,6 +242,11 @@ void ResetConsole() {
     break_noted.store(0);
 }
 
+void CopyMessageLine(const std::uint8_t* bytes, std::size_t count) {
+    CopyMessage(bytes, count);
+    CopyMessage(kLineEnd, 2);
+}
+
 void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count)) {
     console.copy = copy;
 }

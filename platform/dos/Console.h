@@ -67,3 +67,8 @@ void ResetConsole();
 // whatever the screen shows. nullptr for none. The host sets it when
 // standard output is not a terminal.
 void SetConsoleCopy(void (*copy)(const std::uint8_t* bytes, std::size_t count));
+
+// A message line for the copy alone (a finding the screen shows in its own
+// place): the count bytes and a line end to the copy, where there is one;
+// the screen and the cursor are not touched.
+void CopyMessageLine(const std::uint8_t* bytes, std::size_t count);

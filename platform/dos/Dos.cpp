@@ -434,6 +434,25 @@ void CloseFile(DosFile& file) {
     dos.io_status = 0;
 }
 
+std::uint64_t FileSize(DosFile& file) {
+    FileHandle* handle = HandleOf(file);
+    if (handle == nullptr) {
+        dos.io_status = 103;
+        return 0;
+    }
+    std::uint64_t bytes = 0;
+    dos.io_status = dos.disk->size(handle->fd, bytes);
+    return dos.io_status == 0 ? bytes : 0;
+}
+
+std::uint16_t FindFile(const PathText& path) {
+    if (dos.disk == nullptr) return 3;
+    HostPath host_path;
+    const std::uint16_t resolved = ResolveDosPath(path, dos.drives, *dos.disk->folders, host_path);
+    if (resolved != 0) return resolved;
+    return dos.disk->check(host_path.text);
+}
+
 std::uint16_t TakeIoStatus() {
     const std::uint16_t status = dos.io_status;
     dos.io_status = 0;

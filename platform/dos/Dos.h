@@ -90,6 +90,17 @@ std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count);
 // Closes the file. I/O status: 0 or 103 (not open).
 void CloseFile(DosFile& file);
 
+// The open file's size in bytes, as a seek to its end gives it (DOS 42h
+// with AL = 2), the position left where it was; the whole of a file beyond
+// 4 GiB. I/O status: 0, 103 (not open), 100 (the host could not tell).
+std::uint64_t FileSize(DosFile& file);
+
+// Whether a regular file stands at the DOS path, found as an open finds it
+// (DOS 43h, the attributes asked): 0, or the status an open would give (2
+// no such file, 3 no such folder, 5 not a regular file, ...). Opens nothing;
+// sets no I/O status.
+std::uint16_t FindFile(const PathText& path);
+
 // ---- The disk behind the files -------------------------------------------
 // What the files ask of the host. The real run and the test machine connect
 // the host's (HostDisk); a DOS path is resolved over its folders, and only
@@ -109,6 +120,8 @@ struct DosDisk {
     void (*close)(int fd) = nullptr;
     // The folders read so far are forgotten (a new run reads them afresh).
     void (*forget_folders)() = nullptr;
+    // The open file's size: 0 with it in bytes, else the DOS status.
+    std::uint16_t (*size)(int fd, std::uint64_t& bytes) = nullptr;
 };
 // From now on the files are on this disk; it must outlive the runs.
 void ConnectDisk(const DosDisk& disk);

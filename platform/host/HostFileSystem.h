@@ -75,3 +75,7 @@ std::uint16_t HostOpenRegularFile(const char* path, std::uint8_t access_code, in
 long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& status);
 
 void HostCloseFile(int handle);
+
+// The open file's size in bytes (one fstat): 0 with it, or the DOS status
+// (100 when the host cannot tell).
+std::uint16_t HostFileSize(int handle, std::uint64_t& bytes);

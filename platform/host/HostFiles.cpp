@@ -430,7 +430,7 @@ long ReadOpenFile(int fd, void* into, std::size_t count, std::uint16_t& status) 
 }
 
 const DosDisk kHostDisk{&kHostSource, HostCheckRegularFile, HostOpenRegularFile, ReadOpenFile, HostCloseFile,
-                        ClearFolderStore};
+                        ClearFolderStore, HostFileSize};
 
 }  // namespace
 

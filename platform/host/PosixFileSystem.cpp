@@ -244,6 +244,13 @@ long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& stat
 
 void HostCloseFile(int handle) { close(handle); }
 
+std::uint16_t HostFileSize(int handle, std::uint64_t& bytes) {
+    struct stat info;
+    if (fstat(handle, &info) != 0 || info.st_size < 0) return 100;
+    bytes = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+}
+
 // One tree, one drive: C: is the host's root.
 std::uint8_t HostRootDrive() { return 'C'; }
 

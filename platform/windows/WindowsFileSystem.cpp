@@ -262,3 +262,10 @@ long HostReadFile(int handle, void* into, std::size_t count, std::uint16_t& stat
 }
 
 void HostCloseFile(int handle) { CloseHandle(HandleOfInt(handle)); }
+
+std::uint16_t HostFileSize(int handle, std::uint64_t& bytes) {
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(HandleOfInt(handle), &size) == 0 || size.QuadPart < 0) return 100;
+    bytes = static_cast<std::uint64_t>(size.QuadPart);
+    return 0;
+}

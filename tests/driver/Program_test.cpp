@@ -21,9 +21,14 @@ std::string Str(const Text& text) {
     return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
+// A table of numbered fields, none a memo field (so that it needs no memo
+// file beside it).
 std::vector<std::uint8_t> Table(std::size_t fields) {
     TableLayout layout;
     layout.fields = NumberedFields(fields);
+    for (FieldLayout& field : layout.fields) {
+        if (field.type == 'M') field.type = 'C';
+    }
     return TableBytes(layout);
 }
 

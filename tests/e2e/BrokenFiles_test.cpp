@@ -70,7 +70,10 @@ TEST(BrokenFiles, SummaryAsReadAndANoticeOnTheNextFieldRow) {
         ASSERT_EQ(screens.size(), 1u) << outcome.out;
         // Row 25 stays blank: the notice is a field row, not a message.
         EXPECT_TRUE(SameScreen(screens[0], ListingScreen(folder.DosPath(c.name), c.summary, c.rows)));
-        EXPECT_EQ(outcome.err, "");
+        // The notice also reaches standard error, behind the table's path.
+        const std::string& notice = c.rows.back();
+        const std::string text = notice.substr(4, notice.find("  ", 4) - 4);
+        EXPECT_EQ(outcome.err, folder.DosPath(c.name) + ": " + text + "\n");
         EXPECT_EQ(outcome.exit_code, 1);  // listed as far as it goes: not a whole table
     }
 }
@@ -78,6 +81,7 @@ TEST(BrokenFiles, SummaryAsReadAndANoticeOnTheNextFieldRow) {
 // A name beginning with ESC [ 2 J (a terminal's "clear the screen") and one
 // beginning with a BEL, and a BEL as a type letter: each byte shows as its
 // code page 437 glyph, and the output holds no control byte but the line ends.
+// Each name is a finding: not printable.
 TEST(BrokenFiles, ControlBytesInNamesShowAsGlyphs) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.HostPath().empty());
@@ -93,12 +97,14 @@ TEST(BrokenFiles, ControlBytesInNamesShowAsGlyphs) {
         ListingScreen(folder.DosPath("CTRL.DBF"),
                       "║ Fields :   2  Records :          0  Record Length :  21  Updated :  3/ 7/89  ║",
                       {"║ ←[2J                     •    10  0  ║║                                      ║",
-                       "║ •BELL                    C    10  0  ║║                                      ║"})));
+                       "║ •BELL                    C    10  0  ║║                                      ║",
+                       "║ Name of field 1 is not printable     ║║                                      ║",
+                       "║ Name of field 2 is not printable     ║║                                      ║"})));
     for (std::size_t i = 0; i < outcome.out.size(); ++i) {
         const auto byte = static_cast<unsigned char>(outcome.out[i]);
         ASSERT_TRUE(byte >= 0x20 || byte == '\n') << "control byte " << int{byte} << " at offset " << i;
     }
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
 }
 
 }  // namespace

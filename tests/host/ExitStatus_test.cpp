@@ -70,8 +70,9 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         {"a table listed whole", "{B} customer", std::string(kFrameTop) + "...", "", 0},
         {"the listing ended at its first prompt", "printf '\\033' | {B} flds100",
          std::string(kFrameTop) + "...", "", 0},
+        // Its finding goes to standard error too, behind the table's path.
         {"a table cut off, ended at its first prompt", "printf '\\033' | {B} cut100",
-         std::string(kFrameTop) + "...", "", 1},
+         std::string(kFrameTop) + "...", folder.DosPath("CUT100.DBF") + ": File ends before field 51\n", 1},
         {"the information screen", "{B} /I", info_top, "", 0},
         {"the colour screen with nobody to answer", "{B} /C < /dev/null", "...", "", 0},
         {"a missing table", "{B} nosuch", missing, missing, 1},

@@ -19,10 +19,15 @@ public:
     HostTree() : ScratchFolder("hn") {}
 
     // A table of field_count numbered fields: the listing's field count tells
-    // which file was opened.
+    // which file was opened. No memo field, so that the table needs no file
+    // beside it (a link, or a folder the user may not list, reaches the
+    // table alone).
     void Table(const std::string& relative, std::size_t field_count) const {
         TableLayout layout;
         layout.fields = NumberedFields(field_count);
+        for (FieldLayout& field : layout.fields) {
+            if (field.type == 'M') field.type = 'C';
+        }
         Write(relative, layout);
     }
 };

@@ -183,6 +183,7 @@ TEST(FieldPager, EveryPageAsAFreshListingOfItsFieldsAlone) {
     ListingCase cut = all;
     cut.table.truncate_at = 32 + 68 * 32;
     cut.read_status = ReadStatusState{false, 0, true, 68};
+    cut.findings = {"File ends before field 69"};
 
     const std::optional<ActiveSchemeState> schemes[] = {std::nullopt, ActiveSchemeState{{14, 1}, {2, 0}, {0, 7}}};
     for (const auto& scheme : schemes) {
@@ -390,7 +391,8 @@ TEST(FieldPager, NoFieldsNoRowsNoPrompt) {
 }
 
 // A file that is not a dBASE III table: the descriptors read whole are
-// listed, and the next row says why no more are.
+// listed, and the next row says why no more are (the finding of the
+// table's checks).
 TEST(FieldPager, NoticeInPlaceOfTheNextRow) {
     struct Case {
         const char* what;
@@ -426,6 +428,7 @@ TEST(FieldPager, NoticeInPlaceOfTheNextRow) {
         SCOPED_TRACE(c.what);
         ListingCase listing = c.listing;
         listing.read_status = c.status;
+        listing.findings = {c.notice};
         const TestMachineResult result = RunListing(listing);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.keys_read, 0u);

@@ -8,6 +8,7 @@
 #include "driver/spine/Spine.h"
 #include "listing/FieldPager.h"
 #include "screen/Adapter.h"
+#include "table/TableChecks.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ void LoadTable(const ListingCase& listing) {
     }
     ReadStatus = listing.read_status.value_or(ReadStatusState{true, 32, true, whole});
     DisplayPath = ShortText<>(listing.path.c_str());
+    Findings = FindingsState{};
+    for (const std::string& text : listing.findings) {
+        if (Findings.kept_count < kFindingsKept) {
+            Findings.kept[Findings.kept_count++] = {ShortText<kFindingChars>(text.c_str()), true};
+        }
+        ++Findings.total;
+        Findings.loses_data = true;
+    }
 }
 
 void ListingProgram() {

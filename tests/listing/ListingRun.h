@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/spine/ColourScheme.h"
 #include "platform/test/TestMachine.h"
@@ -21,6 +22,8 @@ struct ListingCase {
     std::string path = "C:\\DATA\\CUSTOMER.DBF";   // the DisplayPath
     std::optional<std::int16_t> field_count;       // default: from the header length
     std::optional<ReadStatusState> read_status;    // default: every descriptor read whole
+    std::vector<std::string> findings;             // what the table's checks found (each one
+                                                   // that loses data); default none
     std::optional<ActiveSchemeState> scheme;       // default: what SelectScheme chooses
     void (*step)() = nullptr;                      // default: ListFields
 };

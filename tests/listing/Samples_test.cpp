@@ -90,6 +90,10 @@ TEST(Samples, CommittedSamplesAreWhatTheWriterMakes) {
         expected_names.push_back(sample.file_name);
         EXPECT_EQ(FileBytes(folder / sample.file_name), TableBytes(sample.layout))
             << "run make_samples " << folder;
+        if (HasMemoField(sample.layout)) {
+            EXPECT_EQ(FileBytes(MemoPathOf((folder / sample.file_name).string())), MemoBytes(sample.layout))
+                << "run make_samples " << folder;
+        }
     }
     std::vector<std::string> found_names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -10,7 +10,7 @@ const char* const kPromptRow = "                       Any Key to Continue [ESC 
 const char* const kCustomerListing = R"(╓──────────────────────────────────────────────────────────────────────────────╖
 ║ File : {path}║
 ╟──────────────────────────────────────────────────────────────────────────────╢
-║ Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  ║
+║ Fields :   5  Records :        987  Record Length :  70  Updated :  3/ 7/89  ║
 ╟──────────────────────────────────────╥╥──────────────────────────────────────╢
 ║ Field Name              Type Len Dec ║║ Field Name              Type Len Dec ║
 ╟──────────────────────────────────────╫╫──────────────────────────────────────╢

@@ -86,12 +86,20 @@ void ScratchFolder::Write(const std::string& relative, const std::vector<std::ui
 
 void ScratchFolder::Write(const std::string& relative, const TableLayout& layout) const {
     Write(relative, TableBytes(layout));
+    if (HasMemoField(layout) && layout.memo_file) Write(MemoPathOf(relative), MemoBytes(layout));
 }
 
 void ScratchFolder::Copy(const std::string& from_host_path, const std::string& relative) const {
     const fs::path to = HostPath(relative);
     fs::copy_file(from_host_path, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    // A table's memo file comes with it, under the new name.
+    const std::string memo = MemoPathOf(from_host_path);
+    if (memo != from_host_path && fs::exists(memo)) {
+        const fs::path memo_to = HostPath(MemoPathOf(relative));
+        fs::copy_file(memo, memo_to, fs::copy_options::overwrite_existing);
+        fs::permissions(memo_to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 void ScratchFolder::Link(const std::string& relative, const std::string& target) const {

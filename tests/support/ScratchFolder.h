@@ -31,6 +31,7 @@ public:
 
     void Folder(const std::string& relative) const;
     void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
+    // The table, and beside one with a memo field its memo file (.dbt).
     void Write(const std::string& relative, const TableLayout& layout) const;
     // A copy of a host file, writable by us.
     void Copy(const std::string& from_host_path, const std::string& relative) const;

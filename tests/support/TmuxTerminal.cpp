@@ -13,6 +13,7 @@
 
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/Shell.h"
+#include "tools/TableWriter.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ bool TmuxTerminal::CopyIn(const std::string& host_path) const {
     const std::filesystem::path from(host_path);
     std::filesystem::copy_file(from, std::filesystem::path(folder_) / from.filename(),
                                std::filesystem::copy_options::overwrite_existing, error);
+    // A table's memo file comes with it.
+    const std::filesystem::path memo = MemoPathOf(host_path);
+    if (!error && std::filesystem::exists(memo)) {
+        std::filesystem::copy_file(memo, std::filesystem::path(folder_) / memo.filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
     return !error;
 }
 

@@ -149,7 +149,7 @@ TEST_F(TtyListing, AsciiGlyphsWithoutUtf8) {
     const Screen expected = Picture(R"(+------------------------------------------------------------------------------+
 | File : {path}|
 +------------------------------------------------------------------------------+
-| Fields :   5  Records :        987  Record Length :  87  Updated :  3/ 7/89  |
+| Fields :   5  Records :        987  Record Length :  70  Updated :  3/ 7/89  |
 +--------------------------------------++--------------------------------------+
 | Field Name              Type Len Dec || Field Name              Type Len Dec |
 +--------------------------------------++--------------------------------------+
@@ -188,16 +188,22 @@ TEST_F(TtyListing, ControlBytesInFieldNamesShowAsGlyphs) {
     const std::string title_before = terminal.Title();
     terminal.Start({"hostile", "", "echo THE LINE ABOVE"});
     ASSERT_TRUE(terminal.WaitForEnd()) << Rows(terminal.Screen());
-    EXPECT_EQ(terminal.ExitStatus(), 0);
+    // Names that are not printable are findings: not a whole table.
+    EXPECT_EQ(terminal.ExitStatus(), 1);
     const Screen screen = terminal.Screen();
     EXPECT_EQ(RowsOf(screen, 1, 1), Picture("THE LINE ABOVE\n"));
-    EXPECT_EQ(RowsOf(screen, 9, 8), Picture(R"(║ ←[2JCLEAR                C    10  0  ║║                                      ║
+    EXPECT_EQ(RowsOf(screen, 9, 13), Picture(R"(║ ←[2JCLEAR                C    10  0  ║║                                      ║
 ║ •BELL                    C    10  0  ║║                                      ║
 ║ ←]0;OWNED                C    10  0  ║║                                      ║
 ║ ¥0;OWNED£                C    10  0  ║║                                      ║
 ║ ¢31mRED                  C    10  0  ║║                                      ║
 ║ ←c                       C    10  0  ║║                                      ║
 ║ A⌂B                      C    10  0  ║║                                      ║
+║ Name of field 1 is not printable     ║║                                      ║
+║ Name of field 2 is not printable     ║║                                      ║
+║ Name of field 3 is not printable     ║║                                      ║
+║ Name of field 6 is not printable     ║║                                      ║
+║ Name of field 7 is not printable     ║║                                      ║
 ║                                      ║║                                      ║
 )")) << Rows(screen);
     EXPECT_EQ(RowsOf(screen, 25, 2), Picture(R"(╙──────────────────────────────────────╨╨──────────────────────────────────────╜
