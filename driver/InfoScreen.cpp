@@ -34,6 +34,7 @@ void ShowInfoScreen() {
         {1, "STRUVU - 3.1", {14, 0}},
         {2, "The Colorful DBase Structure Listing Program !", {13, 0}},
         {15, "This program will work with DBase III and III+ \".DBF\" Files", {11, 0}},
+        {16, "and with dBASE IV, 5 and 7, FoxBASE, FoxPro 2, Visual FoxPro and SIx", {11, 0}},
         {18, "Current Color Definitions", current.frame},
         {19, "Current Frame Color", current.frame},
         {20, "Current Data Color ", current.data},

@@ -1,4 +1,4 @@
-// The information screen: its seven lines in place and in their colours,
+// The information screen: its eight lines in place and in their colours,
 // the stored colour pairs on a monochrome display too, row 25 kept, and the
 // end of the run a second later.
 #include "driver/InfoScreen.h"
@@ -73,7 +73,7 @@ struct InfoCase {
 
 class InfoScreen : public StoredColoursTest {};
 
-TEST_F(InfoScreen, DrawsSevenCentredLinesInTheirColoursAndEndsASecondLater) {
+TEST_F(InfoScreen, DrawsEightCentredLinesInTheirColoursAndEndsASecondLater) {
     const ColourSet stored = ColourSettings.current_set;
     const ColourSet changed{{14, 1}, {10, 4}, {0, 7}};
     const std::string stored_rows = Cells('.', 80) + "\n" +                                 // 17
@@ -116,7 +116,8 @@ TEST_F(InfoScreen, DrawsSevenCentredLinesInTheirColoursAndEndsASecondLater) {
         EXPECT_EQ(AttrRow(result.screen, 1), Cells('.', 34) + Cells('Y', 12) + Cells('.', 34));
         EXPECT_EQ(AttrRow(result.screen, 2), Cells('.', 17) + Cells('M', 46) + Cells('.', 17));
         EXPECT_EQ(AttrRow(result.screen, 15), Cells('.', 10) + Cells('B', 59) + Cells('.', 11));
-        for (int row : {3, 14, 16, 23, 24}) {
+        EXPECT_EQ(AttrRow(result.screen, 16), Cells('.', 6) + Cells('B', 68) + Cells('.', 6));
+        for (int row : {3, 14, 23, 24}) {
             EXPECT_EQ(AttrRow(result.screen, row), Cells('.', 80)) << "row " << row;
         }
         EXPECT_TRUE(std::equal(before.begin() + 24 * 160, before.end(), result.screen.begin() + 24 * 160))

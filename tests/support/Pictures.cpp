@@ -48,7 +48,7 @@ const char* const kInformationScreen = R"(                                  STRU
 
 
           This program will work with DBase III and III+ ".DBF" Files
-
+      and with dBASE IV, 5 and 7, FoxBASE, FoxPro 2, Visual FoxPro and SIx
 
                            Current Color Definitions
                               Current Frame Color
