@@ -61,6 +61,7 @@ program=$work/struvu
 wide=$work/tables/flds128.dbf
 longest=$work/tables/w2046.dbf
 cp samples/flds128.dbf "$wide"
+cp samples/flds128.dbt "$work/tables/flds128.dbt"  # its memo file: the table is whole
 cp tests/fixtures/writers/w2046.dbf "$longest"
 
 # The output alone: what the 2046-field run writes to a pipe, written again

@@ -170,10 +170,12 @@ void OpenTable(const PathText& path) {
 
 namespace {
 
-// The dialects by their version byte.
+// The dialects by their version byte. The names are held in the entries
+// (no pointers), so that the table is read-only data the start-up does not
+// relocate.
 struct DialectEntry {
     std::uint8_t version;
-    const char* name;
+    char name[20];
     MemoKind memo;  // Visual FoxPro's is named by its table flags instead
     DescriptorLayout layout;
 };
@@ -225,20 +227,37 @@ constexpr LayoutSizes SizesOf(DescriptorLayout layout) {
 
 const std::uint8_t* HeaderTail() { return reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]); }
 
-// Whether the table's character fields longer than 255 keep their high
-// length byte in the decimals byte: only where the record length agrees
-// with that reading and not with the bytes as they stand.
-bool LongCharacterReading(std::int16_t listed) {
-    if (FieldTable.layout == DescriptorLayout::kBytes48) return false;
+bool IsMemoType(std::uint8_t type) { return type == 'M' || type == 'G' || type == 'P'; }
+
+// The record length the listed fields call for, and with it whether the
+// table's character fields longer than 255 keep their high length byte in
+// the decimals byte: only where the record length agrees with that reading
+// and not with the bytes as they stand; and whether a field keeps its value
+// in a memo file.
+void SumFieldLengths(std::int16_t listed) {
     std::uint32_t stored = 1;
-    std::uint32_t long_reading = 1;
+    bool memo = false;
+    if (FieldTable.layout == DescriptorLayout::kBytes48) {
+        for (std::int16_t i = 1; i <= listed; ++i) {
+            const TableField field = FieldAt(i);
+            stored += field.length;
+            memo = memo || IsMemoType(field.type);
+        }
+        FieldTable.record_length_wanted = stored;
+        FieldTable.memo_fields = memo;
+        return;
+    }
+    std::uint32_t high_bytes = 0;
     for (std::int16_t i = 1; i <= listed; ++i) {
         const FieldDescriptor& field = FieldTable.fields[i];
         stored += field.length;
-        long_reading += field.length;
-        if (field.type == 'C') long_reading += 256u * field.decimals;
+        if (field.type == 'C') high_bytes += field.decimals;
+        memo = memo || IsMemoType(field.type);
     }
-    return long_reading != stored && long_reading == RecordLength() && stored != RecordLength();
+    const std::uint32_t long_reading = stored + 256u * high_bytes;
+    FieldTable.long_characters = high_bytes != 0 && long_reading == RecordLength() && stored != RecordLength();
+    FieldTable.record_length_wanted = FieldTable.long_characters ? long_reading : stored;
+    FieldTable.memo_fields = memo;
 }
 
 // The descriptors behind a whole header of a known dialect, in one read of
@@ -257,16 +276,11 @@ void ReadDescriptors() {
     const std::uint8_t* bytes = HeaderTail();
     std::uint32_t at = sizes.first;
     std::int32_t whole = 0;
-    bool terminated = false;
-    for (;;) {
-        if (at < got && bytes[at] == kTerminator) {
-            terminated = true;
-            break;
-        }
-        if (at + sizes.stride > got) break;
+    while (at + sizes.stride <= got && bytes[at] != kTerminator) {
         at += sizes.stride;
         ++whole;
     }
+    const bool terminated = at < got && bytes[at] == kTerminator;
     // The fields the header length has room for, with a terminator behind
     // them (and a backlink): what a header without a terminator is taken to hold.
     const std::int32_t room = static_cast<std::int32_t>(wanted) - sizes.first - 1 - sizes.backlink;
@@ -287,7 +301,7 @@ void ReadDescriptors() {
     // went whole, else the bytes of the descriptor the file ends in.
     ReadStatus.status = ReadStatus.ok ? kBlockBytes
                                       : static_cast<std::uint16_t>(got > at ? got - at : 0);
-    FieldTable.long_characters = LongCharacterReading(FieldsListed());
+    SumFieldLengths(FieldsListed());
 }
 
 }  // namespace
@@ -376,10 +390,10 @@ namespace {
 // Whether a listed field keeps its value in the memo file: a memo, general
 // or picture field, or Visual FoxPro's blob.
 bool AnyMemoField() {
+    if (FieldTable.memo_fields) return true;
     const std::int16_t listed = FieldsListed();
     for (std::int16_t i = 1; i <= listed; ++i) {
-        const std::uint8_t type = FieldAt(i).type;
-        if (type == 'M' || type == 'G' || type == 'P' || type == 'W') return true;
+        if (FieldTable.fields[i].type == 'W') return true;
     }
     return false;
 }

@@ -70,6 +70,9 @@ struct FieldTableState {
     std::uint16_t header_wanted;            // the header length the descriptors found call for
                                             // (with the terminator; Visual FoxPro: and the
                                             // backlink); 0 where no terminator was found
+    std::uint32_t record_length_wanted;     // 1 (the deletion flag) + the listed fields' true
+                                            // lengths: the record length they call for
+    bool memo_fields;                       // a memo, general or picture field is listed
 };
 extern FieldTableState FieldTable;
 

@@ -3,8 +3,8 @@
 #include "table/TableChecks.h"
 
 #include <cstring>
+#include <iterator>
 
-#include "platform/dos/AsciiText.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "screen/NumberText.h"
@@ -44,8 +44,9 @@ struct Line {
 
 // The finding, kept while there is room, and to standard error behind the
 // table's path (where the console has a copy: standard output is not a
-// terminal).
-void Add(const Line& line, bool loses_data) {
+// terminal). Only for a table that is not whole: kept out of the code and
+// the stack every listing goes through.
+[[gnu::noinline, gnu::cold]] void Add(const Line& line, bool loses_data) {
     if (Findings.kept_count < kFindingsKept) {
         Finding& finding = Findings.kept[Findings.kept_count++];
         finding.text = line.text;
@@ -62,7 +63,7 @@ void Add(const Line& line, bool loses_data) {
 }
 
 // The first form of a line that fits the field column.
-void AddFitting(const Line& line, const Line& shorter, bool loses_data) {
+[[gnu::noinline, gnu::cold]] void AddFitting(const Line& line, const Line& shorter, bool loses_data) {
     Add(line.text.length <= kFindingChars ? line : shorter, loses_data);
 }
 
@@ -141,10 +142,9 @@ void CheckHeaderLength() {
 
 // The record length against the fields' lengths (the long-character
 // reading included) and the deletion flag.
-void CheckRecordLength(std::int16_t listed) {
-    std::uint32_t sum = 1;
-    for (std::int16_t i = 1; i <= listed; ++i) sum += FieldAt(i).length;
+void CheckRecordLength() {
     const std::uint16_t record_length = RecordLength();
+    const std::uint32_t sum = FieldTable.record_length_wanted;
     if (record_length == sum) return;
     AddFitting(Line{} << "Record length " << record_length << ", fields add up to " << sum,
                Line{} << "Record length " << record_length << ", fields " << sum, true);
@@ -170,8 +170,6 @@ void CheckRecords() {
     }
 }
 
-bool IsMemoType(std::uint8_t type) { return type == 'M' || type == 'G' || type == 'P'; }
-
 // The table's path with another extension (".DBT"): the name part's last
 // dot and what follows it replaced, or the extension added.
 bool WithExtension(const PathText& path, const char* extension, PathText& result) {
@@ -191,11 +189,9 @@ bool WithExtension(const PathText& path, const char* extension, PathText& result
 
 // The memo file beside the table, where the version byte or a memo,
 // general or picture field needs one: found as the table itself was.
-void CheckMemoFile(std::int16_t listed) {
+void CheckMemoFile() {
     const TableDialect dialect = DialectOfTable();
-    bool needed = dialect.memo != MemoKind::kNone;
-    for (std::int16_t i = 1; i <= listed && !needed; ++i) needed = IsMemoType(FieldAt(i).type);
-    if (!needed) return;
+    if (dialect.memo == MemoKind::kNone && !FieldTable.memo_fields) return;
     const char* extension = dialect.memo != MemoKind::kNone ? MemoExtension(dialect.memo) : ".DBT";
     PathText memo_path;
     if (!WithExtension(DisplayPath, extension, memo_path)) return;
@@ -213,59 +209,159 @@ void CheckMemoFile(std::int16_t listed) {
 
 // ---- The names ---------------------------------------------------------------
 // Every name printable up to its end, and no two alike (without regard to
-// the case of ASCII letters). The names are put in a hash table of field
-// numbers as they come, so that a table of 2046 fields costs 2046 looks.
+// the case of ASCII letters). Each name is taken as four words of eight
+// bytes, zeros after its end, its control bytes found eight at a time, and
+// put in a hash table as it comes, by a hash that folds the case of every
+// byte; only names whose hashes meet are compared byte by byte. A table
+// of 2046 fields costs about 2046 looks.
 
-bool Printable(std::uint8_t ch) { return ch >= 0x20 && ch != 0x7F; }
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
 
-struct NameKey {
-    std::uint8_t bytes[kMaxNameBytes];  // the name upper-cased, zeros after it
-    std::uint8_t length;
+struct NameWords {
+    std::uint64_t words[kMaxNameBytes / 8];  // the name's bytes, zeros after it
+    bool printable;                          // no control byte (below 20h, or 7Fh) in it
 };
 
-NameKey KeyOf(const ShortText<kMaxNameBytes>& name) {
-    NameKey key{};
-    for (std::size_t k = 0; k < name.length; ++k) key.bytes[k] = UpperAscii(name.chars[k]);
-    key.length = name.length;
-    return key;
+// The bytes of a word that are below 80h and between first and last, each
+// marked by its top bit.
+std::uint64_t AsciiBetween(std::uint64_t word, std::uint8_t first, std::uint8_t last) {
+    const std::uint64_t low7 = word & ~kHighBits;
+    const std::uint64_t from_first = low7 + kEachByte * (0x80 - first);
+    const std::uint64_t past_last = low7 + kEachByte * (0x7F - last);
+    return from_first & ~past_last & ~word & kHighBits;
 }
 
-std::uint32_t HashOf(const NameKey& key) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (std::size_t k = 0; k < key.length; ++k) hash = (hash ^ key.bytes[k]) * 16777619u;
+// Whether a word holds a zero byte.
+bool HasZeroByte(std::uint64_t word) { return ((word - kEachByte) & ~word & kHighBits) != 0; }
+
+// Whether a name's word (zeros after the name) holds the byte 1Fh or 7Fh.
+bool Holds1FhOr7Fh(std::uint64_t word) {
+    return HasZeroByte(word ^ (kEachByte * 0x1F)) || HasZeroByte(word ^ (kEachByte * 0x7F));
+}
+
+NameWords WordsOf(const std::uint8_t* name, std::size_t length) {
+    NameWords name_words{};
+    std::memcpy(name_words.words, name, length);
+    bool control = false;
+    for (std::size_t k = 0; k < length; ++k) control = control || name[k] < 0x20 || name[k] == 0x7F;
+    name_words.printable = !control;
+    return name_words;
+}
+
+// The bytes of a word below 1Fh, each marked by its top bit: the lowest
+// one marked is the first (a borrow only comes from a byte below it).
+std::uint64_t BelowNameByte(std::uint64_t word) { return (word - kEachByte * 0x1F) & ~word & kHighBits; }
+
+// The bytes of a word before its first marked one (all when none is).
+std::uint64_t BeforeMark(std::uint64_t marks) { return marks == 0 ? ~0ull : ((marks & (0 - marks)) >> 7) - 1; }
+
+// The same for the name of a 32-byte descriptor, read as the reader takes
+// it (its first byte whatever it is, then up to the first byte below 1Fh,
+// eleven at most), straight from the descriptor's bytes as two words: bytes
+// 0 to 7 and bytes 8 to 10.
+[[gnu::always_inline]] inline NameWords WordsOfDescriptor(const FieldDescriptor& field) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, field.name, 8);
+    std::memcpy(&high, field.name + 3, 8);
+    high >>= 40;
+    const std::uint64_t low_marks = BelowNameByte(low | 0xFF);  // byte 0 never ends it
+    const std::uint64_t high_valid = low_marks != 0 ? 0 : BeforeMark(BelowNameByte(high) & 0x808080) & 0xFFFFFF;
+    NameWords name_words{};
+    name_words.words[0] = low & BeforeMark(low_marks);
+    name_words.words[1] = high & high_valid;
+    // Past its first byte a name holds no byte below 1Fh: only that byte,
+    // 1Fh and 7Fh can be control bytes.
+    name_words.printable = (low & 0xFF) >= 0x20 && !Holds1FhOr7Fh(name_words.words[0]) &&
+                           !Holds1FhOr7Fh(name_words.words[1]);
+    return name_words;
+}
+
+// A dBASE 7 name, up to 32 bytes.
+[[gnu::noinline]] NameWords WordsOfLongName(std::int16_t i) {
+    const ShortText<kMaxNameBytes> name = FieldAt(i).name;
+    return WordsOf(name.chars, name.length);
+}
+
+[[gnu::always_inline]] inline NameWords WordsOfField(std::int16_t i) {
+    if (FieldTable.layout == DescriptorLayout::kBytes48) [[unlikely]] {
+        return WordsOfLongName(i);
+    }
+    return WordsOfDescriptor(FieldTable.fields[i]);
+}
+
+// The name's words with the case bit of every byte cleared, folded into one
+// and mixed (MurmurHash3's finisher): names that differ only in their last
+// characters spread over the whole table.
+std::uint64_t FoldedHash(const NameWords& name) {
+    const std::uint64_t* w = name.words;
+    std::uint64_t hash = (w[0] & ~kCaseBits) ^ (w[1] & ~kCaseBits) * 0x9E3779B97F4A7C15ull ^
+                         (w[2] & ~kCaseBits) * 0xC2B2AE3D27D4EB4Full ^ (w[3] & ~kCaseBits) * 0x165667B19E3779F9ull;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
     return hash;
 }
 
-constexpr std::size_t kNameSlots = 4096;  // twice the most fields a table holds
-std::int16_t name_slots[kNameSlots];      // field numbers; 0 for none (only CheckNames uses it)
+// A word's lower-case ASCII letters upper-cased.
+std::uint64_t UpperWord(std::uint64_t word) { return word ^ (AsciiBetween(word, 'a', 'z') >> 2); }
+
+bool SameName(const NameWords& a, const NameWords& b) {
+    for (std::size_t w = 0; w < std::size(a.words); ++w) {
+        if (UpperWord(a.words[w]) != UpperWord(b.words[w])) return false;
+    }
+    return true;
+}
+
+// A slot of the hash table: the field number in the low bits, the rest of
+// the slot's bits from the name's hash, so that most names that merely
+// share a slot are told apart without being read again.
+constexpr unsigned kFieldBits = 11;
+static_assert(kMaxFields < (1 << kFieldBits));
+constexpr std::uint16_t kFieldMask = (1u << kFieldBits) - 1;
+constexpr unsigned kTagBits = 16 - kFieldBits;
+
+constexpr std::size_t kNameSlots = 4096;     // twice the most fields a table holds
+std::uint16_t large_name_slots[kNameSlots];  // only CheckNames uses it
+
+[[gnu::cold, gnu::noinline]] void AddNotPrintable(std::int16_t i) {
+    Add(Line{} << "Name of field " << static_cast<std::uint64_t>(i) << " is not printable", true);
+}
+
+// The name of field i met the name of an earlier field in the hash table:
+// a finding when they are the same name.
+[[gnu::noinline]] bool SameNames(std::int16_t other, std::int16_t i) {
+    if (!SameName(WordsOfField(other), WordsOfField(i))) return false;
+    AddFitting(Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
+                      << " share the name " << FieldAt(i).name,
+               Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
+                      << " share a name",
+               false);
+    return true;
+}
 
 void CheckNames(std::int16_t listed) {
-    std::size_t slots = 16;
-    while (slots < 2u * static_cast<std::size_t>(listed)) slots *= 2;
+    // A table of up to 256 fields looks its names up in a table on the stack.
+    std::uint16_t small_slots[512];
+    unsigned slot_bits = 4;
+    while ((1u << slot_bits) < 2u * static_cast<unsigned>(listed)) ++slot_bits;
+    const std::size_t slots = std::size_t{1} << slot_bits;
+    std::uint16_t* const name_slots = slots <= std::size(small_slots) ? small_slots : large_name_slots;
     std::memset(name_slots, 0, slots * sizeof name_slots[0]);
     for (std::int16_t i = 1; i <= listed; ++i) {
-        const ShortText<kMaxNameBytes> name = FieldAt(i).name;
-        bool printable = true;
-        for (std::size_t k = 0; k < name.length; ++k) printable = printable && Printable(name.chars[k]);
-        if (!printable) {
-            Add(Line{} << "Name of field " << static_cast<std::uint64_t>(i) << " is not printable", true);
-        }
-        const NameKey key = KeyOf(name);
-        for (std::size_t slot = HashOf(key) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-            const std::int16_t other = name_slots[slot];
-            if (other == 0) {
-                name_slots[slot] = i;
+        const NameWords name = WordsOfField(i);
+        if (!name.printable) AddNotPrintable(i);
+        const std::uint64_t hash = FoldedHash(name);
+        const auto tag = static_cast<std::uint16_t>((hash >> (64 - kTagBits)) << kFieldBits);
+        for (std::size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            const std::uint16_t held = name_slots[slot];
+            if (held == 0) {
+                name_slots[slot] = static_cast<std::uint16_t>(tag | static_cast<std::uint16_t>(i));
                 break;
             }
-            const NameKey other_key = KeyOf(FieldAt(other).name);
-            if (other_key.length == key.length && std::memcmp(other_key.bytes, key.bytes, key.length) == 0) {
-                AddFitting(Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and "
-                                  << static_cast<std::uint64_t>(i) << " share the name " << name,
-                           Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and "
-                                  << static_cast<std::uint64_t>(i) << " share a name",
-                           false);
-                break;
-            }
+            if ((held & ~kFieldMask) == tag && SameNames(static_cast<std::int16_t>(held & kFieldMask), i)) break;
         }
     }
 }
@@ -277,9 +373,9 @@ void CheckTable() {
     if (!CheckRead()) return;
     const std::int16_t listed = FieldsListed();
     CheckHeaderLength();
-    CheckRecordLength(listed);
+    CheckRecordLength();
     CheckRecords();
-    CheckMemoFile(listed);
+    CheckMemoFile();
     CheckNames(listed);
 }
 
