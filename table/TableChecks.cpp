@@ -127,14 +127,25 @@ void CheckHeaderLength() {
     const Sizes sizes = SizesOfTable();
     const std::uint16_t header_length = HeaderLength();
     if (FieldTable.terminator_found) {
-        if (header_length != FieldTable.header_wanted) {
+        // FoxPro 2 and FoxBASE tables may keep Visual FoxPro's 263 bytes
+        // after the terminator as well (python3-dbf writes them so).
+        const std::uint8_t version = FieldTable.header.version;
+        const bool foxpro = version == 0xF5 || version == 0xFB;
+        if (header_length != FieldTable.header_wanted && !(foxpro && header_length == FieldTable.header_wanted + 263)) {
             Add(Line{} << "Header length " << header_length << " should be " << FieldTable.header_wanted, true);
         }
         return;
     }
     const auto least = static_cast<std::uint16_t>(32 + sizes.first + 1 + sizes.backlink);
+    const std::uint32_t tail = header_length - 32u - sizes.first;  // the descriptors' bytes
     if (header_length < least) {
         Add(Line{} << "Header length " << header_length << " (the least is " << least << ")", true);
+    } else if ((tail - 1 - sizes.backlink) % sizes.stride != 0 && tail / sizes.stride < kMaxFields) {
+        // No room for whole descriptors and a terminator: the header
+        // length cuts a descriptor.
+        AddFitting(Line{} << "Header length " << header_length << " ends inside field "
+                          << static_cast<std::uint64_t>(tail / sizes.stride + 1),
+                   Line{} << "No field terminator (0Dh) in header", true);
     } else {
         Add(Line{} << "No field terminator (0Dh) in header", true);
     }
@@ -335,7 +346,7 @@ std::uint16_t large_name_slots[kNameSlots];  // only CheckNames uses it
 [[gnu::noinline]] bool SameNames(std::int16_t other, std::int16_t i) {
     if (!SameName(WordsOfField(other), WordsOfField(i))) return false;
     AddFitting(Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
-                      << " share the name " << FieldAt(i).name,
+                      << " both named " << FieldAt(i).name,
                Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
                       << " share a name",
                false);
@@ -373,8 +384,12 @@ void CheckTable() {
     if (!CheckRead()) return;
     const std::int16_t listed = FieldsListed();
     CheckHeaderLength();
-    CheckRecordLength();
-    CheckRecords();
+    // Where no terminator ends the descriptors, neither the fields nor the
+    // records' place are known: nothing to check them against.
+    if (FieldTable.terminator_found) {
+        CheckRecordLength();
+        CheckRecords();
+    }
     CheckMemoFile();
     CheckNames(listed);
 }

@@ -409,3 +409,37 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character field's decimals byte is its high length byte only where the
+// record length agrees with that reading and not with the bytes as stored.
+TEST_F(TableReader, LongCharacterFieldsWhereTheRecordLengthSaysSo) {
+    struct Case {
+        const char* what;
+        std::uint16_t record_length;
+        std::uint16_t length;
+        std::uint8_t decimals;
+        std::uint32_t record_length_wanted;
+    };
+    const Case cases[] = {
+        {"record length of the long reading: C(1000)", 1 + 1000 + 5, 1000, 0, 1006},
+        {"record length of the bytes as stored", 1 + 232 + 5, 232, 3, 238},
+        {"record length of neither", 2000, 232, 3, 238},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableLayout layout;
+        layout.fields = {{"TITLE", 'C', 0xE8, 0x03}, {"N", 'N', 5, 0}};
+        layout.record_length = c.record_length;
+        tree.File("T.DBF", TableBytes(layout));
+        Read("C:\\T.DBF");
+        const TableField title = FieldAt(1);
+        EXPECT_EQ(title.length, c.length);
+        EXPECT_EQ(title.decimals, c.decimals);
+        EXPECT_EQ(FieldAt(2).length, 5);  // a numeric field is never read so
+        EXPECT_EQ(FieldTable.record_length_wanted, c.record_length_wanted);
+    }
+}
+
+}  // namespace
