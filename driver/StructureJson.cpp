@@ -11,6 +11,7 @@
 #include "platform/dos/Dos.h"
 #include "platform/dos/Handles.h"
 #include "table/DbfStructure.h"
+#include "table/TableChecks.h"
 #include "table/IoErrorReport.h"
 #include "table/TableCodePage.h"
 
@@ -204,10 +205,6 @@ void DateMembers() {
     Put(']');
 }
 
-bool TableWhole() {
-    return ReadStatus.ok && FieldTable.field_count >= 0 && FieldTable.field_count <= kMaxFields;
-}
-
 // A dBASE 7 name (up to 32 bytes, no code page read for it): UTF-8 where
 // it is valid UTF-8 with a multi-byte sequence, else code page 437.
 void LongNameString(const ShortText<kMaxNameBytes>& name) {
@@ -269,33 +266,25 @@ void FieldObject(std::int16_t i) {
     Put('}');
 }
 
-// What keeps the table from being whole, each as a code and a sentence.
-void Findings() {
+// What the table's checks found, each as its code, its line and whether it
+// loses data.
+void FindingsMember() {
     Member("findings");
     Put('[');
-    if (!TableWhole()) {
-        const char* code = "";
-        const char* text = "";
-        if (!ReadStatus.header_whole) {
-            code = ReadStatus.status == 0 ? "empty" : "header_cut";
-            text = ReadStatus.status == 0 ? "The file is empty" : "The file ends inside the header";
-        } else if (ReadStatus.status >= 256) {
-            code = "version";
-            text = "The version byte is not one of a table this program reads";
-        } else if (!ReadStatus.ok) {
-            code = "descriptors_cut";
-            text = "The file ends inside the field descriptors";
-        } else {
-            code = "field_count";
-            text = "The header length gives no field count the program can list";
-        }
+    for (std::uint16_t k = 0; k < Findings.kept_count; ++k) {
+        const Finding& finding = Findings.kept[k];
+        if (k > 0) Put(',');
         Raw("{\"code\":\"");
-        Raw(code);
+        Raw(finding.code);
         Raw("\",\"text\":");
-        Cp437String(text);
+        Cp437String(finding.text.chars, finding.text.length);
+        Raw(",\"loses_data\":");
+        Raw(finding.loses_data ? "true" : "false");
         Put('}');
     }
     Put(']');
+    Member("findings_total");
+    Number(Findings.total);
 }
 
 void HostPathMember() {
@@ -362,7 +351,7 @@ void WriteStructureJson(int argument) {
         FieldObject(i);
     }
     Put(']');
-    Findings();
+    FindingsMember();
     Put('}');
     EndLine();
 }

@@ -46,9 +46,10 @@ struct Line {
 // table's path (where the console has a copy: standard output is not a
 // terminal). Only for a table that is not whole: kept out of the code and
 // the stack every listing goes through.
-[[gnu::noinline, gnu::cold]] void Add(const Line& line, bool loses_data) {
+[[gnu::noinline, gnu::cold]] void Add(const char* code, const Line& line, bool loses_data) {
     if (Findings.kept_count < kFindingsKept) {
         Finding& finding = Findings.kept[Findings.kept_count++];
+        finding.code = code;
         finding.text = line.text;
         finding.loses_data = loses_data;
     }
@@ -63,8 +64,9 @@ struct Line {
 }
 
 // The first form of a line that fits the field column.
-[[gnu::noinline, gnu::cold]] void AddFitting(const Line& line, const Line& shorter, bool loses_data) {
-    Add(line.text.length <= kFindingChars ? line : shorter, loses_data);
+[[gnu::noinline, gnu::cold]] void AddFitting(const char* code, const Line& line, const Line& shorter,
+                                             bool loses_data) {
+    Add(code, line.text.length <= kFindingChars ? line : shorter, loses_data);
 }
 
 // Where the descriptors lie behind the 32-byte header, as the reader takes
@@ -97,7 +99,8 @@ ShortText<> HexByte(std::uint8_t value) {
 // checking (nothing after the header, or a dialect not read).
 bool CheckRead() {
     if (!ReadStatus.header_whole) {
-        Add(Line{} << (ReadStatus.status == 0 ? "The file is empty" : "File ends inside the header"), true);
+        Add(ReadStatus.status == 0 ? "empty" : "header_cut",
+            Line{} << (ReadStatus.status == 0 ? "The file is empty" : "File ends inside the header"), true);
         return false;
     }
     if (ReadStatus.status >= 256) {
@@ -105,16 +108,16 @@ bool CheckRead() {
         line << "Not a dBASE III table (version ";
         Append(line.text, HexByte(FieldTable.header.version));
         line << "h)";
-        Add(line, true);
+        Add("version", line, true);
         return false;
     }
     if (ReadStatus.ok) return true;
     // The file ends before the header length: inside a descriptor, or
     // behind the last one listed.
     if (ReadStatus.fields_read >= FieldTable.field_count) {
-        Add(Line{} << "File ends inside the header", true);
+        Add("header_cut", Line{} << "File ends inside the header", true);
     } else {
-        Add(Line{} << (ReadStatus.status == 0 ? "File ends before field " : "File ends inside field ")
+        Add("descriptors_cut", Line{} << (ReadStatus.status == 0 ? "File ends before field " : "File ends inside field ")
                    << static_cast<std::uint64_t>(ReadStatus.fields_read + 1),
             true);
     }
@@ -132,22 +135,22 @@ void CheckHeaderLength() {
         const std::uint8_t version = FieldTable.header.version;
         const bool foxpro = version == 0xF5 || version == 0xFB;
         if (header_length != FieldTable.header_wanted && !(foxpro && header_length == FieldTable.header_wanted + 263)) {
-            Add(Line{} << "Header length " << header_length << " should be " << FieldTable.header_wanted, true);
+            Add("header_length", Line{} << "Header length " << header_length << " should be " << FieldTable.header_wanted, true);
         }
         return;
     }
     const auto least = static_cast<std::uint16_t>(32 + sizes.first + 1 + sizes.backlink);
     const std::uint32_t tail = header_length - 32u - sizes.first;  // the descriptors' bytes
     if (header_length < least) {
-        Add(Line{} << "Header length " << header_length << " (the least is " << least << ")", true);
+        Add("header_length", Line{} << "Header length " << header_length << " (the least is " << least << ")", true);
     } else if ((tail - 1 - sizes.backlink) % sizes.stride != 0 && tail / sizes.stride < kMaxFields) {
         // No room for whole descriptors and a terminator: the header
         // length cuts a descriptor.
-        AddFitting(Line{} << "Header length " << header_length << " ends inside field "
+        AddFitting("header_length", Line{} << "Header length " << header_length << " ends inside field "
                           << static_cast<std::uint64_t>(tail / sizes.stride + 1),
                    Line{} << "No field terminator (0Dh) in header", true);
     } else {
-        Add(Line{} << "No field terminator (0Dh) in header", true);
+        Add("terminator", Line{} << "No field terminator (0Dh) in header", true);
     }
 }
 
@@ -157,7 +160,7 @@ void CheckRecordLength() {
     const std::uint16_t record_length = RecordLength();
     const std::uint32_t sum = FieldTable.record_length_wanted;
     if (record_length == sum) return;
-    AddFitting(Line{} << "Record length " << record_length << ", fields add up to " << sum,
+    AddFitting("record_length", Line{} << "Record length " << record_length << ", fields add up to " << sum,
                Line{} << "Record length " << record_length << ", fields " << sum, true);
 }
 
@@ -173,10 +176,10 @@ void CheckRecords() {
     const std::uint64_t records_end = header_length + count * record_length;
     if (size < records_end) {
         const std::uint64_t held = size > header_length && record_length > 0 ? (size - header_length) / record_length : 0;
-        AddFitting(Line{} << "File holds " << held << " of " << count << " records",
+        AddFitting("records_missing", Line{} << "File holds " << held << " of " << count << " records",
                    Line{} << "Only " << held << " of " << count << " records", true);
     } else if (size > records_end + 1) {
-        AddFitting(Line{} << "File has " << size - records_end << " bytes after its records",
+        AddFitting("bytes_after_records", Line{} << "File has " << size - records_end << " bytes after its records",
                    Line{} << size - records_end << " bytes after the records", true);
     }
 }
@@ -215,7 +218,7 @@ void CheckMemoFile() {
     line << "Memo file ";
     Append(line.text, TextFromBytes<>(memo_path.chars + name_start, memo_path.length - name_start));
     line << " not found";
-    AddFitting(line, Line{} << "Its " << extension << " memo file is not found", true);
+    AddFitting("memo_missing", line, Line{} << "Its " << extension << " memo file is not found", true);
 }
 
 // ---- The names ---------------------------------------------------------------
@@ -338,14 +341,14 @@ constexpr std::size_t kNameSlots = 4096;     // twice the most fields a table ho
 std::uint16_t large_name_slots[kNameSlots];  // only CheckNames uses it
 
 [[gnu::cold, gnu::noinline]] void AddNotPrintable(std::int16_t i) {
-    Add(Line{} << "Name of field " << static_cast<std::uint64_t>(i) << " is not printable", true);
+    Add("name_not_printable", Line{} << "Name of field " << static_cast<std::uint64_t>(i) << " is not printable", true);
 }
 
 // The name of field i met the name of an earlier field in the hash table:
 // a finding when they are the same name.
 [[gnu::noinline]] bool SameNames(std::int16_t other, std::int16_t i) {
     if (!SameName(WordsOfField(other), WordsOfField(i))) return false;
-    AddFitting(Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
+    AddFitting("name_twice", Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
                       << " both named " << FieldAt(i).name,
                Line{} << "Fields " << static_cast<std::uint64_t>(other) << " and " << static_cast<std::uint64_t>(i)
                       << " share a name",

@@ -14,6 +14,10 @@ inline constexpr std::size_t kFindingChars = 37;
 inline constexpr std::size_t kFindingsKept = 32;
 
 struct Finding {
+    const char* code;               // what kind of finding, for scripts: "empty", "header_cut",
+                                    // "version", "descriptors_cut", "header_length", "terminator",
+                                    // "record_length", "records_missing", "bytes_after_records",
+                                    // "memo_missing", "name_not_printable", "name_twice"
     ShortText<kFindingChars> text;  // "File holds 47 of 100 records", ...
     bool loses_data;                // a reader of the records would trip on it (status 1); false
                                     // for one that loses nothing, as two fields of one name

@@ -36,7 +36,7 @@ void LoadTable(const ListingCase& listing) {
     Findings = FindingsState{};
     for (const std::string& text : listing.findings) {
         if (Findings.kept_count < kFindingsKept) {
-            Findings.kept[Findings.kept_count++] = {ShortText<kFindingChars>(text.c_str()), true};
+            Findings.kept[Findings.kept_count++] = {"test", ShortText<kFindingChars>(text.c_str()), true};
         }
         ++Findings.total;
         Findings.loses_data = true;

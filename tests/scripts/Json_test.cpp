@@ -130,7 +130,7 @@ TEST_F(JsonOutput, EveryMemberOfAWholeTable) {
     customer.year = 124;
     customer.month = 2;
     customer.day = 29;
-    customer.record_count = 987;
+    customer.records.assign(987, {});  // blank records: the file holds what the header counts
     customer.language_driver = 0x57;
     folder.Write("customer.dbf", customer);
 
@@ -169,13 +169,14 @@ TEST_F(JsonOutput, TheDialectAndItsMemoFileByTheVersionByte) {
         const char* dialect;  // as JSON
         const char* memo;
         const char* whole;
+        const char* memo_file;  // written beside the table: a table with memo is whole with its file
     } const cases[] = {
-        {0x03, "\"dBASE III\"", "null", "true"},
-        {0x83, "\"dBASE III\"", "\".DBT\"", "true"},
-        {0x05, "\"dBASE 5\"", "null", "true"},
-        {0x8B, "\"dBASE IV\"", "\".DBT\"", "true"},
-        {0xF5, "\"FoxPro 2\"", "\".FPT\"", "true"},
-        {0x99, "null", "null", "false"},  // no dialect has it
+        {0x03, "\"dBASE III\"", "null", "true", ""},
+        {0x83, "\"dBASE III\"", "\".DBT\"", "true", ".dbt"},
+        {0x05, "\"dBASE 5\"", "null", "true", ""},
+        {0x8B, "\"dBASE IV\"", "\".DBT\"", "true", ".dbt"},
+        {0xF5, "\"FoxPro 2\"", "\".FPT\"", "true", ".fpt"},
+        {0x99, "null", "null", "false", ""},  // no dialect has it
     };
     std::vector<std::string> names;
     std::vector<MemberCase> members;
@@ -185,6 +186,7 @@ TEST_F(JsonOutput, TheDialectAndItsMemoFileByTheVersionByte) {
         layout.fields = CustomerFields();
         const std::string name = "v" + std::to_string(c.version);
         folder.Write(name + ".dbf", layout);
+        if (*c.memo_file != '\0') folder.Write(name + c.memo_file, std::vector<std::uint8_t>(512, 0));
         const std::size_t line = names.size();
         names.push_back(name);
         members.push_back({line, "version", std::to_string(c.version)});
@@ -194,7 +196,8 @@ TEST_F(JsonOutput, TheDialectAndItsMemoFileByTheVersionByte) {
     }
     members.push_back({names.size() - 1, "findings.0.code", "\"version\""});
     const ChildOutcome run = RunJson(folder, names);
-    EXPECT_EQ(run.err, "");
+    // The finding also goes to standard error, as every finding does.
+    EXPECT_EQ(run.err, folder.DosPath("V153.DBF") + ": Not a dBASE III table (version 99h)\n");
     EXPECT_EQ(run.exit_code, 1);  // the last is not a table the program reads
     ExpectMembers(run.out, names.size(), members);
 }
@@ -226,8 +229,10 @@ TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
     folder.Write("baddate.dbf", bad_date);
 
     const ChildOutcome run = RunJson(folder, {"odd", "utf8", "baddate", "Donn\xc3\xa9" "es/cyr.dbf"});
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0);
+    // A control byte in a name is a finding: not whole.
+    EXPECT_EQ(run.err, folder.DosPath("ODD.DBF") + ": Name of field 3 is not printable\n" + folder.DosPath("ODD.DBF") +
+                           ": Name of field 5 is not printable\n");
+    EXPECT_EQ(run.exit_code, 1);
     ExpectMembers(run.out, 4,
                   {
                       {0, "fields.0.name", R"("QU\"OTE")"},
@@ -238,6 +243,9 @@ TEST_F(JsonOutput, NamesEscapedWhateverBytesTheyHold) {
                       {0, "fields.3.name", R"("\u00fcBER")"},
                       {0, "fields.4.name", R"("TAB\u007f")"},
                       {0, "fields.4.type", R"("\t")"},
+                      {0, "whole", "false"},
+                      {0, "findings.0.code", "\"name_not_printable\""},
+                      {0, "findings.1.text", "\"Name of field 5 is not printable\""},
                       {0, "code_page", "null"},
                       {1, "code_page", "65001"},
                       {1, "fields.0.name", R"("Gr\u00f6\u00dfe")"},
@@ -292,7 +300,9 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
     folder.Write("whole.dbf", whole);
 
     const ChildOutcome run = RunJson(folder, {"cut", "empty", "short", "nosuch", "sub", "whole"});
-    EXPECT_EQ(run.err, "Error Reported #   2 File Not Found : " + folder.DosPath("NOSUCH.DBF") + "\n" +
+    EXPECT_EQ(run.err, folder.DosPath("CUT.DBF") + ": File ends inside field 5\n" + folder.DosPath("EMPTY.DBF") +
+                           ": The file is empty\n" + folder.DosPath("SHORT.DBF") + ": File ends inside the header\n" +
+                           "Error Reported #   2 File Not Found : " + folder.DosPath("NOSUCH.DBF") + "\n" +
                            "Error Reported #   5 Is A Folder : " + folder.DosPath("SUB") + "\n");
     EXPECT_EQ(run.exit_code, 1);
     const std::string nosuch = Quoted(folder.DosPath("NOSUCH.DBF"));
