@@ -7,8 +7,9 @@
 // for it, and by its host name where code page 437 can spell it and it
 // holds no DOS wildcard ("?" or "*", which name no entry); and the same
 // folder listed in another order gives every entry the same short name.
-// The same rules are checked again with every name in numbered copies,
-// where aliases reach two digits and give up a character.
+// The entries a component may name (MayBeNamedBy) find what the whole
+// folder finds. The same rules are checked again with every name in
+// numbered copies, where aliases reach two digits and give up a character.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -84,6 +85,32 @@ void CheckFolder(const std::vector<std::string>& entries) {
             Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
                         std::memcmp(found_host.chars, host.chars, host.length) == 0,
                     "a host name code page 437 can spell finds an entry spelt so");
+        }
+    }
+
+    // A folder too big to be held whole is read for the entries a component
+    // may name: over those, a short name and a host name find what they find
+    // over the whole folder.
+    for (std::size_t i = 0; i < names.size() && i < 32; ++i) {
+        ShortText<> host;
+        const bool spelt = std::strpbrk(names[i], "?*") == nullptr && Cp437FromHost(names[i], host);
+        std::vector<ShortText<>> components = {ShortNameText(short_names[i])};
+        if (spelt) components.push_back(host);
+        for (const ShortText<>& component : components) {
+            std::vector<const char*> subset;
+            std::vector<std::size_t> index;
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                if (MayBeNamedBy(names[j], component.chars, component.length, names.size())) {
+                    subset.push_back(names[j]);
+                    index.push_back(j);
+                }
+            }
+            const std::vector<ShortName> subset_short = ShortNamesOf(subset);
+            const long found = FindDosComponent(FolderListing{subset.data(), subset_short.data(), subset.size()},
+                                                component.chars, component.length);
+            const long whole = FindDosComponent(eager, component.chars, component.length);
+            Require(found < 0 ? whole < 0 : whole == static_cast<long>(index[static_cast<std::size_t>(found)]),
+                    "the entries a component may name find what the whole folder finds");
         }
     }
 

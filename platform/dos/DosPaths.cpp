@@ -100,10 +100,10 @@ const char* RememberedName(const char* folder, std::size_t folder_length,
 
 // The component in a folder that cannot be listed: a name the command line
 // gave as the host has it; in a folder too big to be listed whole, the
-// entry its few entries spelt as the component name (read from the host
-// again); else as written, or in lower case when only that exists (the
-// program upper-cases every path, and the host's names are mostly lower
-// case). Letters beyond ASCII go to the host in UTF-8.
+// entry that those of its entries the component may name tell (read from
+// the host again); else as written, or in lower case when only that exists
+// (the program upper-cases every path, and the host's names are mostly
+// lower case). Letters beyond ASCII go to the host in UTF-8.
 void TakeUnlisted(PathBuilder& builder, const std::uint8_t* component, std::size_t count,
                   const HostFolderSource& source) {
     // A name the command line gave as the host has it, in any case; "NAME."

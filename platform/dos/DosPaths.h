@@ -50,8 +50,8 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 // path too long for the host (more than 4095 bytes, or more than 2048
 // folders deep); 2 for a missing last component; with an empty host path.
 // A folder that cannot be listed (no read permission, or too big to be held
-// whole: then the entry its entries spelt as the component name, in any
-// case) takes the component as written, or in lower case when
+// whole: then the entry that those of its entries the component may name
+// tell) takes the component as written, or in lower case when
 // the source can tell that only that exists; the host's open then decides.
 std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
                              const HostFolderSource& source, HostPath& host_path);

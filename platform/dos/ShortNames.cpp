@@ -653,6 +653,67 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
     return other_cases == 1 ? first_other_case : -1;  // several: not told apart
 }
 
+namespace {
+
+// Whether the host name is text (code page 437, length bytes) but for case.
+bool SpeltAs(const char* name, const std::uint8_t* text, std::size_t length) {
+    ShortText<> spelt;
+    return Cp437FromHost(name, spelt) && SameIgnoringCase(spelt.chars, spelt.length, text, length);
+}
+
+// Base characters that the aliases of a folder of count entries keep at
+// the least: 7 less the digits of the highest number.
+std::size_t LeastKeptBase(std::size_t count) {
+    std::size_t digits = 1;
+    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
+    return digits >= 7 ? 0 : 7 - digits;
+}
+
+// Whether the alias base of name may begin with key (upper-cased
+// characters): false only when it certainly does not. Bytes past ASCII,
+// and dots (the base may end there), are taken to may.
+bool MayStartAliasBase(const char* name, const std::uint8_t* key, std::size_t key_length) {
+    const std::uint8_t* at = Bytes(name);
+    while (*at == '.') ++at;
+    for (std::size_t matched = 0; matched < key_length; ++at) {
+        const std::uint8_t ch = *at;
+        if (ch == '\0') return false;  // the base ends before the key does
+        if (ch >= 0x80 || ch == '.') return true;
+        if (kRefused.refused[ch]) continue;
+        if (UpperAscii(ch) != UpperAscii(key[matched])) return false;
+        ++matched;
+    }
+    return true;
+}
+
+// The length of the base of a component spelt as an alias (base, "~", a
+// number without leading zero, then an extension or nothing), or -1.
+long AliasBaseLength(const std::uint8_t* component, std::size_t length) {
+    std::size_t name_end = 0;
+    while (name_end < length && component[name_end] != '.') ++name_end;
+    std::size_t tilde = name_end;
+    while (tilde > 0 && component[tilde - 1] != '~') --tilde;
+    if (tilde == 0 || tilde == name_end || component[tilde] == '0') return -1;
+    for (std::size_t i = tilde; i < name_end; ++i) {
+        if (component[i] < '0' || component[i] > '9') return -1;
+    }
+    return static_cast<long>(tilde - 1);
+}
+
+}  // namespace
+
+bool MayBeNamedBy(const char* host_name, const std::uint8_t* component, std::size_t length,
+                  std::size_t folder_count) {
+    const bool dot_alone = length > 1 && component[length - 1] == '.' && component[length - 2] != '.';
+    if (SpeltAs(host_name, component, length) || (dot_alone && SpeltAs(host_name, component, length - 1))) {
+        return true;
+    }
+    const long base_length = AliasBaseLength(component, length);
+    if (base_length < 0) return false;
+    const std::size_t key_length = std::min(static_cast<std::size_t>(base_length), LeastKeptBase(folder_count));
+    return MayStartAliasBase(host_name, component, key_length);
+}
+
 const ShortName* GivenShortNames(const FolderListing& listing) {
     return listing.short_names != nullptr ? listing.short_names : listing.work_out(listing.context);
 }

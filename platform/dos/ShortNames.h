@@ -73,6 +73,18 @@ struct FolderListing {
     void* context = nullptr;
 };
 
+// For a folder too big to be held whole: whether its entry named host_name
+// is among those a DOS component (code page 437) may name, out of a folder
+// of folder_count entries: the entry is the component (or, when a dot ends
+// it alone, the component without it) but for case; or the component is
+// spelt as an alias and the entry's alias would begin as it does, as far
+// as every alias of such a folder keeps its base. FolderShortNames over
+// all such entries gives each the short name the whole folder gives it
+// (the aliases that can meet share those first characters), so that
+// FindDosComponent over them finds what it finds over the whole folder.
+bool MayBeNamedBy(const char* host_name, const std::uint8_t* component, std::size_t length,
+                  std::size_t folder_count);
+
 // The listing's short names, worked out if need be.
 const ShortName* GivenShortNames(const FolderListing& listing);
 
@@ -149,14 +161,11 @@ struct HostFolderSource {
     // (it was read in this run): its names then answer for an exact name
     // too, without a look at the entry itself. nullptr: never.
     bool (*listed)(void* context, const char* folder) = nullptr;
-    // For a folder too big to be listed whole: those of its entries whose
-    // names are the component (code page 437 bytes, no wildcard) or, when
-    // a dot ends it alone, the component without that dot, but for case
-    // (a to z), with their short names among them. Of a component spelt as
-    // an alias these cannot tell which entry holds it, unless one of them
-    // is named so; of any other they tell what the whole folder tells.
-    // False when there is none; the listing stays valid until the next
-    // call. nullptr: never.
+    // For a folder too big to be listed whole: those of its entries the
+    // component (code page 437 bytes, no wildcard) may name (MayBeNamedBy),
+    // with their short names among them, which FindDosComponent takes as it
+    // takes the whole folder. False when there is none or they do not fit;
+    // the listing stays valid until the next call. nullptr: never.
     bool (*list_named)(void* context, const char* folder, const std::uint8_t* component, std::size_t length,
                        FolderListing& listing) = nullptr;
 };

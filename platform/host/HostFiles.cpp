@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/dos/AsciiText.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFileSystem.h"
@@ -18,8 +17,8 @@ namespace {
 // could not be read. When a folder does not fit in what is left, the store
 // is emptied and the folder read again; one that does not fit an empty
 // store either is not listed whole, and is read again for the few entries
-// spelt as a name looked up (ListNamedInHostFolder), which then find it in
-// any case, though not by an alias, which only the whole folder tells.
+// a name looked up may name (ListNamedInHostFolder): those it is but for
+// case, and for an alias those whose aliases begin as it does.
 inline constexpr std::size_t kStoreEntries = 1 << 17;
 inline constexpr std::size_t kStoreNameBytes = 8 << 20;  // the names, each with the file system's 8.3 name
 inline constexpr std::size_t kStoreFolders = 1024;
@@ -62,34 +61,20 @@ void ForgetListings() {
     store.name_bytes = 0;
 }
 
-// A folder being read into the store: all its names, or only those spelt
-// as a component.
+// A folder being read into the store: all its names, or only those a
+// component may name (MayBeNamedBy).
 struct FolderReading {
     std::size_t kept_short = 0;  // entries the file system gave an 8.3 name
     bool full = false;           // the store had no room left for them all
-    const std::uint8_t* component = nullptr;  // when given: the names kept are this but for case
+    const std::uint8_t* component = nullptr;  // when given: the names kept are those it may name
     std::size_t length = 0;
+    std::size_t folder_count = 0;             // of the whole folder
 };
-
-// Whether the host name is text (code page 437, length bytes) but for case.
-bool SpeltAs(const char* name, const std::uint8_t* text, std::size_t length) {
-    ShortText<> spelt;
-    if (!Cp437FromHost(name, spelt) || spelt.length != length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (UpperAscii(spelt.chars[i]) != UpperAscii(text[i])) return false;
-    }
-    return true;
-}
 
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
-    if (reading.component != nullptr) {
-        const std::size_t length = reading.length;
-        const bool dot_alone = length > 1 && reading.component[length - 1] == '.' && reading.component[length - 2] != '.';
-        if (!SpeltAs(name, reading.component, length) &&
-            !(dot_alone && SpeltAs(name, reading.component, length - 1))) {
-            return true;
-        }
+    if (reading.component != nullptr && !MayBeNamedBy(name, reading.component, reading.length, reading.folder_count)) {
+        return true;
     }
     const std::size_t name_size = std::strlen(name) + 1;
     const std::size_t short_size = std::strlen(short_name) + 1;
@@ -201,13 +186,21 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     return true;
 }
 
-// A folder too big to be listed whole, read again for the entries spelt
-// as the component: they go behind what the store holds, not kept.
+bool CountName(void* context, const char*, const char*) {
+    ++*static_cast<std::size_t*>(context);
+    return true;
+}
+
+// A folder too big to be listed whole, read again to count its entries,
+// and again for those the component may name: they go behind what the
+// store holds, not kept.
 bool ListNamedInHostFolder(void*, const char* folder, const std::uint8_t* component, std::size_t length,
                            FolderListing& listing) {
     const StoredFolder* stored = FindStored(folder, std::strlen(folder));
     if (stored == nullptr || !stored->too_big) return false;
     FolderReading reading;
+    if (HostReadFolder(folder, CountName, &reading.folder_count) != FolderRead::Whole) return false;
+    ++store.reads;
     reading.component = component;
     reading.length = length;
     const std::size_t first = store.entry_count;

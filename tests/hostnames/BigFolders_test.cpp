@@ -1,8 +1,8 @@
 // A folder too big for the folder store (34,002 names of 250 bytes, more
 // than its 8 MiB of names) is not listed whole: it is read again for the
-// entries spelt as the name typed, so that a table in it is found in any
-// case. (A table in a folder of 20,001 entries, which the store holds, is
-// found by every spelling in Shell_test.)
+// entries the name typed may name, so that a table in it is found in any
+// case and by its alias. (A table in a folder of 20,001 entries, which the
+// store holds, is found by every spelling in Shell_test.)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@ namespace {
 using hostnames_test::HostTree;
 using hostnames_test::Outcome;
 
-TEST(TooBigAFolder, ATableInItIsFoundInAnyCase) {
+TEST(TooBigAFolder, ATableInItIsFoundInAnyCaseAndByItsAlias) {
     HostTree tree;
     ASSERT_FALSE(tree.HostPath().empty());
     tree.Table("giant/Customers_2024.dbf", 5);
@@ -37,6 +37,9 @@ TEST(TooBigAFolder, ATableInItIsFoundInAnyCase) {
         {"giant/customers_2024", "listed: 5 fields"},
         {"giant/CUST.DBF", "listed: 9 fields"},
         {"giant/Cust", "listed: 9 fields"},
+        {"giant/CUSTOM~1.DBF", "listed: 5 fields"},
+        {"giant/custom~1", "listed: 5 fields"},
+        {"giant/CUST~1.DBF", "Error Reported #   2 File Not Found : {R}\\GIANT\\CUST~1.DBF"},  // no entry has it
         {"giant/Customers_2025.dbf", "Error Reported #   2 File Not Found : {R}\\GIANT\\CUSTOMERS_2025.DBF"},
     };
     for (const Case& c : cases) {
