@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +352,69 @@ TEST_F(JsonOutput, AWrongOptionOrNoNameWritesNoObject) {
         EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
         EXPECT_EQ(run.exit_code, 2);
     }
+}
+
+// Every dialect fixture and every damaged one, as other programs wrote
+// them (tests/fixtures): the dialect, the version byte, the memo file,
+// whether the table is whole, and the first of its findings.
+TEST_F(JsonOutput, EveryDialectAndDamagedFixture) {
+    struct FixtureCase {
+        const char* file;  // under tests/fixtures
+        const char* dialect;
+        int version;
+        const char* memo;
+        const char* whole;
+        const char* first_finding;  // its code as JSON, or null for none
+    } const cases[] = {
+        {"dialects/clipper.dbf", "\"dBASE III\"", 3, "null", "true", "null"},
+        {"dialects/db3memo.dbf", "\"dBASE III\"", 0x83, "\".DBT\"", "true", "null"},
+        {"dialects/dbase4.dbf", "\"dBASE IV\"", 0x8B, "\".DBT\"", "true", "null"},
+        {"dialects/dbase7.dbf", "\"dBASE 7\"", 4, "null", "true", "null"},
+        {"dialects/foxbase.dbf", "\"FoxBASE\"", 0xFB, "\".FPT\"", "true", "null"},
+        {"dialects/foxpro2.dbf", "\"FoxPro 2\"", 0xF5, "\".FPT\"", "true", "null"},
+        {"dialects/gdal.dbf", "\"dBASE III\"", 3, "null", "true", "null"},
+        {"dialects/longchar.dbf", "\"dBASE III\"", 3, "null", "true", "null"},
+        {"dialects/shapelib.dbf", "\"dBASE III\"", 3, "null", "true", "null"},
+        {"dialects/six.dbf", "\"SIx\"", 0xE5, "\".SMT\"", "true", "null"},
+        {"dialects/vfp.dbf", "\"Visual FoxPro\"", 0x30, "\".FPT\"", "true", "null"},
+        {"damaged/ctrl.dbf", "\"dBASE III\"", 3, "null", "false", "\"name_not_printable\""},
+        {"damaged/cut.dbf", "\"dBASE III\"", 3, "null", "false", "\"records_missing\""},
+        {"damaged/cut40.dbf", "\"dBASE III\"", 3, "null", "false", "\"descriptors_cut\""},
+        {"damaged/extra.dbf", "\"dBASE III\"", 3, "null", "false", "\"bytes_after_records\""},
+        {"damaged/hl0.dbf", "\"dBASE III\"", 3, "null", "false", "\"header_length\""},
+        {"damaged/nomemo.dbf", "\"dBASE III\"", 0x83, "\".DBT\"", "false", "\"memo_missing\""},
+        {"damaged/reclen.dbf", "\"dBASE III\"", 3, "null", "false", "\"record_length\""},
+        {"damaged/twins.dbf", "\"dBASE III\"", 3, "null", "true", "\"name_twice\""},  // loses nothing
+    };
+    std::vector<std::string> names;
+    std::vector<MemberCase> members;
+    for (const FixtureCase& c : cases) {
+        const std::size_t line = names.size();
+        // Each in the scratch folder with what lies beside it (its memo file).
+        const std::filesystem::path from = std::filesystem::path(STRUVU_FIXTURES) / c.file;
+        const std::string name = from.parent_path().filename().string() + "_" + from.filename().string();
+        folder.Copy(from.string(), name);
+        for (const char* memo : {".dbt", ".fpt", ".smt"}) {
+            const std::filesystem::path beside = std::filesystem::path(from).replace_extension(memo);
+            if (std::filesystem::exists(beside)) {
+                folder.Copy(beside.string(), std::filesystem::path(name).replace_extension(memo).string());
+            }
+        }
+        names.push_back(name);
+        members.push_back({line, "dialect", c.dialect});
+        members.push_back({line, "version", std::to_string(c.version)});
+        members.push_back({line, "memo", c.memo});
+        members.push_back({line, "whole", c.whole});
+        members.push_back({line, "error", "null"});
+        if (std::string(c.first_finding) == "null") {
+            members.push_back({line, "findings", "[]"});
+        } else {
+            members.push_back({line, "findings.0.code", c.first_finding});
+        }
+    }
+    const ChildOutcome run = RunJson(folder, names);
+    EXPECT_EQ(run.exit_code, 1);  // some are not whole
+    ExpectMembers(run.out, names.size(), members);
 }
 
 }  // namespace
