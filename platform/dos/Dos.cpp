@@ -306,6 +306,18 @@ std::uint16_t TrueName(const PathText& path, PathText& true_name) {
     return 0;
 }
 
+namespace {
+
+// The last component of a DOS path names one of the host's devices.
+bool NamesDevice(const PathText& path) {
+    if (dos.disk->names_device == nullptr) return false;
+    std::size_t start = path.length;
+    while (start > 0 && path.chars[start - 1] != '\\' && path.chars[start - 1] != ':') --start;
+    return start < path.length && dos.disk->names_device(path.chars + start, path.length - start);
+}
+
+}  // namespace
+
 void OpenFile(DosFile& file, std::uint8_t access_code) {
     if (!file.assigned) {
         dos.io_status = 102;
@@ -326,6 +338,10 @@ void OpenFile(DosFile& file, std::uint8_t access_code) {
 
     HostPath host_path;
     const std::uint16_t resolved = ResolveDosPath(file.name, dos.drives, *dos.disk->folders, host_path);
+    if (resolved == 2 && NamesDevice(file.name)) {
+        dos.io_status = 5;  // a device, not a table
+        return;
+    }
     if (resolved != 0) {
         dos.io_status = resolved;
         return;

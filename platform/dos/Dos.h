@@ -122,6 +122,11 @@ struct DosDisk {
     void (*forget_folders)() = nullptr;
     // The open file's size: 0 with it in bytes, else the DOS status.
     std::uint16_t (*size)(int fd, std::uint64_t& bytes) = nullptr;
+    // Whether a name (code page 437, the last component of a path) that is
+    // no entry of its folder names one of the host's devices there, as NUL
+    // or COM1 does in every folder on Windows: it is refused as access
+    // denied, never opened. nullptr: the host has no such names.
+    bool (*names_device)(const std::uint8_t* name, std::size_t length) = nullptr;
 };
 // From now on the files are on this disk; it must outlive the runs.
 void ConnectDisk(const DosDisk& disk);

@@ -57,6 +57,12 @@ void AddOtherHostDrives();
 bool HostOtherDriveArgument(const char* argument, PathText& dos_form);
 
 // ---- Files -----------------------------------------------------------------------
+// Whether a name (code page 437 bytes) that no entry of a folder has names
+// a device of the host's in every folder (Windows' NUL, CON, COM1 ..., with
+// any extension where Windows takes it so): the open refuses it as access
+// denied. Never on POSIX, where such a name is only a missing file.
+bool HostNamesDevice(const std::uint8_t* name, std::size_t length);
+
 // Whether path is a regular file, before a handle is taken for it: 0, or the
 // DOS status of the refusal (as HostOpenRegularFile gives it; 5 for a
 // folder, a FIFO or a device).

@@ -423,7 +423,7 @@ long ReadOpenFile(int fd, void* into, std::size_t count, std::uint16_t& status) 
 }
 
 const DosDisk kHostDisk{&kHostSource, HostCheckRegularFile, HostOpenRegularFile, ReadOpenFile, HostCloseFile,
-                        ClearFolderStore, HostFileSize};
+                        ClearFolderStore, HostFileSize, HostNamesDevice};
 
 }  // namespace
 

@@ -209,6 +209,9 @@ WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
     return WorkingDirectory::Unknown;
 }
 
+// A POSIX folder has no device names: /dev holds the devices, by path.
+bool HostNamesDevice(const std::uint8_t*, std::size_t) { return false; }
+
 std::uint16_t HostCheckRegularFile(const char* path) {
     struct stat info;
     if (stat(path, &info) != 0) return OpenStatus(errno, path);

@@ -212,8 +212,24 @@ WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
                                                                      : WorkingDirectory::Named;
 }
 
+// Windows' own rule for device names, as its file calls apply it: a name
+// whose full path it gives as "\\.\NAME" ("NUL", "nul.dbf", "COM1",
+// "CONIN$") is a device in every folder. Names of ASCII only.
+bool HostNamesDevice(const std::uint8_t* name, std::size_t length) {
+    wchar_t path[3 + 256 + 1] = {L'C', L':', L'\\'};
+    if (length == 0 || length > 256) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (name[i] < 0x20 || name[i] >= 0x7F) return false;
+        path[3 + i] = static_cast<wchar_t>(name[i]);
+    }
+    path[3 + length] = L'\0';
+    wchar_t full[16];
+    const DWORD units = GetFullPathNameW(path, 16, full, nullptr);
+    return units > 4 && units < 16 && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
+}
+
 // A folder is refused before it is opened; a device name (CON, NUL) is
-// found out by the open.
+// found out by the open too.
 std::uint16_t HostCheckRegularFile(const char* path) {
     if (!WideOf(path)) return 3;
     const DWORD attributes = GetFileAttributesW(fs.wide);

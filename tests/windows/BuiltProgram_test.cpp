@@ -312,6 +312,9 @@ TEST(BuiltProgram, ExitStatusesAndMessagesOnStandardError) {
         {{"/I"}, 0, "The Colorful DBase Structure Listing Program", "", "the information screen"},
         {{"--version"}, 0, "STRUVU 3.1", "", "the host's own option"},
         {{"/?"}, 0, "struvu /? | --help | --version", "", "/? is the help, as on Windows"},
+        {{"NUL"}, 1, "Error Reported #   5 Access Denied : " + CurrentRoot(), "Access Denied", "a device: refused, never opened"},
+        {{"com1.txt"}, 1, "Error Reported #   5 Access Denied : " + CurrentRoot(), "COM1.TXT", "a device with an extension"},
+        {{"NULL"}, 1, "Error Reported #   2 File Not Found : " + CurrentRoot(), "NULL.DBF", "a name like a device's is a name"},
         {{"--help"}, 0, "renames the running file struvu.exe.old", "", "the help tells the Windows program: how a save replaces it"},
         {{"--help"}, 0, "%APPDATA%\\struvu\\colours", "", "and where a shared program's colours go"},
     };
