@@ -18,8 +18,11 @@
 # - the pipe cases and the terminal cases are separate sets: a terminal
 #   run's cost is mostly the terminal's, and is compared only with the
 #   replay of its own bytes on a terminal;
-# - the tables lie in a folder of the build's own (not under /tmp), so that
-#   no run's folder walk depends on what another program left there.
+# - the runs take place in a folder of the build's own (not under /tmp),
+#   their working directory, with the tables in it, so that no run's walk of
+#   its folders depends on what another program left somewhere: a run reads
+#   each folder from / down to it once (the program's DOS form of its
+#   working directory), as many as the checkout lies deep, and no other.
 #
 # Usage: bench/startup.sh [RUNS]   (from the project folder; default 400 runs)
 # Environment: BUILD (default build/release, built with the release preset
@@ -38,9 +41,9 @@ for tool in cc strace script setsid; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
 done
 
-work=$(realpath "$build")/startup-bench
+work=$(realpath build)/startup-bench
 rm -rf "$work"
-mkdir -p "$work/tables"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
 # The programs, each built aside and then copied whole into the folder
@@ -54,15 +57,15 @@ cc -O2 -static -o "$work/built/replay" bench/replay.c
 for file in "$build/struvu" "$work/built/limit-probe" "$work/built/runtimes" "$work/built/replay"; do
   cp "$file" "$work/$(basename "$file")"
 done
-program=$work/struvu
-
 # The tables: the 128-field sample and the 2046 fields of the longest
 # header (a table GDAL wrote, tests/fixtures/writers).
-wide=$work/tables/flds128.dbf
-longest=$work/tables/w2046.dbf
-cp samples/flds128.dbf "$wide"
-cp samples/flds128.dbt "$work/tables/flds128.dbt"  # its memo file: the table is whole
-cp tests/fixtures/writers/w2046.dbf "$longest"
+# (flds128.dbt: the sample's memo file, so that the table is whole.)
+cp samples/flds128.dbf samples/flds128.dbt tests/fixtures/writers/w2046.dbf "$work/"
+project=$PWD
+cd "$work"
+program=./struvu
+wide=flds128.dbf
+longest=w2046.dbf
 
 # The output alone: what the 2046-field run writes to a pipe, written again
 # in the same writes, with the same room asked of the pipe, by a process
@@ -71,30 +74,30 @@ cp tests/fixtures/writers/w2046.dbf "$longest"
 # (Each run here and below in a session of its own, as the timed runs are:
 # with no keys on standard input the program takes them from the
 # controlling terminal, which a user's shell, or script(1), gives it.)
-setsid -w strace -o "$work/f2046.trace" -e trace=write,fcntl "$program" "$longest" </dev/null | cat >"$work/f2046.out"
+setsid -w strace -o f2046.trace -e trace=write,fcntl "$program" "$longest" </dev/null | cat >f2046.out
 awk '/^write\(1,/ { sub(/.*= /, ""); print "write", $1 }
      /^fcntl\(1, F_SETPIPE_SZ/ && !/= -1/ { sub(/.*= /, ""); print "room", $1 }' \
-  "$work/f2046.trace" >"$work/f2046.plan"
+  f2046.trace >f2046.plan
 # The same for the 128-field run on a terminal: its bytes and writes (strace
 # inside script(1), which gives it a terminal of 80 x 25), replayed on a
 # pseudo-terminal. Every byte shows in the record as \xHH. Drawn in colour,
 # 24-bit, UTF-8.
 colour_env=(TERM=xterm-256color COLORTERM=truecolor LC_ALL=C.UTF-8)
-env "${colour_env[@]}" script -qc "stty rows 25 cols 80; setsid -w strace -o $work/pty.trace -xx -s 1000000 -e trace=write $program $wide </dev/null" /dev/null >/dev/null
-: >"$work/pty.out"
-: >"$work/pty.plan"
+env "${colour_env[@]}" script -qc "stty rows 25 cols 80; setsid -w strace -o pty.trace -xx -s 1000000 -e trace=write $program $wide </dev/null" /dev/null >/dev/null
+: >pty.out
+: >pty.plan
 while IFS= read -r line; do
   hex=${line#write(1, \"}
   hex=${hex%%\", *}
-  printf '%b' "$hex" >>"$work/pty.out"
-  echo "write $((${#hex} / 4))" >>"$work/pty.plan"
-done < <(grep '^write(1, "' "$work/pty.trace")
+  printf '%b' "$hex" >>pty.out
+  echo "write $((${#hex} / 4))" >>pty.plan
+done < <(grep '^write(1, "' pty.trace)
 
 pipe_cases=(
   program pipe "$program" "$wide" --
-  probe pipe "$work/limit-probe" "$wide" --
+  probe pipe ./limit-probe "$wide" --
   fields-2046 pipe "$program" "$longest" --
-  output-2046 pipe "$work/replay" "$work/f2046.out" "$work/f2046.plan"
+  output-2046 pipe ./replay f2046.out f2046.plan
 )
 have_dbview=0
 have_dbfinfo=0
@@ -108,13 +111,13 @@ if [ -x /usr/bin/dbfinfo ]; then
 fi
 pty_cases=(
   program-pty pty "${colour_env[@]}" "$program" "$wide" --
-  output-pty pty "$work/replay" "$work/pty.out" "$work/pty.plan"
+  output-pty pty ./replay pty.out pty.plan
 )
 
 echo "struvu start-up benchmark: $runs rounds a set, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "program: $build/struvu ($(file -b "$program" | cut -d, -f1-2,4)), timed as a copy"
-pipe_results=$("$work/runtimes" "$runs" "${pipe_cases[@]}")
-pty_results=$("$work/runtimes" "$runs" "${pty_cases[@]}")
+pipe_results=$(./runtimes "$runs" "${pipe_cases[@]}")
+pty_results=$(./runtimes "$runs" "${pty_cases[@]}")
 results="$pipe_results
 $pty_results"
 describe() {
@@ -136,7 +139,7 @@ while read -r label median min p90 rss faults failed; do
 done <<<"$results"
 
 # median_of, rss_of and ratio
-source bench/medians.sh
+source "$project/bench/medians.sh"
 echo
 echo "goals (ratios of medians):"
 if [ "$have_dbview" = 1 ]; then
@@ -214,9 +217,9 @@ fi
 #   exit_group              the end.
 echo
 echo "system calls of one run (128 fields to a pipe):"
-setsid -w strace -o "$work/trace" "$program" "$wide" </dev/null >/dev/null
-sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' "$work/trace" | grep -v '^+++' | cut -c1-96
-echo "  $(grep -c '^[a-z]' "$work/trace") calls; the probe: $(strace -o "$work/probe-trace" "$work/limit-probe" "$wide" >/dev/null; grep -c '^[a-z]' "$work/probe-trace")"
+setsid -w strace -o trace "$program" "$wide" </dev/null >/dev/null
+sed -e 's/^\([a-z_0-9]*(.\{0,70\}\).*/  \1.../' trace | grep -v '^+++' | cut -c1-96
+echo "  $(grep -c '^[a-z]' trace) calls; the probe: $(strace -o probe-trace ./limit-probe "$wide" >/dev/null; grep -c '^[a-z]' probe-trace)"
 
 # ---- Hardening -------------------------------------------------------------
 # hardening-check finds the stack protector by the __stack_chk_fail that a

@@ -284,10 +284,12 @@ void DosFormOfFolder(const char* folder, PathText& directory) {
     if (DosWorkingDirectory(folder, HostFolders(), directory)) return;
     // "//" in front: a host path whatever follows (a lone "/x" would be
     // option letters); "/" behind: a folder, not a name to complete.
+    const std::size_t whole = std::strlen(folder);
+    const std::size_t length = whole < kHostPathCapacity - 1 ? whole : kHostPathCapacity - 1;
     host_start.as_argument[0] = '/';
-    std::strncpy(host_start.as_argument + 1, folder, kHostPathCapacity - 1);
-    host_start.as_argument[kHostPathCapacity] = '\0';
-    std::strcat(host_start.as_argument, "/");
+    std::memcpy(host_start.as_argument + 1, folder, length);
+    host_start.as_argument[1 + length] = '/';
+    host_start.as_argument[2 + length] = '\0';
     DosFormOfArgument(host_start.as_argument, "/", HostFolders(), directory);
     // Without the "C:\" in front, and without the trailing backslash.
     const std::size_t drop = directory.length < 3 ? directory.length : 3;
