@@ -226,7 +226,8 @@ std::string KeptInTheTree(const Tree& tree, const std::string& argument) {
         if (depth >= root.size() || (next < parts.size() && IsDotDot(argument, parts[next]))) continue;
         std::string down;
         for (std::size_t level = depth; level < root.size(); ++level) {
-            down += "/" + tree.root.substr(root[level].from, root[level].length);
+            down += '/';
+            down.append(tree.root, root[level].from, root[level].length);
         }
         kept.insert(part.from + part.length + inserted, down);
         inserted += down.size();

@@ -95,10 +95,11 @@ std::vector<std::uint8_t> MemoBytes(const TableLayout& layout) {
         memo.resize((memo.size() + kBlock - 1) / kBlock * kBlock, 0);
         blocks.insert(blocks.end(), memo.begin(), memo.end());
     }
-    std::vector<std::uint8_t> bytes;
-    PutLittleEndian(bytes, static_cast<std::uint32_t>(1 + blocks.size() / kBlock), 4);
-    PutFill(bytes, 0, static_cast<int>(kBlock - 4));
-    bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+    // The header block: the next free block, then zeros.
+    std::vector<std::uint8_t> bytes(kBlock + blocks.size(), 0);
+    const auto next_free = static_cast<std::uint32_t>(1 + blocks.size() / kBlock);
+    for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(next_free >> (8 * i));
+    for (std::size_t i = 0; i < blocks.size(); ++i) bytes[kBlock + i] = blocks[i];
     return bytes;
 }
 
