@@ -113,8 +113,9 @@ void TakeKeptShortNames(const char* const* names, std::size_t count, ShortName* 
 
 enum class ReadOutcome { Listed, NotListable, StoreFull };
 
-// Reads the folder's names into the store behind what it holds, and gives
-// them their short names. StoreFull: they did not fit what is left.
+// Reads the folder's names into the store behind what it holds (their
+// short names are worked out when first asked for). StoreFull: they did
+// not fit what is left.
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     entry.first = static_cast<std::uint32_t>(store.entry_count);
     const std::size_t name_bytes = store.name_bytes;
