@@ -28,6 +28,7 @@
 #include "platform/windows/WindowsPaths.h"
 #include "platform/windows/WindowsCommandLine.h"
 #include "platform/windows/WindowsProgramFile.h"
+#include "platform/windows/WindowsStreams.h"
 
 namespace {
 
@@ -215,7 +216,9 @@ void WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::s
         (void)WriteWhole(kStandardErrorFd, text, count);
         return;
     }
-    if (handle_write_error == 0) handle_write_error = WriteWhole(kStandardOutputFd, text, count);
+    // Standard output's bytes are data (--json's UTF-8), not text to be put
+    // in the console's code page.
+    if (handle_write_error == 0) handle_write_error = WriteData(kStandardOutputFd, text, count);
 }
 
 bool ChooseMonitorAndKeyboard(bool json) {

@@ -222,6 +222,11 @@ int WriteWhole(int fd, const char* bytes, std::size_t count) {
     return WriteInCodePage(handle, code_page, bytes, count);
 }
 
+int WriteData(int fd, const char* bytes, std::size_t count) {
+    const HANDLE handle = StandardHandle(fd);
+    return IsConsole(handle) ? WriteToConsole(handle, bytes, count) : WriteBytes(handle, bytes, count);
+}
+
 const char* HostErrorText(int error) {
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, static_cast<DWORD>(error), 0, error_text,

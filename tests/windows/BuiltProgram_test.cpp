@@ -227,6 +227,15 @@ TEST(BuiltProgram, RedirectedOutputInTheConsolesCodePage) {
     }
 }
 
+// --json's lines are data: UTF-8 to a pipe whatever the console's code
+// page, while its message on standard error is text in that code page.
+TEST(BuiltProgram, JsonStaysUtf8InAConsoleOfAnotherCodePage) {
+    const ExeRun run = RunStruvuExe({"--json", "nosuch\u00e9"}, "", {}, ConsoleChoice{437});
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_NE(run.out.find("\"argument\":\"nosuch\u00e9\""), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("NOSUCH\x82.DBF"), std::string::npos) << run.err;
+}
+
 // A name typed in another case than the file's, for every character as
 // Windows compares them: "CAFÉ" is "café.dbf", in a folder "Données" typed
 // "DONNÉES", as a bare name and in a path; another letter is not.
