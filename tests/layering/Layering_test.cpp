@@ -1,9 +1,10 @@
 // The layering of the code: every include of the program's own code stays
-// within what its library links (the links as CMake has them), the links
-// themselves run only downwards (platform <- screen <- spine <- table,
-// listing <- driver; within the platform pc <- dos <- the hosts), and no
-// system header beyond the C++ standard library is named outside the host
-// and terminal folders.
+// within what its library links (the links as CMake has them; the Windows
+// host's as its CMake file says, since this build does not configure it),
+// the links themselves run only downwards (platform <- screen <- spine <-
+// table, listing <- driver; within the platform pc <- dos <- the hosts; no
+// host below the program itself), and no system header beyond the C++
+// standard library is named outside the host, terminal and Windows folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 
 struct Library {
     std::string folder;              // relative to the source root; "." for the program
+    std::vector<std::string> shared;  // folders of other libraries whose sources it compiles too
     std::vector<std::string> links;  // the libraries of ours it links directly
 };
 
@@ -32,6 +34,13 @@ std::map<std::string, Library> ReadLinks() {
         std::string name;
         Library library;
         if (!(words >> name >> library.folder)) continue;
+        // "platform/windows+platform/host": its folder, then the folders of
+        // the sources it compiles from other libraries.
+        for (std::size_t plus = library.folder.rfind('+'); plus != std::string::npos;
+             plus = library.folder.rfind('+')) {
+            library.shared.push_back(library.folder.substr(plus + 1));
+            library.folder.erase(plus);
+        }
         std::string link;
         while (words >> link) library.links.push_back(link);
         libraries[name] = library;
@@ -57,19 +66,20 @@ std::set<std::string> Reach(const std::map<std::string, Library>& libraries, con
 
 // The layer of each library: a library links only libraries of lower
 // layers, except among the hosts of layer 2, which link one another as
-// their CMake files say (but never round in a circle). The program's own code stands on pc and dos; the
-// one host library it uses is the host's, for the program's own file that
-// the colour screen saves into.
+// their CMake files say (but never round in a circle). The program's own
+// code stands on pc and dos and links no host: only the program itself
+// (main.cpp) is the driver run on its host.
 const std::map<std::string, int> kLayers = {
     {"struvu_pc", 0},     {"struvu_dos", 1},
-    {"struvu_plain", 2},  {"struvu_terminal", 2}, {"struvu_host", 2}, {"struvu_test_machine", 2},
+    {"struvu_plain", 2},  {"struvu_terminal", 2}, {"struvu_linux_host", 2}, {"struvu_windows_host", 2},
+    {"struvu_test_machine", 2},
     {"struvu_screen", 3}, {"struvu_spine", 4},    {"struvu_table", 5}, {"struvu_listing", 6},
     {"struvu_driver", 7}, {"struvu", 8},
 };
 constexpr int kHostsLayer = 2;
 const std::set<std::pair<std::string, std::string>> kProgramOnHost = {
-    {"struvu_driver", "struvu_host"},
-    {"struvu", "struvu_host"},
+    {"struvu", "struvu_linux_host"},
+    {"struvu", "struvu_windows_host"},
 };
 
 bool LinkAllowed(const std::string& from, const std::string& to) {
@@ -79,9 +89,9 @@ bool LinkAllowed(const std::string& from, const std::string& to) {
     return to_layer < from_layer || (to_layer == kHostsLayer && from_layer == kHostsLayer);
 }
 
-// The folders where the host's own headers (POSIX, the terminal's) may be
-// named.
-const std::set<std::string> kHostFolders = {"platform/host", "platform/terminal"};
+// The folders where the host's own headers (POSIX, the terminal's,
+// Windows's) may be named.
+const std::set<std::string> kHostFolders = {"platform/host", "platform/terminal", "platform/windows"};
 
 struct Include {
     std::string header;  // as written between the quotes or brackets
@@ -150,11 +160,13 @@ TEST_F(Layering, EveryIncludeStaysWithinWhatItsLibraryLinks) {
     ASSERT_FALSE(libraries.empty());
     for (const auto& [name, library] : libraries) {
         const std::set<std::string> reach = Reach(libraries, name);
+        const std::set<std::string> own_folders(library.shared.begin(), library.shared.end());
         for (const fs::path& file : FilesOf(library.folder)) {
             const std::string shown = (fs::path(library.folder) / file.filename()).lexically_normal().string();
             for (const Include& include : IncludesOf(file)) {
                 if (include.system) continue;
                 const std::string folder = fs::path(include.header).parent_path().string();
+                if (own_folders.count(folder)) continue;  // a header of a source it compiles
                 const auto owner = owner_of_folder.find(folder);
                 if (owner == owner_of_folder.end()) {
                     ADD_FAILURE() << shown << ":" << include.line << " includes " << include.header
@@ -168,7 +180,7 @@ TEST_F(Layering, EveryIncludeStaysWithinWhatItsLibraryLinks) {
     }
 }
 
-TEST_F(Layering, HostHeadersOnlyInTheHostAndTerminalFolders) {
+TEST_F(Layering, HostHeadersOnlyInTheHostFolders) {
     ASSERT_FALSE(libraries.empty());
     for (const auto& [name, library] : libraries) {
         if (kHostFolders.count(library.folder)) continue;
@@ -177,7 +189,7 @@ TEST_F(Layering, HostHeadersOnlyInTheHostAndTerminalFolders) {
             for (const Include& include : IncludesOf(file)) {
                 if (!include.system || StandardHeader(include.header)) continue;
                 ADD_FAILURE() << shown << ":" << include.line << " names <" << include.header
-                              << ">, a host header outside the host and terminal folders";
+                              << ">, a host header outside the host, terminal and Windows folders";
             }
         }
     }
