@@ -45,13 +45,31 @@ struct HostArguments {
 
 HostArguments arguments;  // written only here
 
+// "\\server\share..." or "//server/share...": a network path, which Windows
+// reaches by its server; not the long forms "\\?\" and "\\.\".
+bool IsNetworkPath(const wchar_t* word) {
+    const auto separator = [](wchar_t ch) { return ch == L'\\' || ch == L'/'; };
+    if (!separator(word[0]) || !separator(word[1])) return false;
+    if ((word[2] == L'?' || word[2] == L'.') && separator(word[3])) return false;
+    return word[2] != L'\0' && !separator(word[2]);
+}
+
 // A Windows path argument on the current drive ("C:\data\x.dbf",
 // "data\x.dbf") made full and in the tree's form ("//data/x.dbf"); one on
 // another drive stays as typed for that drive's own DOS form
-// (HostOtherDriveArgument), and a network path is reported as the program
-// reads it. False when it does not fit out.
+// (HostOtherDriveArgument). A network path ("\\server\share\t.dbf") is
+// no path of our DOS's drives: it goes in Windows' own long form
+// ("\\?\UNC\server\share\t.dbf"), which names no entry of any drive, so
+// that the program reports it as a path not found instead of listing
+// C:\server\share\t.dbf. False when it does not fit out.
 bool TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     static char full_utf8[kWidePathUnits];
+    if (IsNetworkPath(word)) {
+        static constexpr char kLongUnc[] = "\\\\?\\UNC\\";
+        if (capacity < sizeof kLongUnc) return false;
+        std::memcpy(out, kLongUnc, sizeof kLongUnc - 1);
+        return Utf8FromWide(word + 2, out + sizeof kLongUnc - 1, capacity - (sizeof kLongUnc - 1));
+    }
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
     if (GetCurrentDirectoryW(kWidePathUnits, current) >= 2) drive[0] = current[0];
@@ -179,7 +197,8 @@ void TakeCommandLine() {
         static wchar_t spelt[kWidePathUnits];
         if (i > 0 && SpellingOfWord(wide[i], spelt, kWidePathUnits)) wide[i] = spelt;
         if (!Utf8FromWide(wide[i], typed, sizeof typed)) typed[0] = '\0';
-        const bool taken = (i > 0 && IsWindowsPathArgument(typed)) ? TreeFormOf(wide[i], out, room)
+        const bool as_path = i > 0 && (IsWindowsPathArgument(typed) || IsNetworkPath(wide[i]));
+        const bool taken = as_path ? TreeFormOf(wide[i], out, room)
                                                                     : Utf8FromWide(wide[i], out, room);
         if (!taken) {
             arguments.whole = false;

@@ -227,6 +227,25 @@ TEST(BuiltProgram, RedirectedOutputInTheConsolesCodePage) {
     }
 }
 
+// A network path is not a path of the current drive: \\work\wt\...\t.dbf
+// (server "work", share "wt") is reported as a path not found, never listed
+// as Z:\work\wt\...\t.dbf, which is there.
+TEST(BuiltProgram, ANetworkPathIsNeverAPathOfTheCurrentDrive) {
+    TempFolderTree tree;
+    const std::filesystem::path table = std::filesystem::path(WindowsForm(tree.HostPath(""))) / "t.dbf";
+    std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"), table);
+    const std::string on_drive = table.string().substr(2);  // "\\work\\...\\t.dbf"
+    std::string slashed = on_drive;
+    for (char& ch : slashed) ch = ch == '\\' ? '/' : ch;
+    for (const std::string& unc : {"\\" + on_drive, "/" + slashed}) {
+        SCOPED_TRACE(unc);
+        const ExeRun run = RunStruvuExe({unc});
+        EXPECT_EQ(run.exit_code, 1u) << run.out;
+        EXPECT_EQ(run.out.find("Fields :"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Path Not Found"), std::string::npos) << run.out;
+    }
+}
+
 // --json's lines are data: UTF-8 to a pipe whatever the console's code
 // page, while its message on standard error is text in that code page.
 TEST(BuiltProgram, JsonStaysUtf8InAConsoleOfAnotherCodePage) {
