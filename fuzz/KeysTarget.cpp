@@ -15,7 +15,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/pc/KeyCodes.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/keys/KeyDecoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "platform/dos/Console.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/keys/KeyDecoder.h"
 #include "platform/windows/ConsoleBreak.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/Display.h"
 #include "platform/pc/Machine.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/keys/KeyDecoder.h"
 #include "platform/plain/PlainMonitor.h"
 #include "platform/windows/ByteKeyboard.h"
 #include "platform/windows/ConsoleBreak.h"

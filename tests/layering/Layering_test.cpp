@@ -71,7 +71,8 @@ std::set<std::string> Reach(const std::map<std::string, Library>& libraries, con
 // (main.cpp) is the driver run on its host.
 const std::map<std::string, int> kLayers = {
     {"struvu_pc", 0},     {"struvu_dos", 1},
-    {"struvu_plain", 2},  {"struvu_terminal", 2}, {"struvu_linux_host", 2}, {"struvu_windows_host", 2},
+    {"struvu_plain", 2},  {"struvu_keys", 2},     {"struvu_terminal", 2}, {"struvu_linux_host", 2},
+    {"struvu_windows_host", 2},
     {"struvu_test_machine", 2},
     {"struvu_screen", 3}, {"struvu_spine", 4},    {"struvu_table", 5}, {"struvu_listing", 6},
     {"struvu_driver", 7}, {"struvu", 8},

@@ -1,5 +1,5 @@
 // The key decoder: bytes and the time between them in, PC key presses out.
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/keys/KeyDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes to PC key presses.
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/keys/KeyDecoder.h"
 
 #include "platform/dos/CodePage.h"
 #include "platform/pc/KeyCodes.h"
