@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "listing/ListingScreen.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/SettingsStore.h"

@@ -4,7 +4,7 @@
 
 #include "driver/ColourConfig.h"
 #include "driver/InfoScreen.h"
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/AsciiText.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"

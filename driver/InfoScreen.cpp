@@ -2,8 +2,8 @@
 // colour pairs each drawn in its own colours; the run ends a second later.
 #include "driver/InfoScreen.h"
 
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Handles.h"
 #include "screen/Drawing.h"

@@ -4,8 +4,8 @@
 
 #include "driver/CommandLine.h"
 #include "driver/StructureJson.h"
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "listing/FieldPager.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
 #include "platform/dos/Handles.h"

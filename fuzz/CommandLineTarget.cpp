@@ -30,7 +30,7 @@
 
 #include "driver/CommandLine.h"
 #include "driver/Program.h"
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/ProgramFile.h"

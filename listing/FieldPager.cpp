@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "listing/ListingScreen.h"
 #include "platform/dos/Console.h"
 #include "platform/pc/KeyCodes.h"

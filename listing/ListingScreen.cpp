@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
 #include "screen/TextShaping.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/dos/ShortText.h"
 
 // What the summary rows show.

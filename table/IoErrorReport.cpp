@@ -2,7 +2,7 @@
 // status and, for most, the table's path; then the end of the run.
 #include "table/IoErrorReport.h"
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "screen/Cursor.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 
 #include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"

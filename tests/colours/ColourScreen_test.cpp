@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/dos/SettingsStore.h"
 #include "platform/host/ProgramFile.h"
 #include "tests/colours/ConfigRun.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/dos/SettingsStore.h"
 #include "platform/host/SettingsFile.h"
 #include "tests/support/BuiltProgram.h"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "tests/colours/ConfigRun.h"
 
 namespace {

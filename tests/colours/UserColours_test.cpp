@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "tests/colours/ConfigRun.h"
 #include "tests/support/Shell.h"
 

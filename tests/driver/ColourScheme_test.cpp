@@ -1,6 +1,6 @@
 // The colours: the stored record as the program file holds it, and the
 // scheme SelectScheme chooses from it for each kind of display.
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFiles.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/test/TestMachine.h"
 #include "tests/support/ProgramRun.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/test/TestMachine.h"
 #include "tests/driver/DriverRun.h"
 #include "tests/support/Pictures.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tests/driver/DriverRun.h"

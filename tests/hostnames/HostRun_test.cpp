@@ -21,7 +21,7 @@
 #include "HostFolders.h"
 #include "HostTree.h"
 #include "driver/Program.h"
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "HostTree.h"
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/ShortText.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HostTree.h"
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/ChildRun.h"
 

@@ -1,7 +1,7 @@
 // The layering of the code: every include of the program's own code stays
 // within what its library links (the links as CMake has them; the Windows
 // host's as its CMake file says, since this build does not configure it),
-// the links themselves run only downwards (platform <- screen <- spine <-
+// the links themselves run only downwards (platform <- screen <- run <-
 // table, listing <- driver; within the platform pc <- dos <- the hosts; no
 // host below the program itself), and no system header beyond the C++
 // standard library is named outside the host, terminal and Windows folders.
@@ -74,7 +74,7 @@ const std::map<std::string, int> kLayers = {
     {"struvu_plain", 2},  {"struvu_keys", 2},     {"struvu_terminal", 2}, {"struvu_linux_host", 2},
     {"struvu_windows_host", 2},
     {"struvu_test_machine", 2},
-    {"struvu_screen", 3}, {"struvu_spine", 4},    {"struvu_table", 5}, {"struvu_listing", 6},
+    {"struvu_screen", 3}, {"struvu_run", 4},    {"struvu_table", 5}, {"struvu_listing", 6},
     {"struvu_driver", 7}, {"struvu", 8},
 };
 constexpr int kHostsLayer = 2;

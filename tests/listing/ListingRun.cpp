@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "listing/FieldPager.h"
 #include "screen/Adapter.h"
 #include "table/TableChecks.h"

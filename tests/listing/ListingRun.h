@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/test/TestMachine.h"
 #include "table/DbfStructure.h"
 #include "tools/TableWriter.h"

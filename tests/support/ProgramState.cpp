@@ -1,6 +1,6 @@
 // The program's own state put back to its start.
-#include "driver/spine/ColourScheme.h"
-#include "driver/spine/Spine.h"
+#include "run/ColourScheme.h"
+#include "run/Run.h"
 #include "table/DbfStructure.h"
 #include "tests/support/ProgramRun.h"
 

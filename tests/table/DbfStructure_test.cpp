@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"

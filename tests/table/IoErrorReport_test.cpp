@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driver/spine/Spine.h"
+#include "run/Run.h"
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "platform/test/TestMachine.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 #include "platform/host/ProgramFile.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsPaths.h"

@@ -1,4 +1,4 @@
-// The program's spine, below the table reader and the listing: the table's
+// What the run's table reader, listing and driver share: the table's
 // completed path, the exit codes, and the common way out that every screen
 // ends with.
 #pragma once

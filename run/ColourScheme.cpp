@@ -1,5 +1,5 @@
 // The stored colour record and the choice of the active scheme.
-#include "driver/spine/ColourScheme.h"
+#include "run/ColourScheme.h"
 
 #include <cstddef>
 

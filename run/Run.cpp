@@ -1,6 +1,6 @@
-// The spine: the table's completed path, the exit code of the common way
-// out, and the way out itself.
-#include "driver/spine/Spine.h"
+// The run's shared state: the table's completed path, the exit code of the
+// common way out, and the way out itself.
+#include "run/Run.h"
 
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
