@@ -131,10 +131,14 @@ void CheckHeaderLength() {
     const std::uint16_t header_length = HeaderLength();
     if (FieldTable.terminator_found) {
         // FoxPro 2 and FoxBASE tables may keep Visual FoxPro's 263 bytes
-        // after the terminator as well (python3-dbf writes them so).
+        // after the terminator as well (python3-dbf writes them so), and
+        // some writers put one zero byte after the terminator.
         const std::uint8_t version = FieldTable.header.version;
         const bool foxpro = version == 0xF5 || version == 0xFB;
-        if (header_length != FieldTable.header_wanted && !(foxpro && header_length == FieldTable.header_wanted + 263)) {
+        const std::uint16_t wanted = FieldTable.header_wanted;
+        const auto* tail = reinterpret_cast<const std::uint8_t*>(&FieldTable.fields[1]);
+        const bool zero_after = header_length == wanted + 1 && tail[wanted - 32] == 0;
+        if (header_length != wanted && !zero_after && !(foxpro && header_length == wanted + 263)) {
             Add("header_length", Line{} << "Header length " << header_length << " should be " << FieldTable.header_wanted, true);
         }
         return;

@@ -78,6 +78,7 @@ TEST(Damaged, EachFindingOnItsLineOnStandardErrorAndInTheStatus) {
         {"extra.dbf", "40 bytes after the end-of-file byte", 1,
          {Row(kName), Row(kN), Row("File has 41 bytes after its records")}, {"File has 41 bytes after its records"}, 1},
         {"noeof.dbf", "no end-of-file byte: whole", 1, {Row(kName), Row(kN)}, {}, 0},
+        {"pad1.dbf", "one zero byte after the terminator: whole", 1, {Row(kName), Row(kN)}, {}, 0},
         {"reclen.dbf", "record length 40", 1,
          {Row(kName), Row(kN), Row("Record length 40, fields add up to 36"), Row("File holds 2 of 3 records")},
          {"Record length 40, fields add up to 36", "File holds 2 of 3 records"}, 1},
