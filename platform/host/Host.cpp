@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,8 +86,8 @@ void ShowNoPage(const MachineState&, bool) {}
 // as less and more take theirs; -1 when standard output is another
 // terminal, or there is no controlling terminal to ask.
 int TerminalForKeys() {
-    const pid_t session = tcgetsid(kOutputFd);  // only for the session's own terminal
-    if (session < 0 || session != getsid(0)) return -1;
+    // Its foreground group is told only for the session's own terminal.
+    if (tcgetpgrp(kOutputFd) < 0) return -1;
     return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
