@@ -133,6 +133,7 @@ void ReportOutputFailure(int error) {
 
 bool TakeHostOption(int argc, const char* const* argv, int& exit_code) {
     for (int i = 1; i < argc; ++i) {
+        if (SameWord(argv[i], "--")) return false;  // every word after it is a table's name
         const char* parts[3] = {};
         if (SameWord(argv[i], "--help")) {
             const HostHelp help = HostHelpText();

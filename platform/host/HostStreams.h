@@ -72,10 +72,10 @@ struct HostHelp {
 };
 HostHelp HostHelpText();
 
-// --help or --version anywhere on the command line: the text goes to
-// standard output and exit_code is 0 (1 when it could not be written, with
-// the failure on standard error). False when neither is there: the program
-// runs as the DOS command line says.
+// --help or --version anywhere among the options (before any "--"): the
+// text goes to standard output and exit_code is 0 (1 when it could not be
+// written, with the failure on standard error). False when neither is
+// there: the program runs as the DOS command line says.
 bool TakeHostOption(int argc, const char* const* argv, int& exit_code);
 
 // --json among the options (before any "--"): the program writes the

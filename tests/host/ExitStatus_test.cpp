@@ -96,6 +96,11 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         {"--version beside a table's name", "{B} customer --version",
          "STRUVU 3.1\nbuild " STRUVU_BUILD_VERSION "\n", "", 0},
         {"--version onto a full disk", "{B} --version > /dev/full", "", kFullDisk, 1},
+        {"--help after -- is a table's name", "{B} -- --help",
+         "Error Reported #   2 File Not Found : " + folder.DosPath("--HELP.DBF") + "\n",
+         "Error Reported #   2 File Not Found : " + folder.DosPath("--HELP.DBF") + "\n", 1},
+        {"--version after -- is a table's name", "{B} customer -- --version", std::string(kFrameTop) + "...",
+         "Error Reported #   2 File Not Found : " + folder.DosPath("--VERSION.DBF") + "\n", 1},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.what);
