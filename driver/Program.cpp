@@ -67,6 +67,7 @@ void StruvuMain() {
     // prompt before the next table's report or listing takes its place.
     bool reported = false;  // the last table ended with its report
     for (int name = 1; name <= CommandLine.name_count; ++name) {
+        if (CommandLine.json && JsonOutputFailed()) break;  // nothing more reaches the output
         if (table_run.listing_shown) TablePrompt();
         if (reported) HideCursor();  // the report showed it again
         table_run.name_number = name;

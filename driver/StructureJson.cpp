@@ -22,12 +22,15 @@ namespace {
 struct JsonOutput {
     std::uint8_t bytes[4096];
     std::size_t used;
+    bool failed;  // a write did not go out whole: nothing more will
 };
 
 JsonOutput output;  // written only here
 
 void Flush() {
-    WriteHandle(kStandardOutputHandle, output.bytes, output.used);
+    if (!output.failed && WriteHandle(kStandardOutputHandle, output.bytes, output.used) != output.used) {
+        output.failed = true;
+    }
     output.used = 0;
 }
 
@@ -374,3 +377,5 @@ void WriteErrorJson(int argument) {
     Put('}');
     EndLine();
 }
+
+bool JsonOutputFailed() { return output.failed; }

@@ -10,3 +10,7 @@ void WriteStructureJson(int argument);
 // The object of a name that could not be read: the argument, its path as
 // far as it was completed and the error the report gave (ReportedError).
 void WriteErrorJson(int argument);
+
+// True once standard output has not taken an object whole (a full disk, a
+// reader gone away): no later object can reach it.
+bool JsonOutputFailed();

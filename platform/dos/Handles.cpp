@@ -12,10 +12,10 @@ bool HandleIsConsole(std::uint16_t handle) {
     return handles_now.output_is_console();
 }
 
-void WriteHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
-    if (count == 0 || handles_now.write == nullptr) return;
-    if (handle != kStandardOutputHandle && handle != kStandardErrorHandle) return;
-    handles_now.write(handle, bytes, count);
+std::size_t WriteHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0 || handles_now.write == nullptr) return count;
+    if (handle != kStandardOutputHandle && handle != kStandardErrorHandle) return 0;
+    return handles_now.write(handle, bytes, count) ? count : 0;
 }
 
 void ConnectStandardHandles(const StandardHandles& handles) { handles_now = handles; }

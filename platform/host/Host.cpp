@@ -47,14 +47,14 @@ bool NoKeyWaiting() { return false; }
 
 int handle_write_error = 0;  // written only by WriteStandardHandle
 
-void WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+bool WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
     const char* text = reinterpret_cast<const char*>(bytes);
     if (handle == kStandardErrorHandle) {
         FlushStandardError();  // after any message line already begun
-        (void)WriteWhole(kStandardErrorFd, text, count);
-        return;
+        return WriteWhole(kStandardErrorFd, text, count) == 0;
     }
     if (handle_write_error == 0) handle_write_error = WriteOutput(kOutputFd, text, count);
+    return handle_write_error == 0;
 }
 
 // ---- Signals -----------------------------------------------------------------

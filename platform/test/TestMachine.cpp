@@ -72,9 +72,10 @@ KeyResult ScriptedKey(KeyPress& key) {
 
 bool test_output_is_console = true;  // the setup's, for DOS 44h/00h
 
-void RecordHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+bool RecordHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
     std::string& into = handle == kStandardOutputHandle ? run.handle_output : run.handle_error;
     into.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
 }
 
 // The script's keys come when they are read, never typed ahead.

@@ -228,16 +228,14 @@ void ShowNoPage(const MachineState&, bool) {}
 // runs have no other writer there).
 int handle_write_error = 0;  // written only by WriteStandardHandle
 
-void WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
+bool WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::size_t count) {
     const char* text = reinterpret_cast<const char*>(bytes);
     if (handle == kStandardErrorHandle) {
         FlushStandardError();
-        (void)WriteWhole(kStandardErrorFd, text, count);
-        return;
+        return WriteWhole(kStandardErrorFd, text, count) == 0;
     }
-    // Standard output's bytes are data (--json's UTF-8), not text to be put
-    // in the console's code page.
-    if (handle_write_error == 0) handle_write_error = WriteData(kStandardOutputFd, text, count);
+    if (handle_write_error == 0) handle_write_error = WriteWhole(kStandardOutputFd, text, count);
+    return handle_write_error == 0;
 }
 
 bool ChooseMonitorAndKeyboard(bool json) {

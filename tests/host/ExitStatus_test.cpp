@@ -88,6 +88,8 @@ TEST(ExitStatus, StatusAndStreamsForEveryWayOut) {
         {"the output in a file: the report there and on standard error",
          "{B} nosuch > out.txt; s=$?; cat out.txt; exit $s", missing, missing, 1},
         {"the listing onto a full disk", "{B} customer > /dev/full", "", kFullDisk, 1},
+        {"JSON of two tables onto a full disk: said once", "{B} --json customer flds100 > /dev/full", "",
+         kFullDisk, 1},
         {"a report onto a full disk", "{B} nosuch > /dev/full", "", missing + kFullDisk, 1},
         {"the listing with standard output closed", "{B} customer >&-", "",
          "struvu: cannot write the output: Bad file descriptor\n", 1},
