@@ -12,6 +12,7 @@
 #include "platform/dos/Handles.h"
 #include "platform/host/HostFiles.h"
 #include "platform/pc/Monitor.h"
+#include "platform/test/MemoryDisk.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ TestMachineResult RunOnTestMachine(const TestMachineSetup& setup, void (*program
         VideoBios(regs);
     }
 
-    ConnectDisk(HostDisk());  // the drives are host folders
+    bool on_memory = setup.memory_disk;
+    for (const TestDrive& drive : setup.drives) on_memory = on_memory || drive.on_memory_disk;
+    ConnectDisk(on_memory ? MemoryDisk() : HostDisk());  // where the drives' folders are
     ClearDrives();
     if (setup.drives.empty()) {
         AddDrive('C', "/", ShortText<>{});

@@ -1,6 +1,7 @@
 // The test machine: runs the whole program in-process on a machine a test
-// sets up (adapter, video mode, scripted keyboard, a host folder as drive
-// C:) and hands back everything a user could see afterwards.
+// sets up (adapter, video mode, scripted keyboard, folders of the host or of
+// the memory disk as its drives) and hands back everything a user could see
+// afterwards.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@ struct TestDrive {
     char letter = 'C';                  // 'A' to 'Z'
     std::string host_folder;            // the host folder that is its root
     std::string current_directory;      // DOS form without drive or leading backslash, "" for the root
+    bool on_memory_disk = false;        // host_folder is a folder of the memory disk (MemoryDisk.h)
 };
 
 struct TestMachineSetup {
@@ -23,6 +25,8 @@ struct TestMachineSetup {
     std::uint8_t video_mode = 3;
     std::vector<std::string> args;      // the arguments, joined by blanks into the command tail
     std::vector<TestDrive> drives;      // the first is the current drive; none: only C: as "/"
+    bool memory_disk = false;           // the drives' folders are the memory disk's (MemoryDisk.h),
+                                        // not the host's (also when a drive says it is on it)
     std::vector<int> keys;              // key codes as ReadKey gives them (0 then scan code for an
                                         // extended key); kScriptedBreak for a Ctrl-Break. When
                                         // the script runs out every key read answers Esc.

@@ -11,6 +11,7 @@
 #include "platform/dos/Console.h"
 #include "platform/dos/Dos.h"
 #include "platform/host/HostFiles.h"
+#include "platform/test/MemoryDisk.h"
 #include "platform/test/TestMachine.h"
 #include "screen/Adapter.h"
 #include "table/DbfStructure.h"
@@ -59,7 +60,7 @@ TEST(CommandLineOptions, EndTheRunWhereTheScanMeetsThem) {
         {{"CUSTOMER", "/I"}, Outcome::Info, ""},
         {{"CUSTOMER", "/Q"}, Outcome::Info, "Incorrect Option: Q\r\n"},
     };
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     tree.File("DATA/CUSTOMER.DBF", std::vector<std::uint8_t>(64, 0));
     for (const OptionCase& c : cases) {
         std::string shown;
@@ -95,7 +96,7 @@ TEST(CommandLineOptions, EndTheRunWhereTheScanMeetsThem) {
 }
 
 TEST(CommandLineOptions, UsageTextStandsOnTheScreenWithTheCursorUnderIt) {
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     const TestMachineResult result = RunStruvu(SetupWith(tree, {}));
     std::string rows;
     for (int row = 1; row <= 8; ++row) rows += ScreenRow(result.screen, row) + "\n";
@@ -121,14 +122,14 @@ TEST(CommandLineOptions, UsageTextStandsOnTheScreenWithTheCursorUnderIt) {
 class PathCompletion : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConnectDisk(HostDisk());
+        ConnectDisk(MemoryDisk());
         ClearDrives();
         AddDrive('C', tree.Root().c_str(), ShortText<>("DATA"));
         AddDrive('D', tree.Root().c_str(), ShortText<>("WORK"));
         AddDrive('E', tree.Root().c_str(), ShortText<>());
         SetCurrentDrive('C');
     }
-    TempFolderTree tree;
+    MemoryFolderTree tree;
 };
 
 struct ExpandCase {
@@ -236,7 +237,7 @@ TEST(ParseCommandLine, CompletesTheNameToTheFullPath) {
         // The table beside a folder of its name is the table.
         {"both", "C:\\DATA\\BOTH.DBF"},
     };
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     tree.Folder("DATA/BOTH");
     tree.File("DATA/BOTH.DBF", std::vector<std::uint8_t>(64, 0));
     for (const ScanCase& c : cases) {
@@ -291,7 +292,7 @@ TEST(ParseCommandLine, KeepsEveryNameInTheOrderGiven) {
         {{"--", "-dash", "/I", "--json", "--"},
          {"C:\\DATA\\-DASH.DBF", "C:\\DATA\\/I.DBF", "C:\\DATA\\--JSON.DBF", "C:\\DATA\\--.DBF"}, false},
     };
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " ...");
         ResetProgramState();
@@ -317,7 +318,7 @@ TEST(ParseCommandLine, KeepsPathsWholeAndReportsOnesThatCannotBe) {
         std::string full_path;
         std::string console;
     };
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     const std::vector<TestDrive> data{tree.Drive('C', "DATA")};
     const std::vector<TestDrive> deep{{'C', tree.Root(), std::string(kPathMost + 1, 'D')}};
     const Case cases[] = {
@@ -354,7 +355,7 @@ TEST(ParseCommandLine, KeepsPathsWholeAndReportsOnesThatCannotBe) {
 // came is completed as it was given (each came whole), and the run ends
 // saying that the rest were not taken; with none that came, that alone.
 TEST(ParseCommandLine, ListsTheNamesThatCameAndSaysTheRestWereNotTaken) {
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     const std::string not_taken = "Command Line Too Long : the names that did not fit were not taken\r\n";
     struct Case {
         const char* what;

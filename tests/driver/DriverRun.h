@@ -21,8 +21,9 @@ inline const std::string kUsageText =
     "STRUVU /C - Color Configuration Screen.\r\n";
 
 // Drive C: is the tree with C:\DATA current, drive D: the same tree with
-// D:\WORK current.
-inline TestMachineSetup SetupWith(const TempFolderTree& tree, std::vector<std::string> args) {
+// D:\WORK current: the memory disk's (by default) or the host's.
+template <typename Tree>
+TestMachineSetup SetupWith(const Tree& tree, std::vector<std::string> args) {
     TestMachineSetup setup;
     setup.args = std::move(args);
     setup.drives = {tree.Drive('C', "DATA"), tree.Drive('D', "WORK")};

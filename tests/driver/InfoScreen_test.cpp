@@ -96,7 +96,7 @@ TEST_F(InfoScreen, DrawsEightCentredLinesInTheirColoursAndEndsASecondLater) {
         {"changed colours, mode 7", AdapterModel::Mda, 7, changed, 12, 13, changed_rows.c_str()},
     };
     const Page before = ScreenBefore();
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.what);
         ColourSettings.current_set = c.current_set;
@@ -136,7 +136,7 @@ TEST_F(InfoScreen, DrawsEightCentredLinesInTheirColoursAndEndsASecondLater) {
 // The second is for someone who sees the screen: with standard output
 // redirected the same page ends the run at once.
 TEST_F(InfoScreen, WaitsItsSecondOnlyWhenTheOutputIsTheScreen) {
-    TempFolderTree tree;
+    MemoryFolderTree tree;
     for (const bool console : {true, false}) {
         SCOPED_TRACE(console ? "output on the screen" : "output redirected");
         TestMachineSetup setup = SetupWith(tree, {"/I"});

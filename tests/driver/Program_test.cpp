@@ -36,7 +36,7 @@ class ProgramRun : public ::testing::Test {
 protected:
     void TearDown() override { ColourSettings = saved; }  // a test changes the stored colours
     const ColourSettingsRecord saved = ColourSettings;
-    TempFolderTree tree;
+    MemoryFolderTree tree;
 };
 
 struct ListingRunCase {

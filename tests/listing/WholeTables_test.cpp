@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,12 @@
 
 namespace {
 
-// The table GDAL's DBF writer made with the most fields a header holds
-// (tests/fixtures/writers/make.sh).
-std::string WriterTables() { return std::filesystem::weakly_canonical(STRUVU_WRITER_TABLES).string(); }
+// The bytes of the table GDAL's DBF writer made with the most fields a
+// header holds (tests/fixtures/writers/make.sh).
+std::vector<std::uint8_t> LongestTable() {
+    std::ifstream in(std::filesystem::path(STRUVU_WRITER_TABLES) / "w2046.dbf", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The names in the field rows of a page, left column then right.
 std::vector<std::string> NamesOnPage(const Page& page) {
@@ -32,7 +37,8 @@ std::vector<std::string> NamesOnPage(const Page& page) {
 // Page p of the listing is what the screen keeps when Esc answers prompt
 // p, after p - 1 other keys; the last page is what the run ends on.
 TEST(WholeTables, TwoThousandAndFortySixFieldsEachListedOnceInOrder) {
-    const std::string folder = WriterTables();
+    MemoryFolderTree tree;  // the table on the memory disk
+    tree.File("W2046.DBF", LongestTable());
     constexpr int kFields = 2046;
     constexpr int kPages = 64;  // 63 full pages and 30 fields on the last
 
@@ -40,7 +46,7 @@ TEST(WholeTables, TwoThousandAndFortySixFieldsEachListedOnceInOrder) {
     for (int page = 1; page <= kPages; ++page) {
         SCOPED_TRACE(testing::Message() << "page " << page);
         TestMachineSetup setup;
-        setup.drives = {{'C', folder, ""}};
+        setup.drives = {tree.Drive('C', "")};
         setup.args = {"W2046"};
         setup.keys.assign(static_cast<std::size_t>(page - 1), ' ');
         if (page < kPages) setup.keys.push_back(27);

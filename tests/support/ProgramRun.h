@@ -50,3 +50,28 @@ private:
     std::vector<std::string> immutable_;  // host paths given the immutable flag
     bool immutable_set_ = false;
 };
+
+// A folder tree on the memory disk (platform/test/MemoryDisk.h), the disk
+// emptied when it is made: the same calls as TempFolderTree, and files the
+// host refuses or whose reads fail, without the host's file system. Its
+// root is "/tree".
+class MemoryFolderTree {
+public:
+    MemoryFolderTree();
+
+    const std::string& Root() const { return root_; }
+    std::string HostPath(const std::string& relative) const;
+
+    void Folder(const std::string& relative);  // with its parents
+    void File(const std::string& relative, const std::vector<std::uint8_t>& bytes);
+    // A file the user may not read: its open is refused as access denied.
+    void Unreadable(const std::string& relative);
+    // Reads of the file fail with a disk read error from the byte at offset.
+    void FailingReads(const std::string& relative, std::size_t offset);
+
+    // A drive for the test machine: this tree as its root.
+    TestDrive Drive(char letter, const std::string& current_directory) const;
+
+private:
+    std::string root_ = "/tree";
+};
