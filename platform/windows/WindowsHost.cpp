@@ -234,7 +234,9 @@ bool WriteStandardHandle(std::uint16_t handle, const std::uint8_t* bytes, std::s
         FlushStandardError();
         return WriteWhole(kStandardErrorFd, text, count) == 0;
     }
-    if (handle_write_error == 0) handle_write_error = WriteWhole(kStandardOutputFd, text, count);
+    // Standard output's bytes are data (--json's UTF-8), not text to be put
+    // in the console's code page.
+    if (handle_write_error == 0) handle_write_error = WriteData(kStandardOutputFd, text, count);
     return handle_write_error == 0;
 }
 
