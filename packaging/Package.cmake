@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_NAME struvu)
 set(CPACK_PACKAGE_VENDOR "The STRUVU developers")
 set(CPACK_PACKAGE_CONTACT "The STRUVU developers <struvu@example.org>" CACHE STRING
     "The package's maintainer, as Name <address>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the structure of dBASE III tables (.DBF files)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the structure of dBASE tables (dBASE III to 7, FoxPro, Clipper)")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 
@@ -16,12 +16,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The synopsis is the summary above; this is the extended description.
-set(CPACK_PACKAGE_DESCRIPTION "struvu shows the structure of a dBASE III or dBASE III+ table file on a
-framed, coloured 80 x 25 text screen: the table's path, field count,
-record count, record length and date of the last update, then every
-field's name, type, length and decimals, sixteen fields to a column, with
-a key prompt between pages. With its output piped it writes each screen
-as lines of text, so scripts can read it.")
+set(CPACK_PACKAGE_DESCRIPTION "struvu shows the structure of a .DBF table file (dBASE III to 7,
+FoxBASE, FoxPro 2, Visual FoxPro, Clipper, SIx, the .dbf of a shapefile)
+on a framed, coloured 80 x 25 text screen: the table's path and dialect,
+its field count, record count, record length and date of the last
+update, then every field's name, type, length and decimals, sixteen
+fields to a column, with a key prompt between pages. It checks the header against the
+file and says where a table is not whole, in its exit status too. With
+its output piped it writes each screen as lines of text, and with --json
+each table's structure as JSON Lines, so scripts can read it.")
 
 # Debian's own files go into the package's copy of the install only: the
 # manual page compressed, the copyright and the changelog.

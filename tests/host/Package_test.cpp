@@ -76,8 +76,12 @@ TEST(Package, DebInstallsTheProgramAndItsCompressedManualPageAndLintianFindsNoEr
         EXPECT_NE(fields.find("libc6 (>= ", depends), std::string::npos) << fields;
     }
     const std::string description = ShellOutput("dpkg-deb -f " + ShellWord(deb) + " Description");
-    EXPECT_TRUE(description.starts_with("show the structure of dBASE III tables (.DBF files)\n struvu shows"))
+    // The dialects the program lists, as the manual's NAME line gives them.
+    EXPECT_TRUE(description.starts_with(
+        "show the structure of dBASE tables (dBASE III to 7, FoxPro, Clipper)\n struvu shows"))
         << description;
+    EXPECT_NE(description.find("Visual FoxPro"), std::string::npos) << description;
+    EXPECT_NE(description.find("--json"), std::string::npos) << description;
 
     const std::string files = ShellOutput("dpkg-deb -c " + ShellWord(deb) + " | awk '{print $1, $2, $6}'");
     for (const char* entry : {"-rwxr-xr-x root/root ./usr/bin/struvu\n",
