@@ -21,10 +21,11 @@ FoxBASE, FoxPro 2, Visual FoxPro, Clipper, SIx, the .dbf of a shapefile)
 on a framed, coloured 80 x 25 text screen: the table's path and dialect,
 its field count, record count, record length and date of the last
 update, then every field's name, type, length and decimals, sixteen
-fields to a column, with a key prompt between pages. It checks the header against the
-file and says where a table is not whole, in its exit status too. With
-its output piped it writes each screen as lines of text, and with --json
-each table's structure as JSON Lines, so scripts can read it.")
+fields to a column, with a key prompt between pages. It checks the
+header against the file and says where a table is not whole, in its exit
+status too. With its output piped it writes each screen as lines of
+text, and with --json each table's structure as JSON Lines, so scripts
+can read it.")
 
 # Debian's own files go into the package's copy of the install only: the
 # manual page compressed, the copyright and the changelog.
