@@ -1,6 +1,6 @@
 // The host's file system under the folder store and the disk of HostFiles:
 // the few calls that differ from host to host, each host with its own
-// (PosixFileSystem.cpp here, platform/windows/WindowsFileSystem.cpp). Host
+// (platform/linux/LinuxFileSystem.cpp, platform/windows/WindowsFileSystem.cpp). Host
 // paths are UTF-8 with "/" between components and "/" for the root of the
 // host's tree.
 #pragma once

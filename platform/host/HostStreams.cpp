@@ -1,6 +1,6 @@
 // The host's standard streams, the part every host shares: messages copied
 // to standard error, failed writes reported, --help and --version. The
-// streams themselves are each host's (PosixStreams.cpp here, and
+// streams themselves are each host's (platform/linux/LinuxStreams.cpp, and
 // platform/windows/WindowsStreams.cpp).
 #include "platform/host/HostStreams.h"
 

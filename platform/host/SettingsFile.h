@@ -2,7 +2,7 @@
 // (the record's marker, then the bytes kept), the check a file must pass
 // before it is taken, and the one line about a file that was not taken.
 // Each host keeps it where its users keep such files and connects the
-// settings service to it (HostSettingsStore, in PosixSettings.cpp and
+// settings service to it (HostSettingsStore, in platform/linux/LinuxSettings.cpp and
 // platform/windows/WindowsProgramFile.cpp).
 #pragma once
 

@@ -4,7 +4,8 @@
 // the links themselves run only downwards (platform <- screen <- run <-
 // table, listing <- driver; within the platform pc <- dos <- the hosts; no
 // host below the program itself), and no system header beyond the C++
-// standard library is named outside the host, terminal and Windows folders.
+// standard library is named outside the host folders (host, linux,
+// terminal, windows).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,7 +93,8 @@ bool LinkAllowed(const std::string& from, const std::string& to) {
 
 // The folders where the host's own headers (POSIX, the terminal's,
 // Windows's) may be named.
-const std::set<std::string> kHostFolders = {"platform/host", "platform/terminal", "platform/windows"};
+const std::set<std::string> kHostFolders = {"platform/host", "platform/linux", "platform/terminal",
+                                            "platform/windows"};
 
 struct Include {
     std::string header;  // as written between the quotes or brackets
@@ -140,6 +142,11 @@ protected:
     void SetUp() override {
         libraries = ReadLinks();
         for (const auto& [name, library] : libraries) owner_of_folder[library.folder] = name;
+        // A folder of shared sources (platform/host) is owned by the first
+        // library that compiles them: this build's host.
+        for (const auto& [name, library] : libraries) {
+            for (const std::string& shared : library.shared) owner_of_folder.emplace(shared, name);
+        }
     }
     std::map<std::string, Library> libraries;
     std::map<std::string, std::string> owner_of_folder;
@@ -162,19 +169,25 @@ TEST_F(Layering, EveryIncludeStaysWithinWhatItsLibraryLinks) {
     for (const auto& [name, library] : libraries) {
         const std::set<std::string> reach = Reach(libraries, name);
         const std::set<std::string> own_folders(library.shared.begin(), library.shared.end());
-        for (const fs::path& file : FilesOf(library.folder)) {
-            const std::string shown = (fs::path(library.folder) / file.filename()).lexically_normal().string();
-            for (const Include& include : IncludesOf(file)) {
-                if (include.system) continue;
-                const std::string folder = fs::path(include.header).parent_path().string();
-                if (own_folders.count(folder)) continue;  // a header of a source it compiles
-                const auto owner = owner_of_folder.find(folder);
-                if (owner == owner_of_folder.end()) {
-                    ADD_FAILURE() << shown << ":" << include.line << " includes " << include.header
-                                  << ", which is in no library's folder";
-                } else if (!reach.count(owner->second)) {
-                    ADD_FAILURE() << shown << ":" << include.line << " includes " << include.header << " of "
-                                  << owner->second << ", which " << name << " does not link";
+        std::vector<std::string> folders{library.folder};
+        for (const std::string& shared : library.shared) {
+            if (owner_of_folder.at(shared) == name) folders.push_back(shared);  // checked once, with its owner
+        }
+        for (const std::string& folder_checked : folders) {
+            for (const fs::path& file : FilesOf(folder_checked)) {
+                const std::string shown = (fs::path(folder_checked) / file.filename()).lexically_normal().string();
+                for (const Include& include : IncludesOf(file)) {
+                    if (include.system) continue;
+                    const std::string folder = fs::path(include.header).parent_path().string();
+                    if (own_folders.count(folder)) continue;  // a header of a source it compiles
+                    const auto owner = owner_of_folder.find(folder);
+                    if (owner == owner_of_folder.end()) {
+                        ADD_FAILURE() << shown << ":" << include.line << " includes " << include.header
+                                      << ", which is in no library's folder";
+                    } else if (!reach.count(owner->second)) {
+                        ADD_FAILURE() << shown << ":" << include.line << " includes " << include.header << " of "
+                                      << owner->second << ", which " << name << " does not link";
+                    }
                 }
             }
         }
@@ -190,7 +203,7 @@ TEST_F(Layering, HostHeadersOnlyInTheHostFolders) {
             for (const Include& include : IncludesOf(file)) {
                 if (!include.system || StandardHeader(include.header)) continue;
                 ADD_FAILURE() << shown << ":" << include.line << " names <" << include.header
-                              << ">, a host header outside the host, terminal and Windows folders";
+                              << ">, a host header outside the host folders";
             }
         }
     }
