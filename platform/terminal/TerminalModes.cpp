@@ -29,6 +29,7 @@ struct TerminalModesState {
     volatile sig_atomic_t resize_due = 0;
     volatile sig_atomic_t resume_due = 0;
     volatile sig_atomic_t tidy_stop = 0;    // the last stop passed through the restore
+    volatile sig_atomic_t continued = 0;    // SIGCONT came since the stop began
     const char* volatile pending = nullptr; // output gathered and not yet sent
     volatile sig_atomic_t pending_length = 0;
     volatile sig_atomic_t pending_written = 0;  // a restore wrote it
@@ -143,6 +144,7 @@ namespace {
 void OnResize(int) { modes.resize_due = 1; }
 
 void OnContinue(int) {
+    modes.continued = 1;
     if (modes.raw_wanted != 0) {
         const int saved_errno = errno;
         ApplyRaw();
@@ -156,13 +158,18 @@ void OnStop(int signal_number) {
     const int saved_errno = errno;
     RestoreTerminal();
     modes.tidy_stop = 1;
+    modes.continued = 0;
     Install(SIGTSTP, SIG_DFL);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(SIGTSTP);  // this process stops here; the terminal stopped the rest of its group itself
-    // Going on: SIGCONT has put raw mode back and asked for a redraw.
+    // Going on: SIGCONT has put raw mode back and asked for a redraw. In a
+    // process group that no shell watches over (orphaned: a terminal
+    // window's own command) the system discards the stop and no SIGCONT
+    // comes: the run goes on at once, as if resumed.
+    if (modes.continued == 0) OnContinue(SIGCONT);
     Install(SIGTSTP, OnStop);
     errno = saved_errno;
 }

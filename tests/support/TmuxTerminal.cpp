@@ -105,6 +105,16 @@ bool TmuxTerminal::CopyIn(const std::string& host_path) const {
 }
 
 void TmuxTerminal::Start(const TerminalRun& run) {
+    WriteRunScript(run);
+    TypeLine("sh \"$HOME/run\"");
+}
+
+void TmuxTerminal::StartInPlaceOfShell(const TerminalRun& run) {
+    WriteRunScript(run);
+    TypeLine("exec sh \"$HOME/run\"");
+}
+
+void TmuxTerminal::WriteRunScript(const TerminalRun& run) {
     std::filesystem::remove(folder_ + "/status");
     std::filesystem::remove(folder_ + "/pid");
     std::ofstream script(folder_ + "/run");
@@ -121,8 +131,6 @@ void TmuxTerminal::Start(const TerminalRun& run) {
            << "stty -a > \"$HOME/stty.after\"\n"
            << "echo $status > \"$HOME/status.new\"; mv \"$HOME/status.new\" \"$HOME/status\"\n";
     if (hold_after_run_) script << "sleep 600\n";
-    script.close();
-    TypeLine("sh \"$HOME/run\"");
 }
 
 void TmuxTerminal::StartAsJob(const TerminalRun& run) {

@@ -65,6 +65,13 @@ public:
     // the folder by its own process (its pid noted), then its exit status
     // and the settings after it noted.
     void Start(const TerminalRun& run);
+    // As Start, but the script takes the shell's place (exec), as a
+    // terminal window's own command runs (tmux new-window struvu t.dbf,
+    // ssh -t host struvu t.dbf): no process outside the program's process
+    // group has a say in it (the group is orphaned), so the system does
+    // not let Ctrl-Z stop it. With HoldAfterRun, as the pane then has no
+    // shell to go back to.
+    void StartInPlaceOfShell(const TerminalRun& run);
 
     // Types the command line itself, so that the program is a job of the
     // interactive shell (as a user starts it, and as job control sees it):
@@ -109,6 +116,7 @@ public:
     std::string Title() const;  // the pane's title, which a terminal control could set
 
 private:
+    void WriteRunScript(const TerminalRun& run);
     std::string Tmux(const std::string& arguments) const;
     std::string ReadFile(const std::string& name) const;
 

@@ -234,4 +234,37 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
     }
 }
 
+// Ctrl-Z at a prompt where the system does not stop the program (its
+// process group is orphaned: it is a terminal window's own command): the
+// run goes on as after a stop and a resume, the terminal raw again and the
+// page drawn again, so that the prompt still takes a key at once, and the
+// cursor is hidden again until the end.
+TEST_F(TtyExits, CtrlZWhereNothingCanStopTheRunLeavesThePromptAnswering) {
+    TmuxTerminal terminal(80, 25);
+    ASSERT_TRUE(terminal.Ready());
+    ASSERT_TRUE(terminal.CopyIn(SamplePath("flds100.dbf")));
+    terminal.HoldAfterRun();
+    terminal.StartInPlaceOfShell({"flds100", "", ""});
+    ASSERT_TRUE(terminal.WaitForText("Any Key to Continue")) << Rows(terminal.Screen());
+    terminal.Keys({"C-z"});
+    const Screen page = Flds100PageOne(Flds100DosPath(terminal));
+    bool redrawn = false;
+    for (int tries = 0; tries < 500 && !(redrawn && !terminal.Cursor().visible); ++tries) {
+        redrawn = terminal.Screen() == page;
+        usleep(20000);
+    }
+    EXPECT_TRUE(redrawn) << Rows(terminal.Screen());
+    EXPECT_FALSE(terminal.Cursor().visible);
+    terminal.Keys({"Space"});
+    ASSERT_TRUE(terminal.WaitForText("║ FIELD033")) << Rows(terminal.Screen());
+    terminal.Keys({"Escape"});
+    int status = -1;
+    for (int tries = 0; tries < 500 && status < 0; ++tries) {
+        status = terminal.ExitStatus();
+        if (status < 0) usleep(20000);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(terminal.SettingsKept()) << terminal.SettingsDifference();
+}
+
 }  // namespace
