@@ -78,17 +78,25 @@ bool ComponentIs(const PathText& text, int start, const char* name) {
 
 // The component just finished at the end of text: "." goes with the
 // backslash before it; ".." goes with its backslash and the component before
-// it, but the drive in front of the first backslash always stays.
-void DropDotComponent(PathText& text) {
+// it, but the root (the drive, or a network path's server and share) in
+// front of the backslash at root_end always stays.
+void DropDotComponent(PathText& text, std::size_t root_end) {
     const int slash = LastBackslash(text);
-    if (slash < 0) return;
+    if (slash < 0 || static_cast<std::size_t>(slash) < root_end) return;
     if (ComponentIs(text, slash + 1, ".")) {
         text.length = static_cast<std::uint16_t>(slash);
     } else if (ComponentIs(text, slash + 1, "..")) {
         text.length = static_cast<std::uint16_t>(slash);
         const int before = LastBackslash(text);
-        if (before >= 0) text.length = static_cast<std::uint16_t>(before);
+        if (before >= 0 && static_cast<std::size_t>(before) >= root_end) text.length = static_cast<std::uint16_t>(before);
     }
+}
+
+// "\\SERVER\SHARE\...": a network path, which names its own root (the
+// server's share) instead of a drive.
+bool IsNetworkPath(const PathText& path) {
+    return path.length >= 3 && path.chars[0] == kBackslash && path.chars[1] == kBackslash &&
+           path.chars[2] != kBackslash;
 }
 
 // The report of a path not found for path, as much of it as a path may
@@ -110,13 +118,14 @@ struct Completion {
     PathText& result;
     std::size_t whole_length = 0;  // the characters taken, as the whole text would hold them
     bool dots_kept = false;        // "." and ".." stay as typed
+    std::size_t root_end = 2;      // where the root ends: "C:", or "\\SERVER\SHARE" once taken
 };
 
 void TakeWholeChar(Completion& completion, std::uint8_t ch) {
     if (completion.whole_length == PathText::capacity) return;  // the whole text would be full
     ++completion.whole_length;
     if (ch == kBackslash) {
-        if (!completion.dots_kept) DropDotComponent(completion.result);
+        if (!completion.dots_kept) DropDotComponent(completion.result, completion.root_end);
         AppendChar(completion.result, kBackslash);
     } else {
         AppendChar(completion.result, UpperAscii(ch));
@@ -130,8 +139,31 @@ void TakeWholeText(Completion& completion, const PathText& text, std::size_t fro
 // One pass over the pieces: upper case, and each finished component looked
 // at. Nothing is copied whole first, the current directory read where the
 // drive keeps it, so that only the result takes room on the stack.
+// A network path: its server and share as they stand, then the rest with
+// "." and ".." taken out, never above the share; no drive, no current
+// directory. A share alone that a dot component named is its root folder.
+void CompleteNetworkPath(Completion& completion, const PathText& path) {
+    PathText& result = completion.result;
+    completion.root_end = PathText::capacity;  // nothing of the server or the share is dropped
+    std::size_t i = 0;
+    std::size_t separators = 0;  // those passed: the two in front, then the one after the server
+    for (; i < path.length; ++i) {
+        if (path.chars[i] == kBackslash && ++separators == 4) break;
+        TakeWholeChar(completion, path.chars[i]);
+    }
+    completion.root_end = result.length;
+    TakeWholeText(completion, path, i);
+    if (completion.dots_kept) return;
+    DropDotComponent(result, completion.root_end);
+    if (result.length == completion.root_end && i < path.length) AppendChar(result, kBackslash);
+}
+
 void Complete(Completion& completion, const PathText& path, bool& directory_known) {
     directory_known = true;
+    if (IsNetworkPath(path)) {
+        CompleteNetworkPath(completion, path);
+        return;
+    }
     std::uint8_t drive = 0;
     std::size_t rest_from = 0;  // the path after its drive, if it names one
     if (path.length >= 2 && path.chars[1] == kColon) {
@@ -156,7 +188,7 @@ void Complete(Completion& completion, const PathText& path, bool& directory_know
     }
     TakeWholeText(completion, path, rest_from);
     if (completion.dots_kept) return;
-    DropDotComponent(result);
+    DropDotComponent(result, completion.root_end);
     if (result.length > 0 && result.chars[result.length - 1] == kColon) {
         AppendChar(result, kBackslash);
     }
@@ -264,16 +296,10 @@ void FolderNamed(PathText& full_path, const PathText& path) {
 }
 
 // Whether a completed path names a folder; one that ends in a backslash
-// is asked about without it (a drive's root as its ".").
+// is asked about as its "." (a drive's root and a share's too).
 bool NamesFolder(const PathText& path) {
     PathText asked = path;
-    if (asked.length > 0 && asked.chars[asked.length - 1] == kBackslash) {
-        if (asked.length <= 3) {
-            AppendChar(asked, kDot);
-        } else {
-            --asked.length;
-        }
-    }
+    if (asked.length > 0 && asked.chars[asked.length - 1] == kBackslash) AppendChar(asked, kDot);
     std::uint8_t attributes = 0;
     return GetFileAttributes(asked, attributes) == 0 && (attributes & kAttributeFolder) != 0;
 }

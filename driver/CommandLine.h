@@ -47,6 +47,8 @@ void CompleteTableName(int name_number, PathText& full_path);
 // The path completed against the current drive and directory, "." and ".."
 // taken out, upper-cased. directory_known is false when DOS refused the
 // drive's current directory: the completion is then not the path meant.
+// A network path ("\\server\share\t.dbf") has no drive: it stays as it
+// is, upper-cased, ".." never going above its share.
 PathText ExpandPath(const PathText& path, bool& directory_known);
 
 // A path's directory (up to its last backslash or colon), name (up to the

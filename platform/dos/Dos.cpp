@@ -57,6 +57,7 @@ struct DosState {
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
     DriveTable drives;                          // the drives that exist
     std::size_t drive_slots_used = 0;           // AddDrive fills the table's slots in order: these
+    char own_path[kHostPathCapacity + 8] = {};  // a true name as the host spells it (a few bytes longer)
 };
 
 constinit DosState dos;  // written only here
@@ -300,8 +301,13 @@ std::uint16_t TrueName(const PathText& path, PathText& true_name) {
     HostPath host_path;
     const std::uint16_t resolved = ResolveDosPath(path, dos.drives, *dos.disk->folders, host_path);
     if (resolved != 0) return resolved;
-    for (std::size_t i = 0; i < host_path.length && true_name.length < true_name.capacity; ++i) {
-        AppendChar(true_name, static_cast<std::uint8_t>(host_path.text[i]));
+    const char* name = host_path.text;
+    if (dos.disk->own_path != nullptr) {
+        if (!dos.disk->own_path(host_path.text, dos.own_path, sizeof dos.own_path)) return 3;
+        name = dos.own_path;
+    }
+    for (std::size_t i = 0; name[i] != '\0' && true_name.length < true_name.capacity; ++i) {
+        AppendChar(true_name, static_cast<std::uint8_t>(name[i]));
     }
     return 0;
 }

@@ -78,8 +78,10 @@ inline constexpr std::uint8_t kAttributeArchive = 0x20;  // a file
 std::uint16_t GetFileAttributes(const PathText& path, std::uint8_t& attributes);
 
 // DOS 60h: the true name of a path, as the file system behind the drive
-// names it (the host's own path, its bytes as the host has them): 0, or the
-// status the resolution gives (2, 3). The I/O status is not changed.
+// names it (the host's own path as the host spells it, its bytes as the
+// host has them, "C:\DATA\t.dbf" or "\\SERVER\SHARE\t.dbf" on
+// Windows): 0, or the status the resolution gives (2, 3). The I/O status is
+// not changed.
 std::uint16_t TrueName(const PathText& path, PathText& true_name);
 
 // Reads up to count bytes into buffer; returns the count read, fewer at the
@@ -127,6 +129,11 @@ struct DosDisk {
     // or COM1 does in every folder on Windows: it is refused as access
     // denied, never opened. nullptr: the host has no such names.
     bool (*names_device)(const std::uint8_t* name, std::size_t length) = nullptr;
+    // The host's own spelling of a resolved host path, as its other programs
+    // take it (on Windows "C:\data\t.dbf" for "/data/t.dbf"), into out
+    // (capacity bytes, NUL included); false when it does not fit. nullptr:
+    // the host path is that spelling.
+    bool (*own_path)(const char* host_path, char* out, std::size_t capacity) = nullptr;
 };
 // From now on the files are on this disk; it must outlive the runs.
 void ConnectDisk(const DosDisk& disk);

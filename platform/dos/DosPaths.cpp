@@ -243,6 +243,62 @@ std::uint16_t WalkComponents(PathBuilder& builder, const std::uint8_t* text, std
     }
     return 0;
 }
+// "\\SERVER\SHARE\...": where its root, the server's share, ends (the
+// separator after the share, or the end of the path); 0 for a path that is
+// not a network path.
+std::size_t NetworkRootEnd(const std::uint8_t* text, std::size_t length) {
+    if (length < 3 || !IsSeparator(text[0]) || !IsSeparator(text[1]) || IsSeparator(text[2])) return 0;
+    std::size_t pos = 2;
+    while (pos < length && !IsSeparator(text[pos])) ++pos;  // the server
+    if (pos < length) ++pos;
+    while (pos < length && !IsSeparator(text[pos])) ++pos;  // the share
+    return pos;
+}
+
+// The network path's root from the host into root: "SERVER/SHARE" in UTF-8
+// asked for. 3 for a server alone, or where the host has no network paths.
+std::uint16_t NetworkRootOf(const std::uint8_t* text, std::size_t root_end, const HostFolderSource& source,
+                            char* root, std::size_t capacity) {
+    char server_share[3 * 255 * 2 + 2];
+    std::size_t length = 0;
+    bool share = false;
+    for (std::size_t i = 2; i < root_end; ++i) {
+        if (length + 4 >= sizeof server_share) return 3;
+        if (IsSeparator(text[i])) {
+            share = true;
+            server_share[length++] = '/';
+        } else if (text[i] < 0x80) {
+            server_share[length++] = static_cast<char>(text[i]);
+        } else {
+            length += Cp437Utf8(text[i], server_share + length);
+        }
+    }
+    server_share[length] = '\0';
+    if (!share || server_share[length - 1] == '/' || source.network_root == nullptr) return 3;
+    return source.network_root(source.context, server_share, root, capacity);
+}
+
+// A network path: its share's root from the host, then its components.
+std::uint16_t ResolveNetworkPath(const PathText& dos_path, std::size_t root_end, const HostFolderSource& source,
+                                 HostPath& host_path) {
+    const std::uint8_t* text = dos_path.chars;
+    const std::size_t length = dos_path.length;
+    if (TooLongForPath(dos_path)) return 3;
+    char root[kHostPathCapacity];
+    const std::uint16_t rooted = NetworkRootOf(text, root_end, source, root, sizeof root);
+    if (rooted != 0) return rooted;
+    if (root_end == length || IsSeparator(text[length - 1])) return 3;  // no name: a folder at most
+    PathBuilder builder{host_path};
+    SetRoot(builder, root);
+    if (builder.overflow) {
+        Empty(host_path);
+        return 3;
+    }
+    const std::uint16_t status = WalkComponents(builder, text, root_end, length, true, source);
+    if (status != 0) Empty(host_path);
+    return status;
+}
+
 }  // namespace
 
 void RememberHostEntry(void*, const char* path) {
@@ -284,6 +340,9 @@ std::uint16_t ResolveDosPath(const PathText& dos_path, const DriveTable& drives,
     Empty(host_path);
     const std::uint8_t* text = dos_path.chars;
     const std::size_t length = dos_path.length;
+
+    const std::size_t network_root_end = NetworkRootEnd(text, length);
+    if (network_root_end != 0) return ResolveNetworkPath(dos_path, network_root_end, source, host_path);
 
     std::size_t pos = 0;
     std::uint8_t letter = drives.current;

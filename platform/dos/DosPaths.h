@@ -49,6 +49,9 @@ const DosDrive* FindDrive(const DriveTable& drives, std::uint8_t letter);
 // drive that does not exist, a folder on the way that is missing, or a
 // path too long for the host (more than 4095 bytes, or more than 2048
 // folders deep); 2 for a missing last component; with an empty host path.
+// A network path ("\\SERVER\SHARE\DATA\T.DBF") has no drive: its root
+// is the host folder of its share (HostFolderSource's network_root), 3 where
+// the host has none, 5 where the host keeps its devices under that name.
 // A folder that cannot be listed (no read permission, or too big to be held
 // whole: then the entry that those of its entries the component may name
 // tell) takes the component as written, or in lower case when

@@ -168,6 +168,13 @@ struct HostFolderSource {
     // the listing stays valid until the next call. nullptr: never.
     bool (*list_named)(void* context, const char* folder, const std::uint8_t* component, std::size_t length,
                        FolderListing& listing) = nullptr;
+    // The host folder that is the root of a network path's share
+    // ("\\SERVER\SHARE\..."), its server and share given in UTF-8 as
+    // "SERVER/SHARE": 0 with it in out (capacity bytes, NUL included), else
+    // the DOS status: 3 for no such share, 5 for a name of the host's device
+    // space, refused as a device is. nullptr: the host has no network paths,
+    // and each is a path not found.
+    std::uint16_t (*network_root)(void* context, const char* server_share, char* out, std::size_t capacity) = nullptr;
 };
 
 // The DOS form of one command-line argument (UTF-8) with the host's working

@@ -56,6 +56,19 @@ void AddOtherHostDrives();
 // for every other word (always on POSIX): DosFormOfArgument takes those.
 bool HostOtherDriveArgument(const char* argument, PathText& dos_form);
 
+// ---- Network paths -----------------------------------------------------------
+// The host folder of a network share, its server and share in UTF-8 as
+// "server/share": 0 with it in out, 3 where there is none (always on POSIX,
+// which has no network paths: "\\server\share\t.dbf" is a path not
+// found, never /server/share/t.dbf), 5 for a name of the host's device space
+// ("\\.\NUL", "\\?\..." on Windows), refused as a device is.
+std::uint16_t HostNetworkRoot(const char* server_share, char* out, std::size_t capacity);
+
+// The host's own spelling of a host path, as its other programs take it (a
+// Windows path on Windows, the path itself on POSIX), into out; false when
+// it does not fit.
+bool HostOwnPath(const char* path, char* out, std::size_t capacity);
+
 // ---- Files -----------------------------------------------------------------------
 // Whether a name (code page 437 bytes) that no entry of a folder has names
 // a device of the host's in every folder (Windows' NUL, CON, COM1 ..., with

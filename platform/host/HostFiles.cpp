@@ -238,8 +238,13 @@ bool PhysicalFolder(void*, const char* folder, char* out, std::size_t capacity) 
     return HostPhysicalFolder(folder, out, capacity);
 }
 
-const HostFolderSource kHostSource{nullptr,         ListHostFolder,    EntryExists,          IsFolder,
-                                   PhysicalFolder,  RememberHostEntry, HostFolderAtHand,     ListNamedInHostFolder};
+std::uint16_t NetworkRoot(void*, const char* server_share, char* out, std::size_t capacity) {
+    return HostNetworkRoot(server_share, out, capacity);
+}
+
+const HostFolderSource kHostSource{nullptr,        ListHostFolder,    EntryExists,      IsFolder,
+                                   PhysicalFolder, RememberHostEntry, HostFolderAtHand, ListNamedInHostFolder,
+                                   NetworkRoot};
 
 }  // namespace
 
@@ -369,12 +374,12 @@ namespace {
 // One word of the command line in DOS form.
 void DosFormOfWord(const char* word, const char* relative_to, std::uint8_t root, PathText& form,
                    bool after_dashes = false) {
+    if (HostOtherDriveArgument(word, form)) return;  // another drive's, or a network share's
     if (after_dashes && (word[0] == '-' || word[0] == '/')) {
         DosFormOfNameAfterDashes(word, relative_to, form);
         if (word[0] == '/' && form.length >= 1 && form.chars[0] == 'C') form.chars[0] = root;
         return;
     }
-    if (HostOtherDriveArgument(word, form)) return;
     DosFormOfArgument(word, relative_to, HostFolders(), form);
     // An absolute form is on the drive of the tree's root; a word that
     // named a drive of its own is not (it kept its letter).
@@ -425,8 +430,8 @@ long ReadOpenFile(int fd, void* into, std::size_t count, std::uint16_t& status) 
     return HostReadFile(fd, into, count, status);
 }
 
-const DosDisk kHostDisk{&kHostSource, HostCheckRegularFile, HostOpenRegularFile, ReadOpenFile, HostCloseFile,
-                        ClearFolderStore, HostFileSize, HostNamesDevice};
+const DosDisk kHostDisk{&kHostSource,     HostCheckRegularFile, HostOpenRegularFile, ReadOpenFile, HostCloseFile,
+                        ClearFolderStore, HostFileSize,         HostNamesDevice,     HostOwnPath};
 
 }  // namespace
 

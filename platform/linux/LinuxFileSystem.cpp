@@ -260,3 +260,12 @@ std::uint8_t HostRootDrive() { return 'C'; }
 void AddOtherHostDrives() {}
 
 bool HostOtherDriveArgument(const char*, PathText&) { return false; }
+
+std::uint16_t HostNetworkRoot(const char*, char*, std::size_t) { return 3; }
+
+bool HostOwnPath(const char* path, char* out, std::size_t capacity) {
+    const std::size_t length = std::strlen(path);
+    if (length >= capacity) return false;
+    std::memcpy(out, path, length + 1);
+    return true;
+}

@@ -1,8 +1,9 @@
 // The drives of a Windows host besides the current one: every drive Windows
 // has, each with the process's own current directory on it (Windows keeps
-// one per drive), and command-line words that name one of them in DOS form.
-// A drive's folders are tree paths with its letter in front: "D:" is its
-// root, "D:/data" a folder on it, as WindowsPathOf takes them.
+// one per drive), and command-line words that name one of them, or a
+// network share, in DOS form. A drive's folders are tree paths with its
+// letter in front: "D:" is its root, "D:/data" a folder on it, as
+// WindowsPathOf takes them; a share's begin with "//server/share".
 #include "platform/host/HostFileSystem.h"
 
 #include <windows.h>
@@ -21,7 +22,9 @@ namespace {
 
 struct WindowsDrivesState {
     char letter = 0;                              // the drive the folder source below answers for
-    char on_drive[kHostPathCapacity + 2] = {};    // the drive's path of the call in hand
+    char root[kHostPathCapacity] = {};            // its root in the tree: "D:", or "//server/share"
+    std::size_t root_length = 0;
+    char on_drive[2 * kHostPathCapacity] = {};    // the drive's path of the call in hand
     char found[kHostPathCapacity + 2] = {};       // a folder as the host resolved it
     char full[kWidePathUnits] = {};               // the full path in UTF-8
     char tree[kHostPathCapacity] = {};            // a word's path on its drive, "/" its root
@@ -31,14 +34,22 @@ struct WindowsDrivesState {
 WindowsDrivesState drives;  // written only here
 
 // The folder on the drive of a path below its root: "/" is "D:", "/data" is
-// "D:/data".
+// "D:/data" (on a share "//server/share/data").
 const char* OnDrive(const char* tree_path) {
-    drives.on_drive[0] = drives.letter;
-    drives.on_drive[1] = ':';
+    std::memcpy(drives.on_drive, drives.root, drives.root_length);
     const char* rest = std::strcmp(tree_path, "/") == 0 ? "" : tree_path;
-    std::strncpy(drives.on_drive + 2, rest, kHostPathCapacity - 1);
-    drives.on_drive[kHostPathCapacity + 1] = '\0';
+    std::strncpy(drives.on_drive + drives.root_length, rest, kHostPathCapacity - 1);
+    drives.on_drive[drives.root_length + kHostPathCapacity - 1] = '\0';
     return drives.on_drive;
+}
+
+// The drive of that letter is the one the folder source answers for.
+void AnswerForDrive(char letter) {
+    drives.letter = letter;
+    drives.root[0] = letter;
+    drives.root[1] = ':';
+    drives.root[2] = '\0';
+    drives.root_length = 2;
 }
 
 // The host's folders seen from the drive's root, for the DOS forms of its
@@ -106,7 +117,7 @@ void AddOtherHostDrives() {
         const wchar_t drive_root[4] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
         const UINT type = GetDriveTypeW(drive_root);
         if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) continue;
-        drives.letter = letter;
+        AnswerForDrive(letter);
         PathText directory;
         bool known = WorkingDirectoryOf(letter);
         if (known && std::strcmp(drives.working, "/") != 0) {
@@ -118,15 +129,85 @@ void AddOtherHostDrives() {
     }
 }
 
+namespace {
+
+// A word as typed, "\" for each "/", for the program to report: with no
+// "/" and no working directory, the DOS form looks nothing up.
+void AsTyped(const char* argument, PathText& dos_form) {
+    std::size_t used = 0;
+    for (; argument[used] != '\0' && used + 1 < sizeof drives.tree; ++used) {
+        drives.tree[used] = argument[used] == '/' ? '\\' : argument[used];
+    }
+    drives.tree[used] = '\0';
+    DosFormOfArgument(drives.tree, nullptr, HostFolders(), dos_form);
+}
+
+// A word on a network share ("\\server\share\data\t.dbf", as the command
+// line gives it: "//" begins a path of the tree): made full as the process
+// resolves it (".." never above the share), then given the same DOS form
+// as a path of a drive, against the share's folders, behind its own root,
+// "\\SERVER\SHARE" in place of the drive. False for a word that is no
+// network path.
+bool NetworkArgument(const char* argument, PathText& dos_form) {
+    if (argument[0] != '\\' || argument[1] != '\\' || NetworkRootLength(argument) == 0) return false;
+    static wchar_t word[kWidePathUnits];
+    const std::size_t root_length = WideFromUtf8(argument, word, kWidePathUnits) &&
+                                            FullPathUtf8(word, drives.full, sizeof drives.full)
+                                        ? NetworkRootLength(drives.full)
+                                        : 0;
+    if (root_length == 0 || root_length >= sizeof drives.root) {
+        AsTyped(argument, dos_form);
+        return true;
+    }
+    // The share's folders in the tree: "//SERVER/SHARE", as the program
+    // names them after (Windows takes a server and a share in any case), so
+    // that the folders read here are at hand for it.
+    for (std::size_t i = 0; i < root_length; ++i) {
+        const char ch = drives.full[i];
+        drives.root[i] = ch == '\\' ? '/' : static_cast<char>(UpperAscii(static_cast<std::uint8_t>(ch)));
+    }
+    drives.root[root_length] = '\0';
+    drives.root_length = root_length;
+    drives.letter = 0;
+    // Below it, "/" in front: "//data/t.dbf" is a path, where "/data" would
+    // be taken for options.
+    const char* rest = drives.full + root_length;
+    std::size_t used = 0;
+    drives.tree[used++] = '/';
+    if (*rest == '\0') drives.tree[used++] = '/';
+    for (; *rest != '\0' && used + 2 < sizeof drives.tree; ++rest) drives.tree[used++] = *rest == '\\' ? '/' : *rest;
+    const std::size_t typed = std::strlen(argument);
+    if (typed > 0 && (argument[typed - 1] == '\\' || argument[typed - 1] == '/') && drives.tree[used - 1] != '/') {
+        drives.tree[used++] = '/';
+    }
+    drives.tree[used] = '\0';
+    DosFormOfArgument(drives.tree, nullptr, kDriveFolders, dos_form);
+    // "C:\DATA\T.DBF" on the share is "\\SERVER\SHARE\DATA\T.DBF".
+    ShortText<> root;
+    const bool root_whole = Cp437FromHostBytes(drives.full, root_length, root) || root.length < root.capacity;
+    if (!root_whole || dos_form.length < 2 || dos_form.chars[1] != ':' || std::size_t{dos_form.length} - 2 + root.length > dos_form.capacity) {
+        AsTyped(argument, dos_form);
+        return true;
+    }
+    std::memmove(dos_form.chars + root.length, dos_form.chars + 2, dos_form.length - 2u);
+    for (std::size_t i = 0; i < root.length; ++i) dos_form.chars[i] = UpperAscii(root.chars[i]);
+    dos_form.length = static_cast<std::uint16_t>(dos_form.length - 2 + root.length);
+    return true;
+}
+
+}  // namespace
+
 // A word on another drive goes through the same DOS form as one on the
 // root's, against that drive's folders and its current directory, and
-// keeps its letter. A drive that is not there, or a word with no full path
-// on it, is passed as typed: the program reports it.
+// keeps its letter; a word on a network share, against the share's. A
+// drive that is not there, or a word with no full path on it, is passed as
+// typed: the program reports it.
 bool HostOtherDriveArgument(const char* argument, PathText& dos_form) {
+    if (NetworkArgument(argument, dos_form)) return true;
     if (!IsDriveLetter(argument[0]) || argument[1] != ':') return false;
     const char letter = UpperAscii(argument[0]);
     if (letter == static_cast<char>(HostRootDrive())) return false;
-    drives.letter = letter;
+    AnswerForDrive(letter);
     PathText current;
     static wchar_t word[kWidePathUnits];
     // "/" in front of the path: "//cust.dbf" is a path, where "/cust.dbf"

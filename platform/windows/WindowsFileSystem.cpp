@@ -46,16 +46,24 @@ char CurrentDriveLetter() {
 // the calls without it: Windows would otherwise cut it or refuse it, and a
 // file of another path could answer. The tree's paths have no "." or ".."
 // left in them and "\" between components, as that form takes them.
+// A network path's long form is "\\?\UNC\server\share\x": "UNC" stands in
+// for the first of its two backslashes.
 bool WideOfWindowsPath(const char* windows_path) {
-    static constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
-    static constexpr std::size_t kPrefixUnits = 4;
-    if (!WideFromUtf8(windows_path, fs.wide + kPrefixUnits, kWidePathUnits - kPrefixUnits)) return false;
-    const std::size_t units = wcslen(fs.wide + kPrefixUnits);
-    if (units < kShortPathUnits) {
-        std::memmove(fs.wide, fs.wide + kPrefixUnits, (units + 1) * sizeof(wchar_t));
-    } else {
-        std::memcpy(fs.wide, kLongPrefix, kPrefixUnits * sizeof(wchar_t));
+    static constexpr std::size_t kRoom = 7;  // in front, for the longest prefix
+    wchar_t* const path = fs.wide + kRoom;
+    if (!WideFromUtf8(windows_path, path, kWidePathUnits - kRoom)) return false;
+    const std::size_t units = wcslen(path);
+    const wchar_t* prefix = L"";
+    const wchar_t* from = path;
+    if (units >= kShortPathUnits) {
+        const bool network = path[0] == L'\\' && path[1] == L'\\';
+        prefix = network ? L"\\\\?\\UNC" : L"\\\\?\\";
+        if (network) ++from;
     }
+    const std::size_t prefix_units = wcslen(prefix);
+    const std::size_t rest = units - static_cast<std::size_t>(from - path);
+    std::memmove(fs.wide + prefix_units, from, (rest + 1) * sizeof(wchar_t));
+    std::memcpy(fs.wide, prefix, prefix_units * sizeof(wchar_t));
     return true;
 }
 
@@ -172,8 +180,11 @@ bool HostIsFolder(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A network share's folder has no path of the tree's drives (Wine gives
+// its Unix folder's on Z:): it is not answered, and the command line's
+// words on a share come with no ".." left in them.
 bool HostPhysicalFolder(const char* folder, char* out, std::size_t capacity) {
-    if (!WideOf(folder)) return false;
+    if ((folder[0] == '/' && folder[1] == '/') || !WideOf(folder)) return false;
     const HANDLE handle = CreateFileW(fs.wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -210,6 +221,26 @@ WorkingDirectory HostWorkingDirectory(char* out, std::size_t capacity) {
     }
     return (GetFileAttributesW(current) == INVALID_FILE_ATTRIBUTES) ? WorkingDirectory::Gone
                                                                      : WorkingDirectory::Named;
+}
+
+// A share "server/share" is "//server/share" in the tree. "." and "?" are
+// no servers: "\\.\" is Windows' device space ("\\.\NUL", "\\.\COM1",
+// "\\.\PhysicalDrive0"), "\\?\" its long form, which the command line has
+// taken apart already where it names a drive or a share; what is left of
+// either is refused as a device is.
+std::uint16_t HostNetworkRoot(const char* server_share, char* out, std::size_t capacity) {
+    if ((server_share[0] == '.' || server_share[0] == '?') && server_share[1] == '/') return 5;
+    if (std::strpbrk(server_share, "*?") != nullptr) return 3;
+    const std::size_t length = std::strlen(server_share);
+    if (length + 3 > capacity) return 3;
+    out[0] = '/';
+    out[1] = '/';
+    std::memcpy(out + 2, server_share, length + 1);
+    return 0;
+}
+
+bool HostOwnPath(const char* path, char* out, std::size_t capacity) {
+    return WindowsPathOf(path, CurrentDriveLetter(), out, capacity);
 }
 
 // Windows' own rule for device names, as its file calls apply it: a name

@@ -54,21 +54,40 @@ bool IsNetworkPath(const wchar_t* word) {
     return word[2] != L'\0' && !separator(word[2]);
 }
 
+// The long form of a path of a drive or a share ("\\?\C:\data\t.dbf",
+// "\\.\C:\data\t.dbf", "\\?\UNC\server\share\t.dbf") as the path itself
+// ("C:\data\t.dbf", "\\server\share\t.dbf"), for it to be completed and
+// shown as every other; the word itself for every other word. What is left
+// of "\\?\" and "\\.\" the program refuses as a device.
+const wchar_t* WithoutLongForm(const wchar_t* word) {
+    static wchar_t network[kWidePathUnits];
+    const auto separator = [](wchar_t ch) { return ch == L'\\' || ch == L'/'; };
+    if (!separator(word[0]) || !separator(word[1]) || word[2] == L'\0' || !separator(word[3])) return word;
+    const wchar_t* rest = word + 4;
+    const bool letter = (rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z');
+    if ((word[2] == L'?' || word[2] == L'.') && letter && rest[1] == L':' && separator(rest[2])) return rest;
+    if (word[2] == L'?' && CompareStringOrdinal(rest, 3, L"UNC", 3, TRUE) == CSTR_EQUAL && separator(rest[3])) {
+        network[0] = L'\\';
+        const std::size_t units = wcslen(rest + 3);
+        if (units + 2 > kWidePathUnits) return word;
+        std::wmemcpy(network + 1, rest + 3, units + 1);
+        return network;
+    }
+    return word;
+}
+
 // A Windows path argument on the current drive ("C:\data\x.dbf",
 // "data\x.dbf") made full and in the tree's form ("//data/x.dbf"); one on
-// another drive stays as typed for that drive's own DOS form
-// (HostOtherDriveArgument). A network path ("\\server\share\t.dbf") is
-// no path of our DOS's drives: it goes in Windows' own long form
-// ("\\?\UNC\server\share\t.dbf"), which names no entry of any drive, so
-// that the program reports it as a path not found instead of listing
-// C:\server\share\t.dbf. False when it does not fit out.
+// another drive stays as typed, and a network path is given with "\"
+// ("\\server\share\t.dbf", never "//server/share", a path of the tree),
+// each for its own DOS form (HostOtherDriveArgument). False when it does
+// not fit out.
 bool TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
     static char full_utf8[kWidePathUnits];
     if (IsNetworkPath(word)) {
-        static constexpr char kLongUnc[] = "\\\\?\\UNC\\";
-        if (capacity < sizeof kLongUnc) return false;
-        std::memcpy(out, kLongUnc, sizeof kLongUnc - 1);
-        return Utf8FromWide(word + 2, out + sizeof kLongUnc - 1, capacity - (sizeof kLongUnc - 1));
+        if (!Utf8FromWide(word, out, capacity)) return false;
+        for (char* at = out; *at != '\0'; ++at) *at = *at == '/' ? '\\' : *at;
+        return true;
     }
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
@@ -195,11 +214,15 @@ void TakeCommandLine() {
         const std::size_t room = kWordBytes - used;
         static char typed[kWordBytes];
         static wchar_t spelt[kWidePathUnits];
-        if (i > 0 && SpellingOfWord(wide[i], spelt, kWidePathUnits)) wide[i] = spelt;
-        if (!Utf8FromWide(wide[i], typed, sizeof typed)) typed[0] = '\0';
-        const bool as_path = i > 0 && (IsWindowsPathArgument(typed) || IsNetworkPath(wide[i]));
-        const bool taken = as_path ? TreeFormOf(wide[i], out, room)
-                                                                    : Utf8FromWide(wide[i], out, room);
+        const wchar_t* word = i > 0 ? WithoutLongForm(wide[i]) : wide[i];
+        // A network path keeps its server and share (Wine spells a share's
+        // file by its Unix folder's path on Z:).
+        if (i > 0 && SpellingOfWord(word, spelt, kWidePathUnits) && (!IsNetworkPath(word) || IsNetworkPath(spelt))) {
+            word = spelt;
+        }
+        if (!Utf8FromWide(word, typed, sizeof typed)) typed[0] = '\0';
+        const bool as_path = i > 0 && (IsWindowsPathArgument(typed) || IsNetworkPath(word));
+        const bool taken = as_path ? TreeFormOf(word, out, room) : Utf8FromWide(word, out, room);
         if (!taken) {
             arguments.whole = false;
             break;

@@ -16,6 +16,12 @@ bool WindowsPathOf(const char* tree_path, char drive, char* out, std::size_t cap
     if (capacity < 4 || length + 3 > capacity) return false;
     const char* from = tree_path;
     std::size_t used = 0;
+    if (from[0] == '/' && from[1] == '/') {
+        // A network share's: "\\server\share\x", no drive.
+        for (; *from != '\0'; ++from) out[used++] = *from == '/' ? '\\' : *from;
+        out[used] = '\0';
+        return true;
+    }
     if (IsDriveLetter(from[0]) && from[1] == ':') {
         // Already a Windows path (a drive the caller named so): as it is.
         out[used++] = UpperAscii(*from++);
@@ -51,6 +57,17 @@ bool TreePathOf(const char* windows_path, char drive, char* out, std::size_t cap
     if (used > 1 && out[used - 1] == '/') --used;  // "C:\work\" is the folder "/work"
     out[used] = '\0';
     return used > 0;
+}
+
+std::size_t NetworkRootLength(const char* path) {
+    if (!IsSeparator(path[0]) || !IsSeparator(path[1]) || path[2] == '\0' || IsSeparator(path[2])) return 0;
+    if ((path[2] == '?' || path[2] == '.') && (path[3] == '\0' || IsSeparator(path[3]))) return 0;
+    std::size_t at = 2;
+    while (path[at] != '\0' && !IsSeparator(path[at])) ++at;  // the server
+    if (path[at] == '\0' || path[at + 1] == '\0' || IsSeparator(path[at + 1])) return 0;
+    ++at;
+    while (path[at] != '\0' && !IsSeparator(path[at])) ++at;  // the share
+    return at;
 }
 
 bool IsWindowsPathArgument(const char* argument) {

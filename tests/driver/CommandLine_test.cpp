@@ -158,6 +158,16 @@ TEST_F(PathCompletion, ExpandPathCompletesAgainstTheCurrentDirectoryOfTheDrive) 
         {"...\\.x\\x.", "C:\\DATA\\...\\.X\\X."},  // only . and .. are special
         {"C:\\DATA\\", "C:\\DATA\\"},
         {"c:\\data\\\\x", "C:\\DATA\\\\X"},
+        // A network path names its own root, the server's share: no drive,
+        // no current directory, ".." never above the share.
+        {"\\\\server\\share\\t.dbf", "\\\\SERVER\\SHARE\\T.DBF"},
+        {"\\\\srv\\tables\\sub\\..\\.\\t", "\\\\SRV\\TABLES\\T"},
+        {"\\\\srv\\tables\\..\\..\\t", "\\\\SRV\\TABLES\\T"},
+        {"\\\\srv\\tables\\sub\\..", "\\\\SRV\\TABLES\\"},  // the share's root folder
+        {"\\\\srv\\tables\\.", "\\\\SRV\\TABLES\\"},
+        {"\\\\srv\\tables", "\\\\SRV\\TABLES"},
+        {"\\\\.\\nul", "\\\\.\\NUL"},  // a server of "." stays: the host refuses its devices
+        {"\\\\..\\x\\t", "\\\\..\\X\\T"},
     };
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(c.path);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +152,58 @@ TEST_F(ResolveDosPathTest, PathsAndStatuses) {
         HostPath host_path;
         EXPECT_EQ(ResolveDosPath(c.dos_path, drives, source, host_path), c.status);
         EXPECT_STREQ(host_path.text, c.host_path);
+    }
+}
+
+// A host with network paths: the share FILES\TABLES is the folder
+// /srv/Tables (the server and the share in any case, as Windows takes
+// them); a server of "." is the host's device space.
+std::uint16_t FakeNetworkRoot(void*, const char* server_share, char* out, std::size_t capacity) {
+    std::string asked = server_share;
+    for (char& ch : asked) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (asked.rfind("./", 0) == 0) return 5;
+    if (asked != "FILES/TABLES") return 3;
+    std::snprintf(out, capacity, "%s", "/srv/Tables");
+    return 0;
+}
+
+TEST_F(ResolveDosPathTest, ANetworkPathHasTheShareForItsRoot) {
+    const PathCase cases[] = {
+        {"\\\\FILES\\TABLES\\STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},
+        {"\\\\files\\tables\\stock.dbf", 0, "/srv/Tables/Stock.DBF"},
+        {"//FILES/TABLES/STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},
+        {"\\\\FILES\\TABLES\\LOCKED\\DATA\\CUST.DBF", 0, "/srv/Tables/locked/data/cust.dbf"},
+        {"\\\\FILES\\TABLES\\..\\..\\STOCK.DBF", 0, "/srv/Tables/Stock.DBF"},  // never above the share
+        {"\\\\FILES\\TABLES\\NOPE.DBF", 2, ""},
+        {"\\\\FILES\\TABLES\\NOPE\\STOCK.DBF", 3, ""},
+        {"\\\\FILES\\OTHER\\STOCK.DBF", 3, ""},   // no such share
+        {"\\\\FILES\\TABLES", 3, ""},             // a share names no file
+        {"\\\\FILES\\TABLES\\", 3, ""},
+        {"\\\\FILES", 3, ""},                     // a server alone
+        {"\\\\FILES\\", 3, ""},
+        {"\\\\.\\NUL", 5, ""},                    // a device, refused as one
+        {"\\\\.\\C:\\DATA\\CUSTOMER.DBF", 5, ""},
+        {"C:\\\\DATA\\CUSTOMER.DBF", 0, "/srv/data/CUSTOMER.DBF"},  // a drive's path, its separators run together
+    };
+    HostFolderSource network = source;
+    network.network_root = FakeNetworkRoot;
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.dos_path);
+        HostPath host_path;
+        EXPECT_EQ(ResolveDosPath(c.dos_path, drives, network, host_path), c.status);
+        EXPECT_STREQ(host_path.text, c.host_path);
+    }
+}
+
+// A host without network paths (POSIX, the test machine) has no root for
+// one: each is a path not found, never a path of the current drive
+// (\\DATA\SALES\Q1.DBF is not C:\DATA\SALES\Q1.DBF, which is there).
+TEST_F(ResolveDosPathTest, ANetworkPathOnAHostWithoutThemIsAPathNotFound) {
+    for (const char* path : {"\\\\DATA\\SALES\\Q1.DBF", "//DATA/SALES/Q1.DBF", "\\\\.\\NUL", "\\\\FILES\\TABLES\\STOCK.DBF"}) {
+        SCOPED_TRACE(path);
+        HostPath host_path;
+        EXPECT_EQ(ResolveDosPath(path, drives, source, host_path), 3);
+        EXPECT_STREQ(host_path.text, "");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,8 +243,117 @@ TEST(BuiltProgram, ANetworkPathIsNeverAPathOfTheCurrentDrive) {
         const ExeRun run = RunStruvuExe({unc});
         EXPECT_EQ(run.exit_code, 1u) << run.out;
         EXPECT_EQ(run.out.find("Fields :"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("Path Not Found"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Path Not Found : \\\\WORK\\"), std::string::npos) << run.out;
     }
+}
+
+// Windows' device space stays refused, and at once: "\\.\NUL" and what
+// is left of the long form are access denied, never opened or waited on.
+TEST(BuiltProgram, DevicePathsAreRefusedAsAccessDenied) {
+    for (const std::string& typed : {std::string("\\\\.\\NUL"), std::string("\\\\.\\CON"), std::string("\\\\.\\pipe\\x"),
+                                     std::string("\\\\?\\GLOBALROOT\\Device\\Null")}) {
+        SCOPED_TRACE(typed);
+        const ExeRun run = RunStruvuExe({typed});
+        EXPECT_EQ(run.exit_code, 1u);
+        EXPECT_NE(run.err.find("Error Reported #   5 Access Denied : \\\\"), std::string::npos) << run.err;
+    }
+}
+
+// A network share for a test, \\SERVER\SHARE holding sub\t.dbf (the
+// customer sample): under Wine a folder of the prefix's dosdevices\unc,
+// which Wine serves as the share of that name; elsewhere none (a real
+// Windows needs a share made by its administrator), and the test is
+// skipped.
+class TestShare {
+public:
+    TestShare() {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || prefix[0] == '\0') return;
+        server_ = "struvu-srv-" + std::to_string(GetCurrentProcessId());
+        folder_ = std::filesystem::path(WindowsForm(prefix)) / "dosdevices" / "unc" / server_;
+        std::filesystem::create_directories(folder_ / "share" / "sub");
+        std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"),
+                                   folder_ / "share" / "sub" / "t.dbf");
+        ready_ = GetFileAttributesW(Wide(Root() + "\\sub\\t.dbf").c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    ~TestShare() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    bool Ready() const { return ready_; }
+    std::string Root() const { return "\\\\" + server_ + "\\share"; }      // as typed
+    std::string Shown() const {                                             // as the program shows it
+        std::string upper = "\\\\" + server_ + "\\SHARE";
+        for (char& ch : upper) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+        return upper;
+    }
+
+private:
+    std::string server_;
+    std::filesystem::path folder_;
+    bool ready_ = false;
+};
+
+// A table on a network share is reached there and shown as such, on the
+// path row and in every report, however the path is typed: with "\" or
+// "/", with ".." in it, in Windows' long form.
+TEST(BuiltProgram, ATableOnANetworkShareIsShownByItsNetworkPath) {
+    TestShare share;
+    if (!share.Ready()) GTEST_SKIP() << "no network share to test with (Wine serves one from its prefix)";
+    const std::string root = share.Root();
+    std::string slashed = root + "/sub/t";
+    for (char& ch : slashed) ch = ch == '\\' ? '/' : ch;
+    const std::string long_form = "\\\\?\\UNC\\" + root.substr(2) + "\\sub\\t.dbf";
+    for (const std::string& typed : {root + "\\sub\\t.dbf", slashed, root + "\\sub\\..\\sub\\T", long_form}) {
+        SCOPED_TRACE(typed);
+        const ExeRun run = RunStruvuExe({typed});
+        EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 25u) << run.out;
+        EXPECT_EQ(lines[1].rfind("║ File : " + share.Shown() + "\\SUB\\T.DBF ", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[3], kCustomerPicture[3]);
+    }
+    struct ReportCase {
+        std::string typed;
+        DWORD exit_code;
+        std::string report;
+    };
+    const ReportCase reports[] = {
+        {root + "\\nosuch", 1, "#   2 File Not Found : " + share.Shown() + "\\NOSUCH.DBF"},
+        {root + "\\nosuch\\t", 1, "#   3 Path Not Found : " + share.Shown() + "\\NOSUCH\\T.DBF"},
+        {root + "\\sub/", 1, "#   5 Is A Folder : " + share.Shown() + "\\SUB"},  // a "\" before the closing quote would escape it
+        {root, 1, "#   5 Is A Folder : " + share.Shown()},
+    };
+    for (const ReportCase& c : reports) {
+        SCOPED_TRACE(c.typed);
+        const ExeRun run = RunStruvuExe({c.typed});
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_NE(run.err.find("Error Reported " + c.report + "\n"), std::string::npos) << run.err;
+    }
+}
+
+// --json's host_path is the file as Windows names it: its drive's letter
+// or its network share, the host's own spelling below, UTF-8 and escaped.
+TEST(BuiltProgram, JsonHostPathIsTheWindowsPath) {
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (const char ch : text) out += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        return out;
+    };
+    TempFolderTree tree;
+    tree.Folder("Données");
+    const std::string table = WindowsForm(tree.HostPath("Données\\Cust.dbf"));
+    std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"),
+                               std::filesystem::path(Wide(table)));
+    const ExeRun run = RunStruvuExe({"--json", WindowsForm(tree.HostPath("DONNÉES\\cust"))});
+    EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"host_path\":\"" + escaped(table) + "\""), std::string::npos) << run.out;
+    TestShare share;
+    if (!share.Ready()) return;
+    const ExeRun on_share = RunStruvuExe({"--json", share.Root() + "\\sub\\t"});
+    EXPECT_EQ(on_share.exit_code, 0u) << on_share.out << on_share.err;
+    EXPECT_NE(on_share.out.find("\"host_path\":\"" + escaped(share.Shown() + "\\sub\\t.dbf") + "\""), std::string::npos)
+        << on_share.out;
 }
 
 // --json's lines are data: UTF-8 to a pipe whatever the console's code

@@ -45,8 +45,40 @@ TEST(WindowsPaths, TreePathsOnTheCurrentDrive) {
     EXPECT_EQ(std::string(out), "C:\\");
     ASSERT_TRUE(WindowsPathOf("D:/shared/tables/PS_F2046.DBF", 'C', out, sizeof out));
     EXPECT_EQ(std::string(out), "D:\\shared\\tables\\PS_F2046.DBF");  // a drive of its own kept
+    ASSERT_TRUE(WindowsPathOf("//SERVER/SHARE/data/x.dbf", 'C', out, sizeof out));
+    EXPECT_EQ(std::string(out), "\\\\SERVER\\SHARE\\data\\x.dbf");  // a network share's, no drive
     char small[8];
     EXPECT_FALSE(WindowsPathOf("/work/data", 'C', small, sizeof small));  // does not fit: refused, not cut
+    EXPECT_FALSE(WindowsPathOf("//server/share", 'C', small, sizeof small));
+}
+
+struct NetworkCase {
+    const char* path;
+    std::size_t root_length;  // 0: no network path
+    const char* why;
+};
+
+TEST(WindowsPaths, TheRootOfANetworkPath) {
+    const NetworkCase cases[] = {
+        {"\\\\server\\share\\t.dbf", 14, "server and share"},
+        {"//server/share/t.dbf", 14, "with slashes"},
+        {"\\\\server/share", 14, "separators mixed, the share alone"},
+        {"\\\\server\\share\\", 14, "the share's root"},
+        {"\\\\server", 0, "a server without a share"},
+        {"\\\\server\\", 0, "a server and a separator"},
+        {"\\\\server\\\\share", 0, "no share between the separators"},
+        {"\\\\?\\UNC\\server\\share", 0, "the long form"},
+        {"\\\\?\\C:\\x", 0, "the long form of a drive's path"},
+        {"\\\\.\\NUL", 0, "the device space"},
+        {"\\\\.x\\share", 4 + 6, "a server whose name begins with a dot"},
+        {"\\\\\\x\\y", 0, "three separators"},
+        {"C:\\server\\share", 0, "a drive's path"},
+        {"\\\\", 0, "two separators alone"},
+    };
+    for (const NetworkCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(NetworkRootLength(c.path), c.root_length);
+    }
 }
 
 TEST(WindowsPaths, ArgumentsThatAreWindowsPaths) {
