@@ -35,10 +35,13 @@ namespace {
 inline constexpr int kMaxWords = 1024;
 inline constexpr std::size_t kWordBytes = 65536;
 
-// The command line's words in UTF-8, Windows paths in the tree's form.
+// The command line's words in UTF-8, Windows paths in the tree's form,
+// and each word as it was typed (for --json's "argument").
 struct HostArguments {
     char pool[kWordBytes] = {};
     char* words[kMaxWords + 1] = {};
+    char typed_pool[kWordBytes] = {};
+    const char* typed[kMaxWords + 1] = {};  // a word's own form where the pool had no room for it
     int count = 0;
     bool whole = true;  // every word of the command line is here, none cut
 };
@@ -209,6 +212,7 @@ void TakeCommandLine() {
     const int count = SplitCommandLine(GetCommandLineW(), pool, kWordBytes, wide, kMaxWords + 1, arguments.whole);
     arguments.count = 0;
     std::size_t used = 0;
+    std::size_t typed_used = 0;
     for (int i = 0; i < count; ++i) {
         char* out = arguments.pool + used;
         const std::size_t room = kWordBytes - used;
@@ -226,6 +230,13 @@ void TakeCommandLine() {
         if (!taken) {
             arguments.whole = false;
             break;
+        }
+        char* const as_typed = arguments.typed_pool + typed_used;
+        if (Utf8FromWide(wide[i], as_typed, kWordBytes - typed_used)) {
+            arguments.typed[arguments.count] = as_typed;
+            typed_used += std::strlen(as_typed) + 1;
+        } else {
+            arguments.typed[arguments.count] = out;
         }
         arguments.words[arguments.count++] = out;
         used += std::strlen(out) + 1;
@@ -324,7 +335,7 @@ int RunOnHost(int, char**, void (*program)()) {
 
     SetUpHostDrive();  // the current drive, the working directory current, then the other drives
     SetHostCommandTail(arguments.count, arguments.words, arguments.whole);
-    SetTypedWords(arguments.words + 1, arguments.count - 1);
+    SetTypedWords(arguments.typed + 1, arguments.count - 1);
     ResetFiles();
     ResetConsole();
     ConnectSettingsStore(HostSettingsStore());  // the colours: the program file's or the user's own

@@ -345,9 +345,15 @@ TEST(BuiltProgram, JsonHostPathIsTheWindowsPath) {
     const std::string table = WindowsForm(tree.HostPath("Données\\Cust.dbf"));
     std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"),
                                std::filesystem::path(Wide(table)));
-    const ExeRun run = RunStruvuExe({"--json", WindowsForm(tree.HostPath("DONNÉES\\cust"))});
+    const std::string typed = WindowsForm(tree.HostPath("DONNÉES\\cust"));
+    const ExeRun run = RunStruvuExe({"--json", typed});
     EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
     EXPECT_NE(run.out.find("\"host_path\":\"" + escaped(table) + "\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"argument\":\"" + escaped(typed) + "\","), std::string::npos) << run.out;  // as typed
+    // A path relative to the working directory, as typed too.
+    const ExeRun relative = RunExe(STRUVU_BINARY, {"--json", "Données\\cust"}, "", {}, {}, Wide(WindowsForm(tree.HostPath(""))));
+    EXPECT_NE(relative.out.find("{\"argument\":\"Données\\\\cust\","), std::string::npos) << relative.out;
+    EXPECT_NE(relative.out.find("\"host_path\":\"" + escaped(table) + "\""), std::string::npos) << relative.out;
     TestShare share;
     if (!share.Ready()) return;
     const ExeRun on_share = RunStruvuExe({"--json", share.Root() + "\\sub\\t"});
