@@ -3,8 +3,12 @@
 // twice when the end shows nothing new.
 #include "platform/plain/PlainMonitor.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -24,22 +28,65 @@ KeyResult NoKey(KeyPress&) { return KeyResult::End; }
 bool NoKeyWaiting() { return false; }
 void NoSleep(std::uint16_t) {}
 
-class PlainMonitorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
-        Restart(AdapterModel::Vga, 3);
+// The pipe the monitor writes into, read without waiting: on POSIX one
+// that does not block; on Windows, whose writer takes standard output, a
+// pipe put there (with no console, so that the text stays UTF-8), read as
+// far as it holds bytes.
+struct TestPipe {
+#ifdef _WIN32
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    HANDLE output_before = nullptr;
+    int write_fd = kStandardOutputFd;
+
+    bool Open() {
+        FreeConsole();
+        if (CreatePipe(&read_end, &write_end, nullptr, 1 << 20) == 0) return false;
+        output_before = GetStdHandle(STD_OUTPUT_HANDLE);
+        return SetStdHandle(STD_OUTPUT_HANDLE, write_end) != 0;
     }
-    void TearDown() override {
+    void Close() {
+        SetStdHandle(STD_OUTPUT_HANDLE, output_before);
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+    }
+    long Read(char* buffer, std::size_t size) {
+        DWORD waiting = 0;
+        if (PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr) == 0 || waiting == 0) return 0;
+        DWORD got = 0;
+        const DWORD wanted = waiting < size ? waiting : static_cast<DWORD>(size);
+        return ReadFile(read_end, buffer, wanted, &got, nullptr) != 0 ? static_cast<long>(got) : -1;
+    }
+#else
+    int fds[2] = {-1, -1};
+    int write_fd = -1;
+
+    bool Open() {
+        if (pipe2(fds, O_NONBLOCK) != 0) return false;
+        write_fd = fds[1];
+        return true;
+    }
+    void Close() {
         close(fds[0]);
         close(fds[1]);
     }
+    long Read(char* buffer, std::size_t size) { return static_cast<long>(read(fds[0], buffer, size)); }
+#endif
+};
+
+class PlainMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pipe.Open());
+        Restart(AdapterModel::Vga, 3);
+    }
+    void TearDown() override { pipe.Close(); }
 
     // A fresh run on the plain monitor: power-on page, nothing written yet.
     void Restart(AdapterModel adapter, std::uint8_t mode) {
         ResetMachine(adapter, mode);
         ResetConsole();
-        ConnectHost(PlainMonitor(fds[1], WriteWhole), Keyboard{NoKey, NoKeyWaiting, NoSleep});
+        ConnectHost(PlainMonitor(pipe.write_fd, WriteWhole), Keyboard{NoKey, NoKeyWaiting, NoSleep});
         DisplayReset();
         Output();
     }
@@ -47,12 +94,12 @@ protected:
     std::string Output() {
         std::string text;
         char buffer[4096];
-        ssize_t got;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        long got;
+        while ((got = pipe.Read(buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
         return text;
     }
 
-    int fds[2] = {-1, -1};
+    TestPipe pipe;
 };
 
 // Written straight into video memory, as the program draws.
@@ -366,7 +413,7 @@ TEST_F(PlainMonitorTest, FirstPageGatheredWhenTheKeyboardKnowsNoKeyCanCome) {
         SCOPED_TRACE(c.name);
         ResetMachine(AdapterModel::Vga, 3);
         ResetConsole();
-        ConnectHost(PlainMonitor(fds[1], WriteWhole, c.no_key_can_come),
+        ConnectHost(PlainMonitor(pipe.write_fd, WriteWhole, c.no_key_can_come),
                     Keyboard{NoKey, NoKeyWaiting, NoSleep});
         DisplayReset();
         Output();

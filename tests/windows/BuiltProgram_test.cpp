@@ -259,6 +259,21 @@ TEST(BuiltProgram, DevicePathsAreRefusedAsAccessDenied) {
     }
 }
 
+// The long forms of a drive's path, "\\?\Z:\..." and "\\.\Z:\...", are
+// that path: completed and shown as it is.
+TEST(BuiltProgram, TheLongFormOfADrivesPathIsThatPath) {
+    const std::string table = WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf");
+    for (const std::string& typed : {"\\\\?\\" + table, "\\\\.\\" + table}) {
+        SCOPED_TRACE(typed);
+        const ExeRun run = RunStruvuExe({typed});
+        EXPECT_EQ(run.exit_code, 0u) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 25u);
+        EXPECT_EQ(lines[1].rfind("║ File : " + CurrentRoot(), 0), 0u) << lines[1];
+        EXPECT_NE(lines[1].find("\\SAMPLES\\CUSTOMER.DBF "), std::string::npos) << lines[1];
+    }
+}
+
 // A network share for a test, \\SERVER\SHARE holding sub\t.dbf (the
 // customer sample): under Wine a folder of the prefix's dosdevices\unc,
 // which Wine serves as the share of that name; elsewhere none (a real
