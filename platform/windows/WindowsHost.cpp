@@ -92,6 +92,14 @@ bool TreeFormOf(const wchar_t* word, char* out, std::size_t capacity) {
         for (char* at = out; *at != '\0'; ++at) *at = *at == '/' ? '\\' : *at;
         return true;
     }
+    // Relative to a working directory on a share (a window started from a
+    // network folder): the network path it names there.
+    if (FullPathUtf8(word, full_utf8, sizeof full_utf8) && NetworkRootLength(full_utf8) > 0) {
+        const std::size_t length = std::strlen(full_utf8);
+        if (length + 1 > capacity) return false;
+        std::memcpy(out, full_utf8, length + 1);
+        return true;
+    }
     wchar_t drive[2] = {};
     static wchar_t current[kWidePathUnits];
     if (GetCurrentDirectoryW(kWidePathUnits, current) >= 2) drive[0] = current[0];
@@ -213,6 +221,11 @@ void TakeCommandLine() {
     arguments.count = 0;
     std::size_t used = 0;
     std::size_t typed_used = 0;
+    // In a working directory on a share every name is a path of the share:
+    // the tree has no drive for it.
+    static wchar_t current[kWidePathUnits];
+    const DWORD current_units = GetCurrentDirectoryW(kWidePathUnits, current);
+    const bool on_share = current_units > 0 && current_units < kWidePathUnits && IsNetworkPath(current);
     for (int i = 0; i < count; ++i) {
         char* out = arguments.pool + used;
         const std::size_t room = kWordBytes - used;
@@ -225,7 +238,8 @@ void TakeCommandLine() {
             word = spelt;
         }
         if (!Utf8FromWide(word, typed, sizeof typed)) typed[0] = '\0';
-        const bool as_path = i > 0 && (IsWindowsPathArgument(typed) || IsNetworkPath(word));
+        const bool name_on_share = on_share && word[0] != L'-' && word[0] != L'/';
+        const bool as_path = i > 0 && (IsWindowsPathArgument(typed) || IsNetworkPath(word) || name_on_share);
         const bool taken = as_path ? TreeFormOf(word, out, room) : Utf8FromWide(word, out, room);
         if (!taken) {
             arguments.whole = false;

@@ -328,6 +328,23 @@ TEST(BuiltProgram, ATableOnANetworkShareIsShownByItsNetworkPath) {
         EXPECT_EQ(lines[1].rfind("║ File : " + share.Shown() + "\\SUB\\T.DBF ", 0), 0u) << lines[1];
         EXPECT_EQ(lines[3], kCustomerPicture[3]);
     }
+    // From a working directory on the share (a window opened in a network
+    // folder), a name and a relative path are the share's. The program
+    // inherits this process's own (Wine starts none in a network folder
+    // that CreateProcess names).
+    const std::string program = WindowsForm(STRUVU_BINARY);
+    wchar_t before[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+    for (const std::string& typed : {std::string("t"), std::string("..\\sub\\t.dbf"), std::string("\\sub\\t")}) {
+        SCOPED_TRACE("in " + root + "\\sub: " + typed);
+        ASSERT_TRUE(SetCurrentDirectoryW(Wide(root + "\\sub").c_str()));
+        const ExeRun run = RunExe(program, {typed}, "");
+        SetCurrentDirectoryW(before);
+        EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 25u) << run.out;
+        EXPECT_EQ(lines[1].rfind("║ File : " + share.Shown() + "\\SUB\\T.DBF ", 0), 0u) << lines[1];
+    }
     struct ReportCase {
         std::string typed;
         DWORD exit_code;
