@@ -149,6 +149,10 @@ bool FolderSpelling(const wchar_t* folder, wchar_t* out, std::size_t capacity) {
     if (length == 0 || length >= kWidePathUnits) return false;
     const wchar_t* from = final_path;
     std::size_t used = 0;
+    // A share's folder that the host gives by no network path (Wine gives
+    // its Unix folder's, on Z:) keeps its path as typed.
+    const bool on_share = folder[0] == L'\\' && folder[1] == L'\\';
+    if (on_share && std::wcsncmp(from, L"\\\\?\\UNC\\", 8) != 0) from = folder;
     if (std::wcsncmp(from, L"\\\\?\\UNC\\", 8) == 0) {
         from += 8;
         out[used++] = L'\\';

@@ -274,8 +274,8 @@ TEST(BuiltProgram, TheLongFormOfADrivesPathIsThatPath) {
     }
 }
 
-// A network share for a test, \\SERVER\SHARE holding sub\t.dbf (the
-// customer sample): under Wine a folder of the prefix's dosdevices\unc,
+// A network share for a test, \\SERVER\SHARE holding sub\t.dbf and
+// sub\café.dbf (the customer sample): under Wine a folder of the prefix's dosdevices\unc,
 // which Wine serves as the share of that name; elsewhere none (a real
 // Windows needs a share made by its administrator), and the test is
 // skipped.
@@ -289,6 +289,7 @@ public:
         std::filesystem::create_directories(folder_ / "share" / "sub");
         std::filesystem::copy_file(WindowsForm(std::string(STRUVU_SAMPLES) + "/customer.dbf"),
                                    folder_ / "share" / "sub" / "t.dbf");
+        std::filesystem::copy_file(folder_ / "share" / "sub" / "t.dbf", folder_ / "share" / "sub" / u8"café.dbf");
         ready_ = GetFileAttributesW(Wide(Root() + "\\sub\\t.dbf").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
     ~TestShare() {
@@ -319,13 +320,24 @@ TEST(BuiltProgram, ATableOnANetworkShareIsShownByItsNetworkPath) {
     std::string slashed = root + "/sub/t";
     for (char& ch : slashed) ch = ch == '\\' ? '/' : ch;
     const std::string long_form = "\\\\?\\UNC\\" + root.substr(2) + "\\sub\\t.dbf";
-    for (const std::string& typed : {root + "\\sub\\t.dbf", slashed, root + "\\sub\\..\\sub\\T", long_form}) {
-        SCOPED_TRACE(typed);
-        const ExeRun run = RunStruvuExe({typed});
+    struct TypedCase {
+        std::string typed;
+        std::string shown;  // behind the share
+    };
+    const TypedCase typed_cases[] = {
+        {root + "\\sub\\t.dbf", "\\SUB\\T.DBF"},
+        {slashed, "\\SUB\\T.DBF"},
+        {root + "\\sub\\..\\sub\\T", "\\SUB\\T.DBF"},
+        {long_form, "\\SUB\\T.DBF"},
+        {root + "\\SUB\\CAFÉ", "\\SUB\\CAFé.DBF"},  // another case past ASCII, as Windows compares it
+    };
+    for (const TypedCase& c : typed_cases) {
+        SCOPED_TRACE(c.typed);
+        const ExeRun run = RunStruvuExe({c.typed});
         EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_EQ(lines.size(), 25u) << run.out;
-        EXPECT_EQ(lines[1].rfind("║ File : " + share.Shown() + "\\SUB\\T.DBF ", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[1].rfind("║ File : " + share.Shown() + c.shown + " ", 0), 0u) << lines[1];
         EXPECT_EQ(lines[3], kCustomerPicture[3]);
     }
     // From a working directory on the share (a window opened in a network
