@@ -284,16 +284,17 @@ std::uint16_t ResolveNetworkPath(const PathText& dos_path, std::size_t root_end,
     const std::uint8_t* text = dos_path.chars;
     const std::size_t length = dos_path.length;
     if (TooLongForPath(dos_path)) return 3;
-    char root[kHostPathCapacity];
-    const std::uint16_t rooted = NetworkRootOf(text, root_end, source, root, sizeof root);
-    if (rooted != 0) return rooted;
-    if (root_end == length || IsSeparator(text[length - 1])) return 3;  // no name: a folder at most
-    PathBuilder builder{host_path};
-    SetRoot(builder, root);
-    if (builder.overflow) {
+    // The root is written where the path is built (no copy of it).
+    const std::uint16_t rooted = NetworkRootOf(text, root_end, source, host_path.text, kHostPathCapacity);
+    if (rooted != 0 || root_end == length || IsSeparator(text[length - 1])) {  // no name: a folder at most
         Empty(host_path);
-        return 3;
+        return rooted != 0 ? rooted : 3;
     }
+    PathBuilder builder{host_path};
+    std::size_t n = std::strlen(host_path.text);
+    while (n > 1 && host_path.text[n - 1] == '/') --n;
+    host_path.text[n] = '\0';
+    host_path.length = builder.root_length = n;
     const std::uint16_t status = WalkComponents(builder, text, root_end, length, true, source);
     if (status != 0) Empty(host_path);
     return status;
