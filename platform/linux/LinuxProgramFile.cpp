@@ -374,11 +374,14 @@ void NameInPlace(SavedPlace& place) { place.name = ScreenTextOf(program_file.cop
 }  // namespace
 
 bool ProgramFileIsShared() {
-    program_file.path_just_found = FindProgramPath();
-    if (!program_file.path_just_found) return false;
+    program_file.path_just_found = false;
+    // The owner first: a file of another user's is shared wherever it lies,
+    // and its path is then never needed (installed programs, as a rule).
     struct stat info {};
-    if (stat(program_file.use_test_path ? program_file.program_path : kSelfExe, &info) != 0) return false;
-    return info.st_uid != getuid() || UnderSystemPrefix(program_file.program_path);
+    if (stat(program_file.use_test_path ? program_file.test_path : kSelfExe, &info) != 0) return false;
+    if (info.st_uid != getuid()) return true;
+    program_file.path_just_found = FindProgramPath();
+    return program_file.path_just_found && UnderSystemPrefix(program_file.program_path);
 }
 
 SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset,

@@ -44,12 +44,18 @@ struct HeldIds {
 // The real user and group made the effective ones, so that every file
 // looked at or made is theirs. False when they could not be taken.
 bool TakeRealIds(HeldIds& held) {
-    held.uid = geteuid();
-    held.gid = getegid();
-    held.changed = held.uid != getuid() || held.gid != getgid();
+    // Both users in one call, both groups in another.
+    uid_t real_uid = 0;
+    uid_t saved_uid = 0;
+    gid_t real_gid = 0;
+    gid_t saved_gid = 0;
+    if (getresuid(&real_uid, &held.uid, &saved_uid) != 0 || getresgid(&real_gid, &held.gid, &saved_gid) != 0) {
+        return false;
+    }
+    held.changed = held.uid != real_uid || held.gid != real_gid;
     if (!held.changed) return true;
     // The group first, while the effective user may still change it.
-    return setegid(getgid()) == 0 && seteuid(getuid()) == 0;
+    return setegid(real_gid) == 0 && seteuid(real_uid) == 0;
 }
 
 void GiveBackIds(const HeldIds& held) {
