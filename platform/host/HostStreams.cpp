@@ -43,7 +43,7 @@ constexpr char kHelpKeys[] =
 // (platform/windows/WindowsStreams.cpp).
 #ifndef _WIN32
 constexpr char kHelpBeforeKeys[] =
-    "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
+    "Usage: struvu filename[.DBF] ... list the structure of dBASE tables\n"
     "       struvu --json filename... the structure as JSON Lines, one object a table\n"
     "       struvu /I                 the information screen\n"
     "       struvu /C                 the colour configuration screen\n"
@@ -51,17 +51,19 @@ constexpr char kHelpBeforeKeys[] =
     "\n"
     "Shows a .DBF table's path, field count, record count, record length and\n"
     "date of the last update, then every field's name, type, length and\n"
-    "decimals, sixteen fields to a column on an 80 x 25 text screen. The .DBF\n"
-    "extension is assumed when the name has none. /I and /C may also be written\n"
-    "-I and -C, in either case; any other option letter is reported, then the\n"
-    "information screen is shown. A word that names a host path, or holds a dot\n"
-    "or a second slash, is a name, not an option; \"--\" ends the options.\n"
-    "Several names list each table in turn, the prompt between them.\n"
+    "decimals, sixteen fields to a column on an 80 x 25 text screen: tables of\n"
+    "dBASE III to 7, Clipper, FoxBASE, FoxPro 2, Visual FoxPro and SIx. What\n"
+    "makes a table not whole is a line each after its fields. The .DBF\n"
+    "extension is assumed when the name has none. /I and /C may also be\n"
+    "written -I and -C, in either case; any other option letter is reported,\n"
+    "then the information screen is shown. A word that names a host path, or\n"
+    "holds a dot or a second slash, is a name, not an option; \"--\" ends the\n"
+    "options. Several names list each table in turn, the prompt between them.\n"
     "\n";
 
 constexpr char kHelpAfterKeys[] =
     "Where colours are kept: in a program file of the user's own (owned by the\n"
-    "real user, outside /usr, /bin, /sbin, /lib, /opt, /snap), the file itself:\n"
+    "real user, outside /usr, /bin, /sbin, /lib*, /opt, /snap), the file itself:\n"
     "saving writes a new copy of the program beside it and renames it over the\n"
     "old one. A shared program file (another user's or a package's, such as\n"
     "/usr/bin/struvu) is never written, by root either: each user's colours go\n"
@@ -70,13 +72,16 @@ constexpr char kHelpAfterKeys[] =
     "\n"
     "With standard output not a terminal, each screen is written as 25 lines of\n"
     "text, keys are read from piped standard input, and messages also go to\n"
-    "standard error. When no key can come, the listing goes on to its last\n"
-    "page and the colour screen leaves without saving. NO_COLOR set and not\n"
-    "empty draws as on a monochrome display.\n"
+    "standard error. With the screen on the terminal and standard input not\n"
+    "one, the keys come from the terminal once piped keys run out. When no\n"
+    "key can come, the listing goes on to its last page and the colour screen\n"
+    "leaves without saving. NO_COLOR set and not empty draws as on a\n"
+    "monochrome display.\n"
     "\n"
-    "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
-    "1 a table not listed, or not whole, or output that could not be written\n"
-    "(the worst of several tables); 141 the reader of the output went away;\n"
+    "Exit status: 0 every table listed whole (also when ended at a prompt;\n"
+    "two fields of one name lose nothing), /I, /C; 1 a table not listed, or\n"
+    "not whole (its header, descriptors or records), or output that could not\n"
+    "be written (the worst of several tables); 141 the reader went away;\n"
     "2 the usage text or an incorrect option; 255 a break (Ctrl-C outside a\n"
     "key read); 128 + n the signal n. See struvu(1).\n";
 

@@ -163,7 +163,7 @@ int WriteInCodePage(HANDLE handle, UINT code_page, const char* bytes, std::size_
 // where its colours are kept and how a save replaces the running program;
 // no signals, no manual page.
 constexpr char kHelpBeforeKeys[] =
-    "Usage: struvu filename[.DBF] ... list the structure of dBASE III tables\n"
+    "Usage: struvu filename[.DBF] ... list the structure of dBASE tables\n"
     "       struvu --json filename... the structure as JSON Lines, one object a table\n"
     "       struvu /I                 the information screen\n"
     "       struvu /C                 the colour configuration screen\n"
@@ -171,7 +171,9 @@ constexpr char kHelpBeforeKeys[] =
     "\n"
     "Shows a .DBF table's path, field count, record count, record length and\n"
     "date of the last update, then every field's name, type, length and\n"
-    "decimals, sixteen fields to a column on an 80 x 25 text screen. The .DBF\n"
+    "decimals, sixteen fields to a column on an 80 x 25 text screen: tables of\n"
+    "dBASE III to 7, Clipper, FoxBASE, FoxPro 2, Visual FoxPro and SIx. What\n"
+    "makes a table not whole is a line each after its fields. The .DBF\n"
     "extension is assumed when the name has none; a name may be typed in any\n"
     "case, with \\ or /, on any drive (D:cust is relative to D:'s current\n"
     "folder). /I and /C may also be written -I and -C, in either case; any\n"
@@ -181,12 +183,12 @@ constexpr char kHelpBeforeKeys[] =
     "\n";
 
 constexpr char kHelpAfterKeys[] =
-    "Where colours are kept: in the program file itself, struvu.exe; there is\n"
-    "no configuration file. A running program cannot be overwritten, so saving\n"
-    "writes a new copy beside it, renames the running file struvu.exe.old and\n"
-    "the copy struvu.exe; the next run removes the old file, and every later\n"
-    "run of struvu.exe starts with the new colours. A struvu.exe under\n"
-    "%ProgramFiles% or %SystemRoot% is shared: each user's colours go to\n"
+    "Where colours are kept: in the program file itself, struvu.exe. A running\n"
+    "program cannot be overwritten, so saving writes a new copy beside it,\n"
+    "renames the running file struvu.exe.old and the copy struvu.exe; the next\n"
+    "run removes the old file, and every later run of struvu.exe starts with\n"
+    "the new colours. A struvu.exe under %ProgramFiles% or %SystemRoot% is\n"
+    "shared and never written: each user's colours go to\n"
     "%APPDATA%\\struvu\\colours instead. A program file the user may not write\n"
     "otherwise keeps its colours, and the screen says why.\n"
     "\n"
@@ -201,11 +203,12 @@ constexpr char kHelpAfterKeys[] =
     "without saving. NO_COLOR set and not empty draws as on a monochrome\n"
     "display.\n"
     "\n"
-    "Exit status: 0 the table listed (also when ended at a prompt), /I, /C;\n"
-    "1 a table not listed, or not whole, or output that could not be written\n"
-    "(the worst of several tables); 2 the usage text or an incorrect option;\n"
-    "255 a break (Ctrl-C or Ctrl-Break outside a key read). README.txt beside\n"
-    "the program tells more.\n";
+    "Exit status: 0 every table listed whole (also when ended at a prompt;\n"
+    "two fields of one name lose nothing), /I, /C; 1 a table not listed, or\n"
+    "not whole (its header, descriptors or records), or output that could not\n"
+    "be written (the worst of several tables); 2 the usage text or an\n"
+    "incorrect option; 255 a break (Ctrl-C or Ctrl-Break outside a key read).\n"
+    "README.txt beside the program tells more.\n";
 
 }  // namespace
 
