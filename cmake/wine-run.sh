@@ -9,12 +9,24 @@ shift
 WINEPREFIX=$prefix
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
-if [ ! -f "$prefix/system.reg" ]; then
+# A prefix is ready once its marker is there, written after wineboot and
+# its server have finished: Wine writes system.reg early, and a test that
+# started on a prefix still being made failed with no output.
+ready=$prefix/.struvu-ready
+if [ ! -f "$ready" ]; then
   # Several tests may start at once: one of them makes the prefix.
   mkdir -p "$prefix"
   (
     flock 9
-    [ -f "$prefix/system.reg" ] || wineboot -i >/dev/null 2>&1
+    if [ ! -f "$ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+      # The folder Wine serves network shares from (\\server\share is
+      # dosdevices/unc/server/share): with it a server that is not there
+      # is a path not found, as on Windows, and not access denied.
+      mkdir -p "$prefix/dosdevices/unc"
+      touch "$ready"
+    fi
   ) 9>"$prefix.lock"
 fi
 # Listing a test program's tests (ctest's discovery, at build time) may
