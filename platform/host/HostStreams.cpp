@@ -57,8 +57,9 @@ constexpr char kHelpBeforeKeys[] =
     "extension is assumed when the name has none. /I and /C may also be\n"
     "written -I and -C, in either case; any other option letter is reported,\n"
     "then the information screen is shown. A word that names a host path, or\n"
-    "holds a dot or a second slash, is a name, not an option; \"--\" ends the\n"
-    "options. Several names list each table in turn, the prompt between them.\n"
+    "holds a dot, a second slash, a backslash or a colon, is a name, not an\n"
+    "option; \"--\" ends the options. Several names list each table in turn,\n"
+    "the prompt between them.\n"
     "\n";
 
 constexpr char kHelpAfterKeys[] =
