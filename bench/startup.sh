@@ -197,12 +197,29 @@ fi
 #   rt_sigaction SIGINT, SIGPIPE
 #                           the break outside key reads; a reader gone away
 #                           is a failed write, not an end.
-#   newfstatat, openat, fstat (the table, by its host path)
-#                           only a regular file is opened (a FIFO or a
-#                           device never is, so that nothing blocks or acts
-#                           on the open), and the one opened is checked to
-#                           be a regular file still, and its size taken.
-#   read                    the header and descriptors.
+#   getresuid, getresgid    the colours are read (and saved) as the real
+#                           user and group.
+#   newfstatat /proc/self/exe, getuid
+#                           the program file's owner: a file of another
+#                           user's is shared, and the colours are then the
+#                           user's own file (an openat under
+#                           $XDG_CONFIG_HOME or ~/.config instead of what
+#                           follows).
+#   readlink /proc/self/exe, newfstatat .<name>.new
+#                           the program file is the user's own: its path (a
+#                           file under /usr, /opt and the like is shared all
+#                           the same), and the copy a save cut short may
+#                           have left beside it.
+#   newfstatat x2, openat, fstat (the table, by its host path)
+#                           whether the name is a folder (the name's
+#                           completion), then only a regular file is opened
+#                           (a FIFO or a device never is, so that nothing
+#                           blocks or acts on the open), and the one opened
+#                           is checked to be a regular file still.
+#   read                    the header and descriptors (4 KiB, then the rest).
+#   newfstatat(3), newfstatat (the .dbt)
+#                           the table's checks: its size, and its memo file
+#                           where a memo field is listed.
 #                           At page 1's prompt no key can come, so nobody
 #                           can answer: the key read answers so at once
 #                           and the pager goes on to the last page, its
