@@ -43,8 +43,8 @@ TEST(WindowsPaths, TreePathsOnTheCurrentDrive) {
     EXPECT_EQ(std::string(out), "Z:\\work\\data\\x.dbf");
     ASSERT_TRUE(WindowsPathOf("/", 'C', out, sizeof out));
     EXPECT_EQ(std::string(out), "C:\\");
-    ASSERT_TRUE(WindowsPathOf("D:/shared/tables/PS_F2046.DBF", 'C', out, sizeof out));
-    EXPECT_EQ(std::string(out), "D:\\shared\\tables\\PS_F2046.DBF");  // a drive of its own kept
+    ASSERT_TRUE(WindowsPathOf("D:/gis/tables/PS_F2046.DBF", 'C', out, sizeof out));
+    EXPECT_EQ(std::string(out), "D:\\gis\\tables\\PS_F2046.DBF");  // a drive of its own kept
     ASSERT_TRUE(WindowsPathOf("//SERVER/SHARE/data/x.dbf", 'C', out, sizeof out));
     EXPECT_EQ(std::string(out), "\\\\SERVER\\SHARE\\data\\x.dbf");  // a network share's, no drive
     char small[8];
