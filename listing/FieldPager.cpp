@@ -181,10 +181,14 @@ void ListPages(std::int16_t listed) {
 // The findings in the field rows after the last field listed, on the page
 // where the listing ends, one a row; where they do not all fit, the last
 // row counts the rest. A listing that fills its page whole puts them on a
-// page of their own, after the prompt.
+// page of their own, after the prompt, and so does one that leaves a
+// single row for more than one finding (it would show only their count).
 [[gnu::cold]] void ShowFindings(std::int16_t listed) {
     std::int16_t place = static_cast<std::int16_t>(listed + 1);
-    if (listed >= kFieldsPerPage && listed % kFieldsPerPage == 0) {
+    const int on_last_page = listed % kFieldsPerPage;
+    const bool page_full = listed >= kFieldsPerPage && on_last_page == 0;
+    const bool only_a_count = on_last_page == kFieldsPerPage - 1 && Findings.total > 1;
+    if (page_full || only_a_count) {
         PagePrompt(false, false);
         ShowSummary();
         place = 1;

@@ -105,6 +105,11 @@ TEST(Damaged, EachFindingOnItsLineOnStandardErrorAndInTheStatus) {
         // The page of 32 fields is full: the finding has a page of its own.
         {"cut40.dbf", "a 40-field header cut after 32 descriptors", 2, {Row("File ends before field 33")},
          {"File ends before field 33"}, 1},
+        // One row left after 31 fields: too few for a finding and the count
+        // of the rest, so the findings have a page of their own too.
+        {"rows31.dbf", "31 fields, a wrong record length and records cut", 2,
+         {Row("Record length 70, fields add up to 63"), Row("File holds 2 of 3 records")},
+         {"Record length 70, fields add up to 63", "File holds 2 of 3 records"}, 1},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
