@@ -133,6 +133,12 @@ void ClearPlaces(FieldPage& page, std::int16_t from, std::uint16_t blank) {
 // after the first prompt's clear every later prompt finds the row as the
 // one before left it; only the prompt before the last page clears it.
 // Returns whether the prompt stays.
+// Whether the table's findings are still to be shown: set when its
+// listing starts, cleared once they are on the screen.
+bool findings_pending = false;
+
+void WriteFindings(std::int16_t place);
+
 bool PagePrompt(bool prompt_stands, bool keep) {
     static constexpr ShortText<> kPrompt = "Any Key to Continue [ESC to Quit]";
     if (!prompt_stands) WriteCentred(1, 80, 25, ActiveScheme.data.fg, ActiveScheme.data.bg, kPrompt);
@@ -142,6 +148,12 @@ bool PagePrompt(bool prompt_stands, bool keep) {
     GotoXY(1, 25);
     ClearToLineEnd();
     if ((key == kKeyEsc || key == kKeyCtrlC) && !KeysRanOut()) {
+        // A table that is not whole says so also when its listing is ended
+        // early: its findings, on a page of their own, are the screen left.
+        if (findings_pending) {
+            ShowSummary();
+            WriteFindings(1);
+        }
         CloseFile(TableFile);  // its status is not examined
         QuitProgram();
     }
@@ -193,6 +205,13 @@ void ListPages(std::int16_t listed) {
         ShowSummary();
         place = 1;
     }
+    WriteFindings(place);
+}
+
+// The findings in the field rows from place on, one a row; where they do
+// not all fit, the last row counts the rest.
+void WriteFindings(std::int16_t place) {
+    findings_pending = false;
     const int room = kFieldsPerPage - (place - 1) % kFieldsPerPage;
     const int total = Findings.total;
     const int shown = total <= room ? total : room - 1;
@@ -211,6 +230,7 @@ void ListPages(std::int16_t listed) {
 }  // namespace
 
 void ListFields() {
+    findings_pending = Findings.total > 0;
     ShowSummary();
     const std::int16_t listed = FieldsListed();
     if (listed >= 1) ListPages(listed);

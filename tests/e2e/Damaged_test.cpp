@@ -129,6 +129,26 @@ TEST(Damaged, EachFindingOnItsLineOnStandardErrorAndInTheStatus) {
     }
 }
 
+// A listing ended at a prompt before its findings were reached leaves
+// them on the screen, on a page of their own, and the status says so: a
+// table cut after 32 of its 40 descriptors, Ctrl-C at the first prompt.
+TEST(Damaged, FindingsShownWhenTheListingIsEndedEarly) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    fs::copy_file(STRUVU_FIXTURES "/damaged/cut40.dbf", folder.HostPath("cut40.dbf"));
+    ChildRun run;
+    run.working_directory = folder.HostPath();
+    run.arguments = {"cut40.dbf"};
+    run.typed = {TypedChunk{0, 0, "\x03"}};
+    const ChildOutcome outcome = RunProgram(run);
+    const std::vector<Screen> screens = OutputScreens(outcome.out);
+    ASSERT_EQ(screens.size(), 2u) << outcome.out;
+    EXPECT_NE(screens[0][7].find("F00"), std::string::npos) << screens[0][7];  // the first page of fields
+    EXPECT_EQ(screens[1][7], Row("File ends before field 33"));
+    for (std::size_t row = 8; row < 23; ++row) EXPECT_EQ(screens[1][row], Row("")) << row + 1;
+    EXPECT_EQ(outcome.exit_code, 1);
+}
+
 // The whole tables of samples/ and of the other writers' tables in
 // tests/fixtures/writers: no finding, status 0.
 TEST(Damaged, WholeTablesShowNone) {
