@@ -811,6 +811,9 @@ ArgumentKind ClassifyArgument(const char* argument, const HostFolderSource& sour
     if (kind != ArgumentKind::OptionGroup || argument[0] != '/' || argument[1] == '\0' || source.exists == nullptr) {
         return kind;
     }
+    // The program's own letters, I and C in either case, are its options
+    // whatever the host has: "/i" beside a folder /i, "/c" beside /c.dbf.
+    if (std::strspn(argument + 1, "iIcC") == std::strlen(argument + 1)) return kind;
     if (source.exists(source.context, argument)) return ArgumentKind::HostPath;
     char with_extension[kHostPathCapacity];
     const std::size_t length = std::strlen(argument);

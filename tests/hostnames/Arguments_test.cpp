@@ -47,7 +47,7 @@ TEST(ClassifyArgument, OptionsPathsAndNames) {
 
 // On the host, a slash and letters that name a host entry are its path.
 TEST(ClassifyArgument, AWordThatNamesAHostEntryIsItsPath) {
-    hostnames_test::FakeTree tree{{{"/", {"tmp", "root", "i", "customers.dbf"}}}, {}, {}, {}, {}, {}};
+    hostnames_test::FakeTree tree{{{"/", {"tmp", "root", "i", "c.dbf", "ic", "customers.dbf"}}}, {}, {}, {}, {}, {}};
     const HostFolderSource source = tree.Source();
     struct Case {
         const char* argument;
@@ -58,6 +58,11 @@ TEST(ClassifyArgument, AWordThatNamesAHostEntryIsItsPath) {
         {"/customers", ArgumentKind::HostPath},  // the table with the extension assumed
         {"/I", ArgumentKind::OptionGroup},  // the host's "/i" is another name
         {"/C", ArgumentKind::OptionGroup},
+        // The program's own letters stay its options whatever the host has:
+        // the host's folder /i is reached as "/i/", its /c.dbf as "/c.dbf".
+        {"/i", ArgumentKind::OptionGroup},
+        {"/c", ArgumentKind::OptionGroup},
+        {"/ic", ArgumentKind::OptionGroup},
         {"/", ArgumentKind::OptionGroup},   // a lone slash stays the group that does nothing
         {"-tmp", ArgumentKind::OptionGroup},
     };
