@@ -294,6 +294,7 @@ const char* ReasonText(SaveStatus status) {
     Append(line, ". Press a key.");
     WriteRow25(kFailedLine, line);
     if (ReadKey() == 0) (void)ReadKey();  // an extended key's scan code with it
+    NoteQuitExitCode(kExitNotListed);  // the status says so too: nothing was kept
     QuitProgram();
 }
 

@@ -82,9 +82,9 @@ constexpr char kHelpAfterKeys[] =
     "Exit status: 0 every table listed whole (also when ended at a prompt;\n"
     "two fields of one name lose nothing), /I, /C; 1 a table not listed, or\n"
     "not whole (its header, descriptors or records), or output that could not\n"
-    "be written (the worst of several tables); 141 the reader went away;\n"
-    "2 the usage text or an incorrect option; 255 a break (Ctrl-C outside a\n"
-    "key read); 128 + n the signal n. See struvu(1).\n";
+    "be written (the worst of several tables), or colours /C could not save;\n"
+    "141 the reader went away; 2 the usage text or an incorrect option; 255 a\n"
+    "break (Ctrl-C outside a key read); 128 + n the signal n. See struvu(1).\n";
 
 #endif
 

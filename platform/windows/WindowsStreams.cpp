@@ -206,8 +206,9 @@ constexpr char kHelpAfterKeys[] =
     "Exit status: 0 every table listed whole (also when ended at a prompt;\n"
     "two fields of one name lose nothing), /I, /C; 1 a table not listed, or\n"
     "not whole (its header, descriptors or records), or output that could not\n"
-    "be written (the worst of several tables); 2 the usage text or an\n"
-    "incorrect option; 255 a break (Ctrl-C or Ctrl-Break outside a key read).\n"
+    "be written (the worst of several tables), or colours /C could not save;\n"
+    "2 the usage text or an incorrect option; 255 a break (Ctrl-C or\n"
+    "Ctrl-Break outside a key read).\n"
     "README.txt beside the program tells more.\n";
 
 }  // namespace

@@ -73,7 +73,7 @@ protected:
     // on row 25, and the key it waits for taken before the run ends.
     void ExpectFailure(const std::vector<std::uint8_t>& image, const std::string& line) {
         const TestMachineResult result = RunConfig(Keys({kChanges, kEnter, {'x'}, kEnter}));
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, 1);  // a save that kept nothing is no success
         EXPECT_EQ(ScreenRow(result.screen, 25), line);
         EXPECT_EQ(result.keys_read, kChanges.size() + 2);
         EXPECT_EQ(ReadFileBytes(Path()), image);
@@ -152,7 +152,7 @@ TEST_F(ProgramFileTest, AFileWithoutOneMarkerIsLeftAlone) {
 
 TEST_F(ProgramFileTest, AMissingProgramFileIsReported) {
     const TestMachineResult result = RunConfig(Keys({kChanges, kEnter, kEsc}));
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(ScreenRow(result.screen, 25),
               " Colors not saved: the program file was not found. Press a key.");
     EXPECT_TRUE(FolderEntries().empty());

@@ -243,12 +243,14 @@ TEST(SavingFaults, TwoSavesAtOnceTakeTurns) {
         second.Type(SaveKeys(2));
         first.EndKeys();
         second.EndKeys();
-        EXPECT_EQ(first.Wait(), 0);
-        EXPECT_EQ(second.Wait(), 0);
+        const int first_status = first.Wait();
+        const int second_status = second.Wait();
 
         const bool first_saved = first.shown.find(kSaved) != std::string::npos;
         const bool second_saved = second.shown.find(kSaved) != std::string::npos;
         ASSERT_NE(first_saved, second_saved) << "exactly one of the two saves";
+        EXPECT_EQ(first_status, first_saved ? 0 : 1);  // the save that kept nothing says so
+        EXPECT_EQ(second_status, second_saved ? 0 : 1);
         EXPECT_NE((first_saved ? second : first).shown.find(replaced), std::string::npos);
         EXPECT_EQ(ReadFileBytes(copy.Path()), WithFrame(old_program, first_saved ? 10 : 11));
         EXPECT_EQ(Entries(copy.Folder()), kOnlyTheProgram);
@@ -284,7 +286,7 @@ TEST(SavingFaults, RefusedSavesNameTheirCause) {
         Child run(copy.Path(), fault.open_files);
         run.Type(SaveKeys(1) + "x");
         run.EndKeys();
-        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.Wait(), 1);
         EXPECT_NE(run.shown.find(fault.line), std::string::npos) << run.shown;
         EXPECT_EQ(ReadFileBytes(copy.Path()), before);
         EXPECT_EQ(Entries(copy.Folder()), kOnlyTheProgram);
@@ -305,7 +307,7 @@ TEST(SavingFaults, AProgramFileReplacedDuringTheScreenIsLeftAlone) {
 
     run.Type(SaveKeys(1) + "x");
     run.EndKeys();
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), 1);
     EXPECT_NE(run.shown.find("Colors not saved: the program file was replaced while it ran. Press a key."),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(copy.Path()), replacement);

@@ -642,7 +642,7 @@ TEST(BuiltProgram, ColourSavingRefusedForAReadOnlyProgramSaysWhy) {
     tree.ReadOnly("struvu.exe");
     const std::vector<char> before = Bytes(copy);
     const ExeRun run = RunExe(tree.HostPath("struvu.exe"), {"/C"}, "\x1b[C\r");
-    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.exit_code, 1u);  // nothing was kept
     EXPECT_NE(run.out.find("the program file may not be written"), std::string::npos) << run.out;
     EXPECT_EQ(Bytes(copy), before);
 }
