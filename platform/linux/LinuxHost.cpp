@@ -132,18 +132,7 @@ bool ChooseMonitorAndKeyboard(bool json) {
 // ends as the host's own tools end then, by SIGPIPE itself, with no message,
 // so that a shell sees 141 every time. The run has ended and put back what
 // it changed.
-[[noreturn]] void EndAsReaderGone() {
-    struct sigaction deflt{};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    sigaction(SIGPIPE, &deflt, nullptr);
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
-    raise(SIGPIPE);
-    _exit(128 + SIGPIPE);  // only should the signal not end it
-}
+[[noreturn]] void EndAsReaderGone() { EndBySignal(SIGPIPE); }
 
 // Whether the terminal monitor shows the run (ChooseMonitorAndKeyboard).
 bool on_terminal = false;

@@ -309,6 +309,8 @@ void EndAsHangUp() {
     DieBy(SIGHUP);
 }
 
+void EndBySignal(int signal_number) { DieBy(signal_number); }
+
 bool TakeResize() {
     if (modes.resize_due == 0) return false;
     modes.resize_due = 0;

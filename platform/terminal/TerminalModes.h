@@ -79,6 +79,10 @@ void RestoreTerminal();
 // once a run whose terminal hung up (KeyInputHungUp) has ended.
 [[noreturn]] void EndAsHangUp();
 
+// Ends the process as the signal does: restore (nothing, when the run has
+// put everything back), then the signal with its default action.
+[[noreturn]] void EndBySignal(int signal_number);
+
 // The flags the handlers set; taking one clears it.
 bool TakeResize();  // the terminal's size changed
 bool TakeResume();  // the program was stopped and goes on: redraw whole
