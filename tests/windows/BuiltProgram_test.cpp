@@ -229,8 +229,9 @@ TEST(BuiltProgram, RedirectedOutputInTheConsolesCodePage) {
 }
 
 // A network path is not a path of the current drive: \\work\wt\...\t.dbf
-// (server "work", share "wt") is reported as a path not found, never listed
-// as Z:\work\wt\...\t.dbf, which is there.
+// (server "work", share "wt": the checkout's first two folders, whatever
+// they are) is reported as a path not found, never listed as
+// Z:\work\wt\...\t.dbf, which is there.
 TEST(BuiltProgram, ANetworkPathIsNeverAPathOfTheCurrentDrive) {
     TempFolderTree tree;
     const std::filesystem::path table = std::filesystem::path(WindowsForm(tree.HostPath(""))) / "t.dbf";
@@ -238,12 +239,15 @@ TEST(BuiltProgram, ANetworkPathIsNeverAPathOfTheCurrentDrive) {
     const std::string on_drive = table.string().substr(2);  // "\\work\\...\\t.dbf"
     std::string slashed = on_drive;
     for (char& ch : slashed) ch = ch == '\\' ? '/' : ch;
+    // the first folder of the checkout stands as the server: "\\WORK\\"
+    std::string server = on_drive.substr(0, on_drive.find('\\', 1) + 1);
+    for (char& ch : server) ch = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
     for (const std::string& unc : {"\\" + on_drive, "/" + slashed}) {
         SCOPED_TRACE(unc);
         const ExeRun run = RunStruvuExe({unc});
         EXPECT_EQ(run.exit_code, 1u) << run.out;
         EXPECT_EQ(run.out.find("Fields :"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("Path Not Found : \\\\WORK\\"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Path Not Found : \\" + server), std::string::npos) << run.out;
     }
 }
 
