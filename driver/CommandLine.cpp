@@ -32,14 +32,28 @@ const char* const kUsageLines[] = {
 
 bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
 
+// I or C where --json asks for no screen: refused as an incorrect option,
+// with why, so that a script is not told the run did what it asked.
+[[noreturn]] void RefuseScreenWithJson(std::uint8_t typed) {
+    ShortText<> message("Incorrect Option: ");
+    AppendChar(message, typed);  // as typed, not upper-cased
+    Append(message, " (no screen with --json)");
+    ConsoleWriteLine(message);
+    NoteQuitExitCode(kExitUsage);
+    QuitProgram();
+}
+
 // The letters after the lead of one option group. The first letter ends
 // the run: I on the information screen, C on the colour screen, a letter
-// not known with its message and then the information screen.
-void TakeOptions(const ShortText<79>& group) {
+// not known with its message and then the information screen. With
+// --json, I and C are refused: there is no screen to show.
+void TakeOptions(const ShortText<79>& group, bool json) {
     for (std::size_t i = 1; i < group.length; ++i) {
         const std::uint8_t typed = group.chars[i];
         const std::uint8_t letter = UpperAscii(typed);
-        if (letter == 'I') {
+        if (json && (letter == 'I' || letter == 'C')) {
+            RefuseScreenWithJson(typed);
+        } else if (letter == 'I') {
             ShowInfoScreen();
         } else if (letter == 'C') {
             ShowColourConfig();
@@ -267,21 +281,32 @@ bool OptionGroup(const ShortText<>& start) {
     return true;
 }
 
+// --json before "--", wherever it stands: an option ahead of it already
+// knows there is no screen.
+bool JsonAsked(int count) {
+    for (int i = 1; i <= count; ++i) {
+        const ShortText<> start = ArgStart(i);
+        if (SameText(start, "--")) return false;
+        if (SameText(start, "--json")) return true;
+    }
+    return false;
+}
+
 // The options taken in order, and each name's argument noted. Only an
 // argument's start is looked at: no whole path is held on the stack.
 [[gnu::noinline]] void TakeArguments() {
-    CommandLine.json = false;
+    const int count = ArgCount();
+    CommandLine.json = JsonAsked(count);
     CommandLine.name_count = 0;
     bool options_end = false;
-    const int count = ArgCount();
     for (int i = 1; i <= count; ++i) {
         const ShortText<> start = ArgStart(i);
         if (!options_end && SameText(start, "--")) {
             options_end = true;
         } else if (!options_end && SameText(start, "--json")) {
-            CommandLine.json = true;
+            // taken before the scan
         } else if (!options_end && OptionGroup(start)) {
-            TakeOptions(ShortText<79>(start));
+            TakeOptions(ShortText<79>(start), CommandLine.json);
         } else if (CommandLine.name_count < kMostTableNames) {
             CommandLine.name_arguments[CommandLine.name_count++] = static_cast<std::uint16_t>(i);
         }

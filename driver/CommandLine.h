@@ -24,8 +24,10 @@ extern CommandLineState CommandLine;
 // names found between them. An argument that begins with "/" or "-" is an
 // option group unless it holds a ".", a "\", a ":" or a second "/": then
 // it can only be a name. "--" ends the options: every argument after it is
-// a name; "--json" before it asks for the structure as JSON. Returns only
-// when there is at least one name; with none the usage text ends the run.
+// a name; "--json" before it asks for the structure as JSON, and with it
+// I and C, which show a screen, are refused as incorrect options (status 2)
+// wherever they stand. Returns only when there is at least one name; with
+// none the usage text ends the run.
 void ParseCommandLine();
 
 // The command line did not reach the program whole (more names than DOS

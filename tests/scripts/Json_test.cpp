@@ -332,22 +332,34 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
                   });
 }
 
-// A wrong option or no name: the message on standard error, nothing on
+// A wrong option, a screen's option (there is no screen with --json, before
+// it or after it) or no name: the message on standard error, nothing on
 // standard output, status 2.
 TEST_F(JsonOutput, AWrongOptionOrNoNameWritesNoObject) {
     TableLayout customer;
     customer.fields = CustomerFields();
     folder.Write("customer.dbf", customer);
+    const std::string no_screen = " (no screen with --json)\n";
     struct Case {
-        std::vector<std::string> names;
+        std::vector<std::string> arguments;
         std::string err_start;
     } const cases[] = {
-        {{"/X", "customer"}, "Incorrect Option: X\n"},
-        {{}, "Syntax : STRUVU filename[.DBF]\n"},
+        {{"--json", "/X", "customer"}, "Incorrect Option: X\n"},
+        {{"--json"}, "Syntax : STRUVU filename[.DBF]\n"},
+        {{"--json", "customer", "/I"}, "Incorrect Option: I" + no_screen},
+        {{"--json", "/i", "customer"}, "Incorrect Option: i" + no_screen},
+        {{"/I", "--json", "customer"}, "Incorrect Option: I" + no_screen},
+        {{"--json", "customer", "-c"}, "Incorrect Option: c" + no_screen},
+        {{"/C", "customer", "--json"}, "Incorrect Option: C" + no_screen},
+        {{"--json", "/XC", "customer"}, "Incorrect Option: X\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err_start);
-        const ChildOutcome run = RunJson(folder, c.names);
+        ChildRun child;
+        child.working_directory = folder.HostPath();
+        child.arguments = c.arguments;
+        child.input = InputKind::DevNull;
+        const ChildOutcome run = RunProgram(child);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
         EXPECT_EQ(run.exit_code, 2);
