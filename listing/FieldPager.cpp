@@ -12,6 +12,7 @@
 #include "platform/dos/Console.h"
 #include "platform/pc/KeyCodes.h"
 #include "platform/dos/Dos.h"
+#include "platform/pc/Display.h"
 #include "platform/pc/Machine.h"
 #include "screen/Adapter.h"
 #include "screen/CellOutput.h"
@@ -176,6 +177,7 @@ void ListPages(std::int16_t listed) {
             // Kept from the second prompt on, up to the one before the last page.
             const bool keep = first > 1 + kFieldsPerPage && listed - first >= kFieldsPerPage;
             prompt_stands = PagePrompt(prompt_stands, keep);
+            DisplayNewPage();  // a page of fields like the one before is shown all the same
         }
         const std::int16_t left = static_cast<std::int16_t>(listed - first + 1);
         const std::int16_t on_page = left < kFieldsPerPage ? left : kFieldsPerPage;

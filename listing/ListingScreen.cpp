@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/pc/Display.h"
 #include "run/ColourScheme.h"
 #include "screen/Drawing.h"
 #include "screen/NumberText.h"
@@ -250,6 +251,7 @@ void DrawColumnFrame() {
 }  // namespace
 
 void ShowSummary() {
+    DisplayNewPage();
     SummaryShown shown;
     const PathText& path = DisplayPath;
     const std::size_t kept = path.length < 255 ? path.length : 255;

@@ -37,7 +37,8 @@ void DrawSummaryBox(const ColourSet& colours, std::uint8_t left, std::uint8_t to
 
 // The whole listing screen but the fields: the summary box over rows 1 to
 // 24 with the table's path and header values, and the column headings and
-// divider below it, in the ActiveScheme.
+// divider below it, in the ActiveScheme. A new page, shown whatever the
+// page before it showed.
 void ShowSummary();
 
 // Visual FoxPro's field flags as a field row shows them, in at most twelve

@@ -20,6 +20,7 @@ struct DisplayState {
     bool page_drawn = false;  // the program has drawn directly; stays true for the run
     bool finished = false;    // the monitor's finish has been called in this run
     bool drawn_since_shown = false;  // the page changed directly since it was last shown
+    bool new_page = false;           // the program started a new page since it was last shown
     void (*console_tap)(const std::uint8_t*, std::size_t) = nullptr;  // sees all console bytes
     // The page as the monitor was last handed it, with the console's changes
     // since. Until the program first draws directly it is also the page as
@@ -56,6 +57,7 @@ bool NoteDrawing() {
 void NoteShown() {
     std::memcpy(display.mirror, ShownPage(), kVideoPageBytes);
     display.drawn_since_shown = false;
+    display.new_page = false;
 }
 
 }  // namespace
@@ -111,7 +113,12 @@ void DisplayFinish() {
 
 bool PageDrawn() { return display.page_drawn; }
 
-bool DrawnSinceShown() { return display.drawn_since_shown; }
+void DisplayNewPage() { display.new_page = true; }
+
+DrawnSince DrawnSinceShown() {
+    if (display.new_page) return DrawnSince::kNewPage;
+    return display.drawn_since_shown ? DrawnSince::kDrawn : DrawnSince::kNothing;
+}
 
 KeyResult HostReadKey(KeyPress& key) {
     const HostCall call;

@@ -2,7 +2,8 @@
 // what they are told. It keeps a mirror of what console output alone would
 // have made of the page; once the page differs from it, the program has
 // drawn on the screen directly and the monitor shows the whole page from
-// then on. Internal to the platform.
+// then on. Internal to the platform, but for DisplayNewPage, which the
+// listing calls.
 #pragma once
 
 #include <cstddef>
@@ -35,13 +36,23 @@ void DisplayFinish();
 // True once the program has drawn on the screen directly during this run.
 bool PageDrawn();
 
-// True when the program has changed the page directly since the monitor was
-// last handed it (the last update it showed, or the start of the run);
-// console text, clears and cursor moves do not count. A monitor that writes
-// whole pages asks it while it is handed the page, so that a page the
-// console only tidied (a prompt row cleared on the way out) is not written
-// again.
-bool DrawnSinceShown();
+// The program starts a page of its own anew (a table's listing screen, the
+// next page of its fields): what it draws there is new even where it shows
+// what the page before did, as the same table named twice does.
+void DisplayNewPage();
+
+// What the program has done to the page directly since the monitor was last
+// handed it (the last update it showed, or the start of the run); console
+// text, clears and cursor moves do not count. A monitor that writes whole
+// pages asks it while it is handed the page, so that a page the console
+// only tidied (a prompt row cleared on the way out) is not written again,
+// and a new page always is.
+enum class DrawnSince : std::uint8_t {
+    kNothing,  // the page is as the monitor was last handed it, but for the console's changes
+    kDrawn,    // the program has changed cells of it
+    kNewPage,  // the program has started a new page (DisplayNewPage)
+};
+DrawnSince DrawnSinceShown();
 
 // The keyboard the run is connected to: a key read, whether a key waits,
 // a delay.

@@ -125,7 +125,8 @@ bool KeyMayCome() {
     return plain.no_key_can_come == nullptr || !plain.no_key_can_come();
 }
 
-// The page, unless it would show nothing new (no screen twice): sent at
+// The page, unless it would show nothing new (no screen twice) and is no
+// new page of the program's (PlainPageDue): sent at
 // once while a key may still come, as the reader may be the one to answer
 // it; once none can, gathered with the pages that follow.
 void SendPage(const MachineState& machine, bool page_drawn) {
@@ -184,15 +185,17 @@ std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8, con
     return used;
 }
 
-// Some character differs that the program drew, or, when only the console
-// has changed the page since, one that is not a blank.
-bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, bool drawn_since) {
+// A new page, or some character differs that the program drew, or, when
+// only the console has changed the page since, one that is not a blank.
+bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, DrawnSince drawn_since) {
+    if (drawn_since == DrawnSince::kNewPage) return true;
+    const bool drawn = drawn_since == DrawnSince::kDrawn;
     for (int row = 0; row < kRows; ++row) {
         if (!RowChanged(last_page, page, row)) continue;
         for (std::size_t at = row * kRowBytes; at < (row + 1) * kRowBytes; at += 2) {
             const std::uint8_t before = IsBlank(last_page[at]) ? ' ' : last_page[at];
             const std::uint8_t now = IsBlank(page[at]) ? ' ' : page[at];
-            if (now != before && (drawn_since || now != ' ')) return true;
+            if (now != before && (drawn || now != ' ')) return true;
         }
     }
     return false;

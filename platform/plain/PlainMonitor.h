@@ -2,7 +2,8 @@
 // text goes out as lines; once the program has drawn on the screen
 // directly, the whole page goes out as 25 lines of UTF-8 text each time the
 // program waits for a key and once at the end, but never a page that shows
-// nothing the one written before did not. Once no key can come, the pages
+// nothing the one written before did not, unless the program started it as
+// a new page. Once no key can come, the pages
 // are gathered and go out a few at a time, all of them by the end. Every byte is shown as its glyph,
 // so no control byte from a table or an argument ever reaches the host. The
 // page as lines and the rule for writing it again serve the terminal
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc/Display.h"
 #include "platform/pc/Monitor.h"
 
 // Writes count bytes to fd however many writes the host needs: 0, or the
@@ -41,9 +43,11 @@ std::size_t PlainPageText(const MachineState& machine, char* out, bool utf8 = tr
 const std::uint8_t* PlainPageOf(const MachineState& machine);
 
 // Whether a page is to be written again, last_page (4000 bytes) having been
-// written before it: some character differs that the program drew
-// (drawn_since, from DrawnSinceShown) or, when only the console has changed
-// the page since, that is not a blank. So a screen the program redraws is
-// written again, and a page whose prompt row the console only cleared on
-// the way out is not.
-bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, bool drawn_since);
+// written before it: the program started it as a new page, or some
+// character differs that the program drew, or, when only the console has
+// changed the page since, that is not a blank (drawn_since, from
+// DrawnSinceShown). So a new page is always written (the same table named
+// twice is listed twice), a screen the program redraws is written again
+// where it changed, and a page whose prompt row the console only cleared
+// on the way out is not.
+bool PlainPageDue(const std::uint8_t* last_page, const std::uint8_t* page, DrawnSince drawn_since);

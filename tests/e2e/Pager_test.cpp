@@ -245,6 +245,27 @@ TEST_F(PagerRun, ClosedInputIsNotTakenFromTheTable) {
     EXPECT_EQ(outcome_.exit_code, 0);
 }
 
+// A page of fields that shows what the page before it showed (a table of
+// one name over and over) is a page of the listing all the same: to a
+// pipe, nobody at the prompts, every page goes out, then the findings.
+TEST_F(PagerRun, APageLikeTheOneBeforeIsWrittenAllTheSame) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.HostPath().empty());
+    TableLayout layout;
+    layout.fields.assign(64, FieldLayout{"SAME", 'C', 10, 0});
+    folder.Write("SAME64.DBF", layout);
+    ChildRun run;
+    run.working_directory = folder.HostPath();
+    run.arguments = {"same64"};
+    run.input = InputKind::DevNull;
+    const std::vector<Screen> screens = Run(run);
+    ASSERT_EQ(screens.size(), 3u) << outcome_.out;
+    EXPECT_EQ(screens[0], screens[1]);
+    EXPECT_EQ(screens[1][22], "║ SAME                     C    10  0  ║║ SAME                     C    10  0  ║");
+    EXPECT_EQ(screens[2][7], "║ Fields 1 and 2 both named SAME       ║║ Fields 1 and 18 both named SAME      ║");
+    EXPECT_EQ(outcome_.exit_code, 0);
+}
+
 // Tables around the column and page boundaries, keys typed for every
 // prompt: the number of pages, a prompt on row 25 of each page but the
 // last, the summary, and the first and last rows of the last page.

@@ -1,6 +1,6 @@
 // The plain monitor seen through a pipe: console text as lines, a drawn
 // page as 25 lines of glyphs without trailing blanks, and no page written
-// twice when the end shows nothing new.
+// twice when the end shows nothing new, unless the program started it anew.
 #include "platform/plain/PlainMonitor.h"
 
 #ifdef _WIN32
@@ -127,7 +127,8 @@ void DrawPage() {
 
 // The console's text, then the page at a key wait, then what the program
 // does before it ends; the page is written again at the end only when the
-// program drew on it since, or the console wrote something new on it.
+// program drew on it since or started it as a new page, or the console
+// wrote something new on it.
 TEST_F(PlainMonitorTest, ConsoleTextAndPages) {
     struct Case {
         const char* name;
@@ -156,6 +157,21 @@ TEST_F(PlainMonitorTest, ConsoleTextAndPages) {
         {"the program blanks a cell", "", true, [] { Put(kColourSegment, 1, 25, " "); },
          ExpectedPage() + ExpectedPage(" ny Key")},
         {"the program draws the same again", "", true, DrawPage, ExpectedPage()},
+        {"a new page that shows the same", "", true,
+         [] {
+             DisplayNewPage();
+             DrawPage();
+         },
+         ExpectedPage() + ExpectedPage()},
+        {"a new page shown, then its prompt row cleared by the console", "", true,
+         [] {
+             DisplayNewPage();
+             DrawPage();
+             DisplayUpdate();
+             GotoXY(1, 25);
+             ClearToLineEnd();
+         },
+         ExpectedPage() + ExpectedPage()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -93,6 +93,10 @@ TEST_F(ShellNames, EveryTableNamedIsListedInTurn) {
         {"the last cannot be opened", "{B} flds16 nosuch", {"FLDS16.DBF", "FLDS16.DBF"}, missing, 1},
         {"options wherever they stand", "{B} customer /I flds16", {}, "", 0},
         {"find -exec ... {} +", "find . -name 'c*.dbf' -exec {B} {} +", {"CUSTOMER.DBF"}, "", 0},
+        // The same screen again is the next table's listing all the same.
+        {"the same table twice", "{B} flds16 flds16", {"FLDS16.DBF", "FLDS16.DBF"}, "", 0},
+        {"one table by two names", "{B} flds16.dbf ./FLDS16.DBF", {"FLDS16.DBF", "FLDS16.DBF"}, "", 0},
+        {"the same table twice through cat", "{B} customer customer | cat", {"CUSTOMER.DBF", "CUSTOMER.DBF"}, "", 0},
     };
     for (const NamesCase& c : cases) {
         SCOPED_TRACE(c.what);
