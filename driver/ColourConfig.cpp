@@ -290,7 +290,13 @@ const char* ReasonText(SaveStatus status) {
         WritePlace(kFailedLine, status == SaveStatus::NameTaken ? "In the way: " : "Not written: ", place.name);
     }
     ShortText<> line = "Colors not saved: ";
-    Append(line, ReasonText(status));
+    if (status == SaveStatus::UserFileFailed && place.reason.length > 0) {
+        Append(line, place.reason);  // the host's own words for what stopped it
+    } else if (status == SaveStatus::Busy && place.user_file) {
+        Append(line, "another save of the colors file is under way");
+    } else {
+        Append(line, ReasonText(status));
+    }
     Append(line, ". Press a key.");
     WriteRow25(kFailedLine, line);
     if (ReadKey() == 0) (void)ReadKey();  // an extended key's scan code with it

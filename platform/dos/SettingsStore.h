@@ -51,6 +51,7 @@ struct SettingsRecord {
 struct SavedPlace {
     bool user_file = false;  // the user's own file, not the program file
     ShortText<> name;        // its host path; the name in the way for NameTaken
+    ShortText<> reason;      // where the host gives one, its reason for a failure (UserFileFailed)
 };
 
 // The host's side.

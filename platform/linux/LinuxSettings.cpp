@@ -3,7 +3,10 @@
 // ($HOME/.config/struvu/colours without it), read and written as the real
 // user (a set-user-ID program writes no file of the user's as its owner),
 // replaced whole by a rename so that it is always the old file or the new.
+// Saves into one folder take turns (a lock on the folder), so that one never
+// takes another's new file for a file in its way.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/host/ProgramFile.h"
 #include "platform/host/ProgramImage.h"
@@ -22,10 +26,12 @@ inline constexpr std::size_t kPathBytes = 4096;
 inline constexpr char kFolderInConfig[] = "/struvu";
 inline constexpr char kFileInFolder[] = "/colours";
 inline constexpr char kNewFileInFolder[] = "/colours.new";  // the name a file takes before its rename
+inline constexpr mode_t kFolderMode = 0700;                 // a folder made for the user's settings
+inline constexpr int kLockTries = 1000;                     // a try every 10 ms: 10 s for another save
+inline constexpr long kLockPauseNs = 10'000'000;
 
 struct UserSettingsState {
-    char config_path[kPathBytes] = {};  // the folder for the user's own settings ($XDG_CONFIG_HOME)
-    char folder_path[kPathBytes] = {};  // .../struvu
+    char folder_path[kPathBytes] = {};  // $XDG_CONFIG_HOME/struvu
     char file_path[kPathBytes] = {};    // .../struvu/colours
     char new_path[kPathBytes] = {};     // .../struvu/colours.new
     char fd_link[64] = {};              // /proc/self/fd/N
@@ -84,14 +90,11 @@ bool FindUserFile() {
                          kFileInFolder) < static_cast<int>(kPathBytes);
 }
 
-// The folders above the file, and the name it takes before its rename,
+// The folder above the file, and the name it takes before its rename,
 // from the file's path.
 bool FindUserFolders() {
     const std::size_t file_length = std::strlen(user_settings.file_path);
     const std::size_t folder_length = file_length - (sizeof kFileInFolder - 1);
-    const std::size_t config_length = folder_length - (sizeof kFolderInConfig - 1);
-    std::memcpy(user_settings.config_path, user_settings.file_path, config_length);
-    user_settings.config_path[config_length] = '\0';
     std::memcpy(user_settings.folder_path, user_settings.file_path, folder_length);
     user_settings.folder_path[folder_length] = '\0';
     return Joined(user_settings.new_path, user_settings.folder_path, kNewFileInFolder);
@@ -135,29 +138,97 @@ bool ReadUserFile(const SettingsRecord& record, std::uint8_t* into) {
     return false;
 }
 
-// A folder made if it is not there yet.
-bool EnsureFolder(const char* path, mode_t mode) {
-    if (mkdir(path, mode) == 0 || errno == EEXIST) {
-        struct stat info {};
-        return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-    }
-    return false;
-}
-
 SaveStatus StatusOfWrite(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? SaveStatus::DiskFull : SaveStatus::UserFileFailed;
 }
 
+// A failure the screen names: the file or folder, and the host's reason.
+SaveStatus Failed(SavedPlace& place, const char* path, int error) {
+    place.name = ScreenTextOf(path);
+    place.reason = ScreenTextOf(std::strerror(error));
+    return StatusOfWrite(error);
+}
+
+// 0 when path (the first length bytes of the text) is a folder, through a
+// link too, or was just made one; else the error.
+int MadeFolder(char* path, std::size_t length) {
+    const char kept = path[length];
+    path[length] = '\0';
+    int error = 0;
+    if (mkdir(path, kFolderMode) != 0) {
+        error = errno;
+        struct stat info {};
+        if (error == EEXIST) error = stat(path, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    }
+    path[length] = kept;
+    return error;
+}
+
+// The settings folder made with every folder above it that is missing, as
+// "mkdir -p" makes them, each for the user alone. The folder itself is
+// tried first: where it is there, nothing more is asked. A failure names
+// the folder that could not be made and why.
+SaveStatus MakeUserFolders(SavedPlace& place) {
+    char* const path = user_settings.folder_path;
+    const std::size_t length = std::strlen(path);
+    // Up from the folder to the first that is there or could be made (a
+    // file in the way is found on the way down, and named).
+    std::size_t end = length;
+    int error = MadeFolder(path, end);
+    while (error == ENOENT || error == ENOTDIR) {
+        std::size_t cut = end;
+        while (cut > 0 && path[cut - 1] != '/') --cut;
+        while (cut > 0 && path[cut - 1] == '/') --cut;
+        if (cut == 0) break;  // nothing above but the root
+        end = cut;
+        error = MadeFolder(path, end);
+    }
+    // Then down again, a level at a time.
+    while (error == 0 && end < length) {
+        while (end < length && path[end] == '/') ++end;
+        while (end < length && path[end] != '/') ++end;
+        error = MadeFolder(path, end);
+    }
+    if (error == 0) return SaveStatus::Saved;
+    const char kept = path[end];
+    path[end] = '\0';
+    const SaveStatus status = Failed(place, path, error);
+    path[end] = kept;
+    return status;
+}
+
+// The settings folder opened, and held for this save alone: another save's
+// new file is never taken for one a save cut short left. A file system that
+// locks nothing (some network ones) leaves the save as it was, without
+// turns; one that stays locked for the tries is another save under way.
+SaveStatus LockUserFolder(int& folder_fd, SavedPlace& place) {
+    folder_fd = open(user_settings.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) return Failed(place, user_settings.folder_path, errno);
+    for (int tries = 1;; ++tries) {
+        if (flock(folder_fd, LOCK_EX | LOCK_NB) == 0) return SaveStatus::Saved;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return SaveStatus::Saved;  // no turns where there are no locks
+        if (tries >= kLockTries) return SaveStatus::Busy;
+        timespec pause{0, kLockPauseNs};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // A "colours.new" that a save cut short left: the user's own regular file,
-// never longer than a whole one. Anything else of that name stays.
-bool ClearLeftNewFile(std::size_t file_bytes) {
+// never longer than a whole one, removed. Anything else of that name stays
+// (NameTaken).
+SaveStatus ClearLeftNewFile(std::size_t file_bytes, SavedPlace& place) {
     struct stat left {};
-    if (lstat(user_settings.new_path, &left) != 0) return errno == ENOENT;
+    if (lstat(user_settings.new_path, &left) != 0) {
+        return errno == ENOENT ? SaveStatus::Saved : Failed(place, user_settings.new_path, errno);
+    }
     if (!S_ISREG(left.st_mode) || left.st_uid != getuid() || left.st_nlink != 1 ||
         left.st_size > static_cast<off_t>(file_bytes)) {
-        return false;
+        place.name = ScreenTextOf(user_settings.new_path);
+        return SaveStatus::NameTaken;
     }
-    return unlink(user_settings.new_path) == 0 || errno == ENOENT;
+    if (unlink(user_settings.new_path) == 0 || errno == ENOENT) return SaveStatus::Saved;
+    return Failed(place, user_settings.new_path, errno);
 }
 
 // The new file, unnamed where the file system can make one, else under
@@ -170,7 +241,45 @@ int CreateNewFile(bool& named) {
     return open(user_settings.new_path, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-// The user's file replaced whole: written beside it, flushed, renamed over it.
+// The new file written beside the user's file, flushed and renamed over
+// it. The folder's lock is held: a new file's name taken here is no other
+// save's.
+SaveStatus ReplaceUserFile(const std::uint8_t* file, std::size_t file_bytes, SavedPlace& place) {
+    SaveStatus status = ClearLeftNewFile(file_bytes, place);
+    if (status != SaveStatus::Saved) return status;
+    bool named = false;
+    const int fd = CreateNewFile(named);
+    if (fd < 0) {
+        if (errno != EEXIST) return Failed(place, user_settings.file_path, errno);
+        place.name = ScreenTextOf(user_settings.new_path);
+        return SaveStatus::NameTaken;
+    }
+    int error = 0;
+    const ssize_t put = write(fd, file, file_bytes);
+    if (put != static_cast<ssize_t>(file_bytes)) error = put < 0 ? errno : ENOSPC;
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0 && !named) {
+        std::snprintf(user_settings.fd_link, sizeof user_settings.fd_link, "/proc/self/fd/%d", fd);
+        if (linkat(AT_FDCWD, user_settings.fd_link, AT_FDCWD, user_settings.new_path, AT_SYMLINK_FOLLOW) == 0) {
+            named = true;
+        } else if (errno == EEXIST) {
+            place.name = ScreenTextOf(user_settings.new_path);
+            status = SaveStatus::NameTaken;
+        } else {
+            error = errno;
+        }
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && status == SaveStatus::Saved && rename(user_settings.new_path, user_settings.file_path) != 0) {
+        error = errno;
+    }
+    if (error != 0 && status == SaveStatus::Saved) status = Failed(place, user_settings.file_path, error);
+    if (status != SaveStatus::Saved && named) unlink(user_settings.new_path);
+    return status;
+}
+
+// The user's file replaced whole, in its folder (made where it is missing),
+// while no other save of it is under way.
 SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* bytes, SavedPlace& place) {
     if (!FindUserFile()) return SaveStatus::NoUserFolder;
     if (!FindUserFolders()) return SaveStatus::UserFileFailed;
@@ -179,47 +288,14 @@ SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* bytes
     std::uint8_t file[kMostSettingsFileBytes];
     std::size_t file_bytes = 0;
     if (!MakeSettingsFile(record, bytes, file, file_bytes)) return SaveStatus::UserFileFailed;
-    // The folders as the XDG rules make them: the user's settings folder
-    // for them alone.
-    if (!EnsureFolder(user_settings.config_path, 0700) || !EnsureFolder(user_settings.folder_path, 0755)) {
-        return SaveStatus::UserFileFailed;
-    }
-    if (!ClearLeftNewFile(file_bytes)) {
-        place.name = ScreenTextOf(user_settings.new_path);
-        return SaveStatus::NameTaken;
-    }
-    bool named = false;
-    const int fd = CreateNewFile(named);
-    if (fd < 0) {
-        if (errno == EEXIST) place.name = ScreenTextOf(user_settings.new_path);
-        return errno == EEXIST ? SaveStatus::NameTaken : StatusOfWrite(errno);
-    }
-    SaveStatus status = SaveStatus::Saved;
-    const ssize_t put = write(fd, file, file_bytes);
-    if (put != static_cast<ssize_t>(file_bytes)) status = put < 0 ? StatusOfWrite(errno) : SaveStatus::DiskFull;
-    if (status == SaveStatus::Saved && fsync(fd) != 0) status = StatusOfWrite(errno);
-    if (status == SaveStatus::Saved && !named) {
-        std::snprintf(user_settings.fd_link, sizeof user_settings.fd_link, "/proc/self/fd/%d", fd);
-        if (linkat(AT_FDCWD, user_settings.fd_link, AT_FDCWD, user_settings.new_path, AT_SYMLINK_FOLLOW) == 0) {
-            named = true;
-        } else {
-            status = errno == EEXIST ? SaveStatus::NameTaken : SaveStatus::UserFileFailed;
-            if (status == SaveStatus::NameTaken) place.name = ScreenTextOf(user_settings.new_path);
-        }
-    }
-    if (close(fd) != 0 && status == SaveStatus::Saved) status = StatusOfWrite(errno);
-    if (status == SaveStatus::Saved && rename(user_settings.new_path, user_settings.file_path) != 0) {
-        status = SaveStatus::UserFileFailed;
-    }
-    if (status != SaveStatus::Saved) {
-        if (named) unlink(user_settings.new_path);
-        return status;
-    }
-    const int folder_fd = open(user_settings.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        (void)fsync(folder_fd);  // the rename made lasting; a folder that cannot be flushed undoes nothing
-        close(folder_fd);
-    }
+    SaveStatus status = MakeUserFolders(place);
+    if (status != SaveStatus::Saved) return status;
+    int folder_fd = -1;
+    status = LockUserFolder(folder_fd, place);
+    if (status == SaveStatus::Saved) status = ReplaceUserFile(file, file_bytes, place);
+    // The rename made lasting; a folder that cannot be flushed undoes nothing.
+    if (status == SaveStatus::Saved) (void)fsync(folder_fd);
+    if (folder_fd >= 0) close(folder_fd);  // the lock goes with it
     return status;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/host/HostStreams.h"
 #include "platform/host/ProgramImage.h"
 #include "platform/host/SettingsFile.h"
 #include "platform/windows/WideText.h"
@@ -279,6 +280,13 @@ bool ReadUserFile(const SettingsRecord& record, std::uint8_t* into) {
     return false;
 }
 
+// The user's file not written, with the system's reason for the screen.
+SaveStatus UserFileFailed(SavedPlace& place, DWORD error) {
+    if (StatusOfWriteError(error) == SaveStatus::DiskFull) return SaveStatus::DiskFull;
+    place.reason = ScreenTextOf(HostErrorText(static_cast<int>(error)));
+    return SaveStatus::UserFileFailed;
+}
+
 // Written beside the file, flushed and moved over it: always the old file or the new.
 SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* kept, SavedPlace& place) {
     if (!FindUserFile()) return SaveStatus::NoUserFolder;
@@ -288,25 +296,26 @@ SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* kept,
     std::size_t file_bytes = 0;
     if (!MakeSettingsFile(record, kept, bytes, file_bytes)) return SaveStatus::UserFileFailed;
     if (CreateDirectoryW(program_file.user_folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return SaveStatus::UserFileFailed;
+        return UserFileFailed(place, GetLastError());
     }
     const HANDLE file = CreateFileW(program_file.user_new, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return StatusOfWriteError(GetLastError()) == SaveStatus::DiskFull
-                                                 ? SaveStatus::DiskFull
-                                                 : SaveStatus::UserFileFailed;
-    SaveStatus status = SinkWrite(file, bytes, file_bytes);
-    if (status == SaveStatus::Saved && FlushFileBuffers(file) == 0) status = StatusOfWriteError(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return UserFileFailed(place, GetLastError());
+    DWORD error = ERROR_SUCCESS;
+    if (SinkWrite(file, bytes, file_bytes) != SaveStatus::Saved || FlushFileBuffers(file) == 0) {
+        error = GetLastError();
+        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;  // a write that took nothing
+    }
     CloseHandle(file);
-    if (status == SaveStatus::Saved &&
+    if (error == ERROR_SUCCESS &&
         MoveFileExW(program_file.user_new, program_file.user_file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        status = SaveStatus::UserFileFailed;
+        error = GetLastError();
     }
-    if (status != SaveStatus::Saved) {
+    if (error != ERROR_SUCCESS) {
         DeleteFileW(program_file.user_new);
-        return status == SaveStatus::DiskFull ? status : SaveStatus::UserFileFailed;
+        return UserFileFailed(place, error);
     }
-    return status;
+    return SaveStatus::Saved;
 }
 
 bool LoadSettings(const SettingsRecord& record, std::uint8_t* into) {

@@ -3,13 +3,18 @@
 // /C saves the user's colours into $XDG_CONFIG_HOME/struvu/colours, a file
 // of their own, and leaves the program file as it was; every later run of
 // that user starts with them, and a colours file that cannot be trusted is
-// passed over with one line on standard error. Keys come from a pipe; the
-// runs as nobody need the suite to run as root.
+// passed over with one line on standard error. The folders above the file
+// are made where they are missing, for the user alone; a save that fails
+// names what stopped it and the system's reason; saves at the same moment
+// take turns. Keys come from a pipe; the runs as nobody need the suite to
+// run as root.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,10 +53,12 @@ struct Setting {
     std::string ColoursFile(bool as_nobody) const { return Config(as_nobody) + "/struvu/colours"; }
 
     // The program run with the keys piped in, as root or as nobody, with
-    // that user's settings folder.
-    Shown Program(bool as_nobody, const std::string& arguments, const std::string& keys) const {
+    // that user's settings folder (or the environment given for it).
+    Shown Program(bool as_nobody, const std::string& arguments, const std::string& keys,
+                  const std::string& environment = "") const {
         const std::string err_path = copy.tree.HostPath("err.txt");
-        std::string command = "printf " + ShellWord(keys) + " | env XDG_CONFIG_HOME=" + ShellWord(Config(as_nobody));
+        std::string command = "printf " + ShellWord(keys) + " | env " +
+                              (environment.empty() ? "XDG_CONFIG_HOME=" + ShellWord(Config(as_nobody)) : environment);
         if (as_nobody) command += " setpriv --reuid=nobody --regid=nogroup --clear-groups";
         command += " " + ShellWord(copy.Path()) + " " + arguments + " 2>" + ShellWord(err_path);
         Shown run;
@@ -225,6 +232,147 @@ TEST(UserColours, WhatHoldsTheNewFilesName) {
             EXPECT_FALSE(fs::exists(in_the_way));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01;
+}
+
+// Every folder missing above the file is made, as "mkdir -p" makes them,
+// each for the user alone; a folder already there keeps its mode, and one
+// reached through a link is taken as the folder it leads to.
+TEST(UserColours, EveryMissingFolderAboveTheFileIsMadeForTheUserAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "a program file of another user's is made by root";
+    const struct {
+        const char* name;
+        std::string environment;            // below the tree's root
+        std::string there;                  // a folder made before the run ("" none)
+        std::string linked;                 // a link to it made before the run ("" none)
+        std::vector<std::string> made;      // the folders the save makes, from the top
+    } cases[] = {
+        {"only the program's folder", "XDG_CONFIG_HOME=@root-config", "", "", {"root-config/struvu"}},
+        {"three levels of the config home", "XDG_CONFIG_HOME=@root-config/a/b/c", "", "",
+         {"root-config/a", "root-config/a/b", "root-config/a/b/c", "root-config/a/b/c/struvu"}},
+        {"a config home written with doubled and trailing slashes", "XDG_CONFIG_HOME=@root-config//a/", "", "",
+         {"root-config/a", "root-config/a/struvu"}},
+        {"a home without .config", "-u XDG_CONFIG_HOME HOME=@home/ann", "", "",
+         {"home", "home/ann", "home/ann/.config", "home/ann/.config/struvu"}},
+        {"a config home through a link", "XDG_CONFIG_HOME=@root-config/link/x", "root-config/real",
+         "root-config/link", {"root-config/real/x", "root-config/real/x/struvu"}},
+    };
+    for (const auto& folders : cases) {
+        SCOPED_TRACE(folders.name);
+        Setting setting;
+        ASSERT_EQ(chown(setting.copy.Path().c_str(), kNobody, kNoGroup), 0);
+        ASSERT_EQ(chmod(setting.Config(false).c_str(), 0755), 0);
+        if (!folders.there.empty()) setting.copy.tree.Folder(folders.there);
+        if (!folders.linked.empty()) {
+            ASSERT_EQ(symlink(setting.copy.tree.HostPath(folders.there).c_str(),
+                              setting.copy.tree.HostPath(folders.linked).c_str()), 0);
+        }
+        std::string environment = folders.environment;
+        environment.replace(environment.find('@'), 1, setting.copy.tree.HostPath("") + "/");
+
+        const Shown saved = setting.Program(false, "/C", "\x1b[C\r", environment);
+        EXPECT_NE(saved.out.find(kSavedForYou), std::string::npos) << saved.out;
+        const std::string last = folders.made.back();
+        EXPECT_EQ(ReadFileBytes(setting.copy.tree.HostPath(last + "/colours")), ColoursFile(10));
+        for (const std::string& made : folders.made) {
+            EXPECT_EQ(ModeOf(setting.copy.tree.HostPath(made)), 0700u) << made;
+        }
+        EXPECT_EQ(ModeOf(setting.Config(false)), 0755u);  // there already: as it was
+        EXPECT_EQ(Entries(setting.copy.tree.HostPath(last)), std::vector<std::string>{"colours"});
+    }
+}
+
+// A save that fails names on row 24 the folder or file that stopped it
+// and gives on row 25 the system's reason; nothing is left behind, and the
+// status says nothing was kept.
+TEST(UserColours, ASaveThatFailsNamesWhatStoppedItAndWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "the runs as nobody need root";
+    enum class Fault { FileForConfigLevel, FileForProgramsFolder, ConfigNotWritable, FolderNotWritable };
+    const struct {
+        const char* name;
+        Fault fault;
+        std::string in_the_way;  // below the user's config folder ("" the folder itself)
+        std::string reason;
+    } cases[] = {
+        {"a file where a folder above would go", Fault::FileForConfigLevel, "/a", "Not a directory"},
+        {"a file where the program's folder would go", Fault::FileForProgramsFolder, "/struvu", "Not a directory"},
+        {"a config folder the user may not write", Fault::ConfigNotWritable, "", "Permission denied"},
+        {"a program's folder the user may not write", Fault::FolderNotWritable, "/struvu/colours",
+         "Permission denied"},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        Setting setting;  // the program root's, run by nobody: the user's own file
+        const std::string config = setting.Config(true);
+        std::string environment = "XDG_CONFIG_HOME=" + ShellWord(config);
+        switch (failure.fault) {
+            case Fault::FileForConfigLevel:
+                setting.copy.tree.File("nobody-config/a", {'x'});
+                environment = "XDG_CONFIG_HOME=" + ShellWord(config + "/a/b");
+                break;
+            case Fault::FileForProgramsFolder: setting.copy.tree.File("nobody-config/struvu", {'x'}); break;
+            case Fault::ConfigNotWritable: ASSERT_EQ(chmod(config.c_str(), 0555), 0); break;
+            case Fault::FolderNotWritable:
+                setting.copy.tree.Folder("nobody-config/struvu");
+                ASSERT_EQ(lchown((config + "/struvu").c_str(), kNobody, kNoGroup), 0);
+                ASSERT_EQ(chmod((config + "/struvu").c_str(), 0555), 0);
+                break;
+        }
+        const std::vector<std::string> before = Entries(config);
+        const std::string named = failure.in_the_way.empty() ? config + "/struvu" : config + failure.in_the_way;
+
+        const Shown run = setting.Program(true, "/C", "\x1b[C\rx", environment);
+        EXPECT_NE(run.out.find(" Not written: " + named + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" Colors not saved: " + failure.reason + ". Press a key."), std::string::npos)
+            << run.out;
+        EXPECT_EQ(Entries(config), before);
+        if (failure.fault == Fault::FolderNotWritable) {
+            EXPECT_TRUE(Entries(config + "/struvu").empty());
+        }
+    }
+}
+
+// Saves of one user's colours at the same moment, into folders none of
+// them has made yet: each takes its turn and is saved, and the file ends
+// whole, holding one save's colours; nothing else is left in the folder.
+TEST(UserColours, SavesAtTheSameMomentEachSaveAndLeaveTheFileWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "a program file of another user's is made by root";
+    constexpr int kSaves = 40;
+    Setting setting;
+    ASSERT_EQ(chown(setting.copy.Path().c_str(), kNobody, kNoGroup), 0);
+    const std::string config = setting.Config(false) + "/new";
+    const std::string outputs = setting.copy.tree.HostPath("out");
+    setting.copy.tree.Folder("out");
+    // Run i steps the frame from the built-in 9 forward i % 7 times.
+    std::string command;
+    for (int i = 0; i < kSaves; ++i) {
+        std::string keys = "R";
+        for (int step = 0; step < i % 7; ++step) keys += "\x1b[C";
+        const std::string out = ShellWord(outputs + "/" + std::to_string(i));
+        command += "{ printf " + ShellWord(keys + "\rx") + " | env XDG_CONFIG_HOME=" + ShellWord(config) + " " +
+                   ShellWord(setting.copy.Path()) + " /C >" + out + " 2>&1; echo \"status $?\" >>" + out + "; } & ";
+    }
+    (void)ShellOutput(command + "wait");
+
+    for (int i = 0; i < kSaves; ++i) {
+        SCOPED_TRACE("save " + std::to_string(i));
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(outputs + "/" + std::to_string(i));
+        const std::string shown(bytes.begin(), bytes.end());
+        EXPECT_NE(shown.find(" Colors saved in " + config + "/struvu/colours\n"), std::string::npos) << shown;
+        EXPECT_TRUE(shown.ends_with("status 0\n")) << shown;
+    }
+    std::set<std::vector<std::uint8_t>> saved;
+    for (int steps = 0; steps < 7; ++steps) saved.insert(ColoursFile(static_cast<std::uint8_t>(9 + steps)));
+    EXPECT_EQ(saved.count(ReadFileBytes(config + "/struvu/colours")), 1u);
+    EXPECT_EQ(Entries(config + "/struvu"), std::vector<std::string>{"colours"});
 }
 
 }  // namespace
