@@ -198,12 +198,13 @@ SaveStatus MakeUserFolders(SavedPlace& place) {
 }
 
 // The settings folder opened, and held for this save alone: another save's
-// new file is never taken for one a save cut short left. A file system that
-// locks nothing (some network ones) leaves the save as it was, without
-// turns; one that stays locked for the tries is another save under way.
-SaveStatus LockUserFolder(int& folder_fd, SavedPlace& place) {
+// new file is never taken for one a save cut short left. A folder that
+// cannot be opened for reading (one of mode 0300), or a file system that
+// locks nothing (some network ones), leaves the save as it was, without
+// turns; a lock held for all the tries is another save under way.
+SaveStatus LockUserFolder(int& folder_fd) {
     folder_fd = open(user_settings.folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd < 0) return Failed(place, user_settings.folder_path, errno);
+    if (folder_fd < 0) return SaveStatus::Saved;  // what stops the save, if anything, is told by the steps after
     for (int tries = 1;; ++tries) {
         if (flock(folder_fd, LOCK_EX | LOCK_NB) == 0) return SaveStatus::Saved;
         if (errno == EINTR) continue;
@@ -220,7 +221,8 @@ SaveStatus LockUserFolder(int& folder_fd, SavedPlace& place) {
 SaveStatus ClearLeftNewFile(std::size_t file_bytes, SavedPlace& place) {
     struct stat left {};
     if (lstat(user_settings.new_path, &left) != 0) {
-        return errno == ENOENT ? SaveStatus::Saved : Failed(place, user_settings.new_path, errno);
+        // Not there, or a folder that may not be searched, which is then what is named.
+        return errno == ENOENT ? SaveStatus::Saved : Failed(place, user_settings.folder_path, errno);
     }
     if (!S_ISREG(left.st_mode) || left.st_uid != getuid() || left.st_nlink != 1 ||
         left.st_size > static_cast<off_t>(file_bytes)) {
@@ -291,10 +293,10 @@ SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* bytes
     SaveStatus status = MakeUserFolders(place);
     if (status != SaveStatus::Saved) return status;
     int folder_fd = -1;
-    status = LockUserFolder(folder_fd, place);
+    status = LockUserFolder(folder_fd);
     if (status == SaveStatus::Saved) status = ReplaceUserFile(file, file_bytes, place);
     // The rename made lasting; a folder that cannot be flushed undoes nothing.
-    if (status == SaveStatus::Saved) (void)fsync(folder_fd);
+    if (status == SaveStatus::Saved && folder_fd >= 0) (void)fsync(folder_fd);
     if (folder_fd >= 0) close(folder_fd);  // the lock goes with it
     return status;
 }

@@ -295,7 +295,7 @@ TEST(UserColours, EveryMissingFolderAboveTheFileIsMadeForTheUserAlone) {
 // status says nothing was kept.
 TEST(UserColours, ASaveThatFailsNamesWhatStoppedItAndWhy) {
     if (geteuid() != 0) GTEST_SKIP() << "the runs as nobody need root";
-    enum class Fault { FileForConfigLevel, FileForProgramsFolder, ConfigNotWritable, FolderNotWritable };
+    enum class Fault { FileForConfigLevel, FileForProgramsFolder, ConfigNotWritable, FolderNotWritable, FolderShut };
     const struct {
         const char* name;
         Fault fault;
@@ -307,6 +307,7 @@ TEST(UserColours, ASaveThatFailsNamesWhatStoppedItAndWhy) {
         {"a config folder the user may not write", Fault::ConfigNotWritable, "", "Permission denied"},
         {"a program's folder the user may not write", Fault::FolderNotWritable, "/struvu/colours",
          "Permission denied"},
+        {"a program's folder the user may not enter", Fault::FolderShut, "/struvu", "Permission denied"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.name);
@@ -321,9 +322,10 @@ TEST(UserColours, ASaveThatFailsNamesWhatStoppedItAndWhy) {
             case Fault::FileForProgramsFolder: setting.copy.tree.File("nobody-config/struvu", {'x'}); break;
             case Fault::ConfigNotWritable: ASSERT_EQ(chmod(config.c_str(), 0555), 0); break;
             case Fault::FolderNotWritable:
+            case Fault::FolderShut:
                 setting.copy.tree.Folder("nobody-config/struvu");
                 ASSERT_EQ(lchown((config + "/struvu").c_str(), kNobody, kNoGroup), 0);
-                ASSERT_EQ(chmod((config + "/struvu").c_str(), 0555), 0);
+                ASSERT_EQ(chmod((config + "/struvu").c_str(), failure.fault == Fault::FolderShut ? 0 : 0555), 0);
                 break;
         }
         const std::vector<std::string> before = Entries(config);
