@@ -92,25 +92,29 @@ void PutText(std::uint16_t* cells, std::uint16_t attr, const ShortText<Capacity>
     for (std::size_t k = 0; k < text.length; ++k) cells[k] = static_cast<std::uint16_t>(attr | text.chars[k]);
 }
 
+// A number's digits in the cells that end before end; returns where they
+// start.
+std::uint16_t* PutNumberBefore(std::uint16_t* end, std::uint16_t attr, unsigned value) {
+    do {
+        *--end = static_cast<std::uint16_t>(attr | ('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return end;
+}
+
 void PutField(std::uint16_t* cells, std::int16_t i, std::uint16_t attr, std::uint16_t blank) {
     for (std::uint8_t k = 0; k < kFieldCells; ++k) cells[k] = blank;
-    const TableField field = FieldAt(i);
-    ShortText<kMaxNameBytes> name = field.name;
-    if (FieldTable.layout != DescriptorLayout::kBytes48) {
-        name.length = static_cast<std::uint8_t>(ShownFieldNameInto(i, name.chars));
-    }
-    if (name.length > kNameRoom) {
-        name.length = kNameRoom;
-        name.chars[kNameRoom - 1] = kCutMark;
-    }
-    PutText(cells, attr, name);
+    const TableField field = ShownFieldAt(i);
+    const std::size_t name_length = field.name.length < kNameRoom ? field.name.length : kNameRoom;
+    for (std::size_t k = 0; k < name_length; ++k) cells[k] = static_cast<std::uint16_t>(attr | field.name.chars[k]);
+    if (field.name.length > kNameRoom) cells[kNameRoom - 1] = static_cast<std::uint16_t>(attr | kCutMark);
     if (field.flags != 0) PutText(cells + kFlagsOffset, attr, FieldFlagsText(field.flags));
     cells[kTypeOffset] = static_cast<std::uint16_t>(attr | field.type);
     // Right-justified in three cells, the blanks in front in the items' pair.
-    const ShortText<11> length = NumberText(field.length);
-    for (std::size_t k = length.length; k < 3; ++k) cells[kLengthOffset + 2 - k] = static_cast<std::uint16_t>(attr | ' ');
-    PutText(cells + kLengthOffset + 3 - length.length, attr, length);
-    PutText(cells + kDecimalsOffset, attr, NumberText(field.decimals));
+    for (std::size_t k = 0; k < 3; ++k) cells[kLengthOffset + k] = static_cast<std::uint16_t>(attr | ' ');
+    PutNumberBefore(cells + kLengthOffset + 3, attr, field.length);
+    const std::size_t decimals_digits = field.decimals >= 100 ? 3 : field.decimals >= 10 ? 2 : 1;
+    PutNumberBefore(cells + kDecimalsOffset + decimals_digits, attr, field.decimals);
 }
 
 // The field rows of places from to 31 blank in the frame pair again, as on

@@ -364,29 +364,6 @@ ShortText<11> ShownFieldName(std::int16_t field_number) {
 
 namespace {
 
-// A name that is not shown as its bytes stand, or of no field, by way of
-// its text.
-std::size_t ShownFieldNameAsText(std::int16_t field_number, std::uint8_t* chars) {
-    const ShortText<11> name = ShownFieldName(field_number);
-    std::memcpy(chars, name.chars, name.length);
-    return name.length;
-}
-
-}  // namespace
-
-std::size_t ShownFieldNameInto(std::int16_t field_number, std::uint8_t* chars) {
-    if (field_number >= 1 && field_number <= kMaxFields && FieldTable.code_page == kCodePageNone) {
-        const FieldDescriptor& field = FieldTable.fields[field_number];
-        if (NameBytesBelow80h(field)) {
-            std::memcpy(chars, field.name, sizeof field.name);
-            return NameLength(field.name);
-        }
-    }
-    return ShownFieldNameAsText(field_number, chars);
-}
-
-namespace {
-
 // Whether a listed field keeps its value in the memo file: a memo, general
 // or picture field, or Visual FoxPro's blob.
 bool AnyMemoField() {
@@ -457,6 +434,15 @@ TableField FieldAt(std::int16_t field_number) {
         field.decimals = 0;
     }
     if (FieldTable.layout == DescriptorLayout::kBytes32Backlink) field.flags = descriptor.flags;
+    return field;
+}
+
+TableField ShownFieldAt(std::int16_t field_number) {
+    TableField field = FieldAt(field_number);
+    if (field_number < 1 || field_number > kMaxFields || FieldTable.layout == DescriptorLayout::kBytes48) return field;
+    // Most names are shown as their bytes stand: the name FieldAt took.
+    if (FieldTable.code_page == kCodePageNone && NameBytesBelow80h(FieldTable.fields[field_number])) return field;
+    field.name = ShownFieldName(field_number);
     return field;
 }
 

@@ -119,10 +119,6 @@ ShortText<11> FieldName(std::int16_t field_number);
 // named and the name is UTF-8 with a multi-byte sequence; else its bytes
 // as they stand.
 ShortText<11> ShownFieldName(std::int16_t field_number);
-// The same name's characters written into chars (room for eleven), for a
-// loop over many fields: returns how many. A name shown as its bytes stand
-// (most) is copied straight from its descriptor, no text made on the way.
-std::size_t ShownFieldNameInto(std::int16_t field_number, std::uint8_t* chars);
 
 // ---- The dialects and their fields ------------------------------------------
 // What a table is and holds, whatever its dialect: for the listing and for
@@ -165,3 +161,6 @@ struct TableField {
 std::int16_t FieldsListed();
 // Field i, 1 to FieldsListed().
 TableField FieldAt(std::int16_t field_number);
+// Field i as the listing shows it: FieldAt's, with the name ShownFieldName
+// gives (a dBASE 7 name as its bytes stand), its descriptor taken once.
+TableField ShownFieldAt(std::int16_t field_number);

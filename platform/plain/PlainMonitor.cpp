@@ -34,7 +34,8 @@ struct PlainState {
     int write_error = 0;         // the errno of the first failed write; 0 while all went out
     std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
-    char lines[kRows][kLineBytes] = {};            // its rows as lines, without their line ends
+    char lines[kRows][kLineBytes + 1] = {};        // its rows as lines, without their line ends
+                                                   // (and a byte RowLine may store past them)
     std::uint8_t line_length[kRows] = {};
     char gathered[kGatheredBytes] = {};
     char text[kTextChunkBytes + 4] = {};  // console text being sent
@@ -92,20 +93,22 @@ bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 // One row of cells as a line of glyphs (UTF-8, or their ASCII stand-ins),
 // trailing blanks (and code 0, which shows as one) left out, without its
-// line end. Returns the bytes written into out, at most three a cell.
+// line end. Returns the bytes written into out, at most three a cell; out
+// has room for one more, as each glyph is stored as four bytes, the next
+// one written over the fourth.
 std::size_t RowLine(const std::uint8_t* cells, char* out, bool utf8) {
     std::size_t last = kColumns;
     while (last > 0 && IsBlank(cells[(last - 1) * 2])) --last;
+    const ScreenFont& font = DisplayFont();
     std::size_t used = 0;
-    for (std::size_t column = 0; column < last; ++column) {
-        const std::uint8_t ch = cells[column * 2];
-        if (ch >= 0x20 && ch < 0x7F) {
-            out[used++] = static_cast<char>(ch);  // printable ASCII is its own glyph either way
-        } else if (utf8) {
-            used += GlyphUtf8(ch, out + used);
-        } else {
-            out[used++] = AsciiFallback(ch);
+    if (utf8) {
+        for (std::size_t column = 0; column < last; ++column) {
+            const std::uint32_t glyph = font.utf8[cells[column * 2]];
+            std::memcpy(out + used, &glyph, 4);
+            used += glyph >> 24;
         }
+    } else {
+        for (std::size_t column = 0; column < last; ++column) out[used++] = font.ascii[cells[column * 2]];
     }
     return used;
 }

@@ -309,11 +309,10 @@ TEST_F(TableReader, TakesANameUpToItsFirstByteBelow1Fh) {
         SCOPED_TRACE(c.field);
         const ShortText<11> name = FieldName(c.field);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars), name.length), c.expected);
-        // No code page: each shows as its bytes stand, also when written
-        // into a caller's room.
-        std::uint8_t chars[11];
-        const std::size_t length = ShownFieldNameInto(c.field, chars);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), length), c.expected);
+        // No code page: each shows as its bytes stand, also in the field
+        // the listing takes.
+        const ShortText<kMaxNameBytes> shown = ShownFieldAt(c.field).name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.chars), shown.length), c.expected);
     }
 }
 
@@ -397,12 +396,11 @@ TEST_F(TableReader, TakesTheNamesCodePageFromTheCpgFileOrTheDriverByte) {
         EXPECT_EQ(on_screen, c.shown);
         const ShortText<11> ascii = ShownFieldName(2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(ascii.chars), ascii.length), "ASCII");
-        // The same characters written into a caller's room.
+        // The same characters in the field the listing takes.
         for (const std::int16_t field : {1, 2}) {
-            std::uint8_t chars[11];
-            const std::size_t length = ShownFieldNameInto(field, chars);
+            const ShortText<kMaxNameBytes> shown = ShownFieldAt(field).name;
             const ShortText<11> text = ShownFieldName(field);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), length),
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.chars), shown.length),
                       std::string(reinterpret_cast<const char*>(text.chars), text.length));
         }
     }
