@@ -33,42 +33,50 @@ bool SameStyle(const CellStyle& a, const CellStyle& b) {
 // a blank (a space neither underlined nor reversed, or a cell that shows
 // nothing) shows only its background.
 struct Look {
-    char glyph[4] = {' ', 0, 0, 0};
-    std::uint8_t glyph_length = 1;
+    std::uint32_t glyph = kBlankGlyph;  // its bytes packed low byte first, their count in the
+                                        // top byte, as the font's utf8 has them
     CellStyle style;
     bool blank = true;
+
+    static constexpr std::uint32_t kBlankGlyph = 0x01000000u | ' ';
 };
 
-Look LookOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
+Look LookOf(std::uint8_t ch, std::uint8_t attr, const ScreenFont& font, const RenderOptions& options) {
     Look look;
     bool visible = true;
     look.style = StyleOf(attr, options.colours, visible);
     if (visible) {
-        if (options.utf8) {
-            look.glyph_length = static_cast<std::uint8_t>(GlyphUtf8(ch, look.glyph));
-        } else {
-            look.glyph[0] = AsciiFallback(ch);
-        }
+        look.glyph = options.utf8 ? font.utf8[ch] : 0x01000000u | static_cast<std::uint8_t>(font.ascii[ch]);
     }
-    const bool space = look.glyph_length == 1 && look.glyph[0] == ' ';
-    look.blank = space && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+    look.blank = look.glyph == Look::kBlankGlyph && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
     return look;
 }
 
 bool LookAlike(const Look& a, const Look& b) {
     if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
-    return SameStyle(a.style, b.style) && a.glyph_length == b.glyph_length &&
-           std::memcmp(a.glyph, b.glyph, a.glyph_length) == 0;
+    return SameStyle(a.style, b.style) && a.glyph == b.glyph;
 }
 
 void AppendText(RenderOutput& out, const char* text, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (out.length == out.capacity) {
-            out.overflow = true;
-            return;
-        }
-        out.bytes[out.length++] = text[i];
+    const std::size_t room = out.capacity - out.length;
+    if (count > room) {
+        count = room;
+        out.overflow = true;
     }
+    std::memcpy(out.bytes + out.length, text, count);
+    out.length += count;
+}
+
+// A glyph's bytes, packed as Look has them.
+void AppendGlyph(RenderOutput& out, std::uint32_t glyph) {
+    const std::size_t count = glyph >> 24;
+    if (out.capacity - out.length < 4) {
+        const char bytes[4] = {static_cast<char>(glyph), static_cast<char>(glyph >> 8), static_cast<char>(glyph >> 16), 0};
+        AppendText(out, bytes, count);
+        return;
+    }
+    std::memcpy(out.bytes + out.length, &glyph, 4);  // the fourth byte is written over next
+    out.length += count;
 }
 
 void AppendNumber(RenderOutput& out, unsigned number) {
@@ -157,23 +165,28 @@ void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t f
               std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
               RenderOutput& out) {
     const Look erased;
+    const ScreenFont& font = DisplayFont();
     const unsigned columns = ShownColumns(options);
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
+        if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, columns * 2) == 0) continue;
         for (unsigned column = 0; column < columns; ++column) {
             const std::size_t at = row_at + column * 2;
             if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            const Look look = LookOf(now[at], now[at + 1], options);
-            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], options) : erased)) continue;
-            AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+            const Look look = LookOf(now[at], now[at + 1], font, options);
+            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], font, options) : erased)) continue;
+            // Most cells follow the one drawn before them, in its style.
+            if (pen.row != row || !pen.column_known || pen.column != column + 1) {
+                AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+            }
             CellStyle style = look.style;
             if (look.blank && pen.style_known) {
                 style.foreground = pen.style.foreground;
                 style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
                                                         (pen.style.flags & (kStyleBold | kStyleBlink)));
             }
-            AppendStyle(out, pen, style, options.colours);
-            AppendText(out, look.glyph, look.glyph_length);
+            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
+            AppendGlyph(out, look.glyph);
             AdvancePen(pen, options);
         }
     }
@@ -219,7 +232,7 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
     RenderOptions options;
     options.colours = colours;
-    const Look look = LookOf(ch, attr, options);
+    const Look look = LookOf(ch, attr, DisplayFont(), options);
     return !look.blank || (look.style.background != 0 && look.style.background != kDefaultColour);
 }
 
