@@ -290,14 +290,24 @@ const char* ReasonText(SaveStatus status) {
         WritePlace(kFailedLine, status == SaveStatus::NameTaken ? "In the way: " : "Not written: ", place.name);
     }
     ShortText<> line = "Colors not saved: ";
+    const char* press_a_key = ". Press a key.";
     if (status == SaveStatus::UserFileFailed && place.reason.length > 0) {
-        Append(line, place.reason);  // the host's own words for what stopped it
+        // The host's own words for what stopped it, cut where they would
+        // push the request for a key off the row.
+        ShortText<> reason = place.reason;
+        const std::size_t room = kRowText - line.length - ShortText<>(press_a_key).length;
+        if (reason.length > room) {
+            CutTo(reason, room - 2);
+            Append(reason, "...");
+            press_a_key = " Press a key.";
+        }
+        Append(line, reason);
     } else if (status == SaveStatus::Busy && place.user_file) {
         Append(line, "another save of the colors file is under way");
     } else {
         Append(line, ReasonText(status));
     }
-    Append(line, ". Press a key.");
+    Append(line, press_a_key);
     WriteRow25(kFailedLine, line);
     if (ReadKey() == 0) (void)ReadKey();  // an extended key's scan code with it
     NoteQuitExitCode(kExitNotListed);  // the status says so too: nothing was kept

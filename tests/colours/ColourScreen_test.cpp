@@ -345,4 +345,57 @@ TEST(ColourScreen, ColoursSavedForTheUserAreTheRunsCurrentSet) {
     ConnectSettingsStore(SettingsStore{});
 }
 
+// A save the user's own file did not take: row 24 names the file or
+// folder the host gives, row 25 the host's reason where it gives one, cut
+// where it would push the request for a key off the row.
+struct RefusedSave {
+    SaveStatus status;
+    const char* name;
+    const char* reason;
+};
+RefusedSave refused_save;  // what the store below answers
+
+SaveStatus RefuseSave(const SettingsRecord&, const std::uint8_t*, SavedPlace& place) {
+    place.user_file = true;
+    place.name = refused_save.name;
+    place.reason = refused_save.reason;
+    return refused_save.status;
+}
+
+TEST(ColourScreen, ASaveTheUsersFileDidNotTakeSaysWhereAndWhy) {
+    const std::string long_reason =
+        "The process cannot access the file because it is being used by another process";
+    const struct {
+        const char* name;
+        RefusedSave save;
+        std::string row24;
+        std::string row25;
+    } cases[] = {
+        {"the host's reason", {SaveStatus::UserFileFailed, "/home/ann/.config", "Permission denied"},
+         " Not written: /home/ann/.config", " Colors not saved: Permission denied. Press a key."},
+        {"no reason given", {SaveStatus::UserFileFailed, "/home/ann/.config/struvu/colours", ""},
+         " Not written: /home/ann/.config/struvu/colours",
+         " Colors not saved: the file above could not be written. Press a key."},
+        {"a reason too long for the row", {SaveStatus::UserFileFailed, "C:\\U\\colours", long_reason.c_str()},
+         " Not written: C:\\U\\colours",
+         " Colors not saved: " + long_reason.substr(0, 45) + "... Press a key."},
+        {"another save under way", {SaveStatus::Busy, "/home/ann/.config/struvu/colours", ""},
+         " Not written: /home/ann/.config/struvu/colours",
+         " Colors not saved: another save of the colors file is under way. Press a key."},
+    };
+    ConnectSettingsStore(SettingsStore{nullptr, RefuseSave});
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.name);
+        refused_save = save.save;
+        TestMachineSetup setup;
+        setup.args = {"/C"};
+        setup.keys = Keys({kRight, kEnter, {'x'}});
+        const TestMachineResult result = RunStruvu(setup);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(ScreenRow(result.screen, 24), save.row24);
+        EXPECT_EQ(ScreenRow(result.screen, 25), save.row25);
+    }
+    ConnectSettingsStore(SettingsStore{});
+}
+
 }  // namespace
