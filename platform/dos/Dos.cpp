@@ -20,14 +20,14 @@ inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
 
 // One open file: the host descriptor and what was read ahead of the
-// program: the file's bytes from the position of the last host read, the
-// program's position buffer_pos into them.
+// program into the handle's buffer (DosState's read_ahead): the file's
+// bytes from the position of the last host read, the program's position
+// buffer_pos into them.
 struct FileHandle {
     bool in_use = false;
     int fd = 0;  // while in_use
     std::size_t buffer_len = 0;  // bytes in the buffer
     std::size_t buffer_pos = 0;  // the next byte the program reads
-    std::uint8_t buffer[kReadAheadBytes] = {};
 };
 
 // Where one argument lies in the tail.
@@ -36,6 +36,9 @@ struct ArgumentSpan {
     std::uint16_t length = 0;
 };
 
+// What every run touches comes first and lies together: the few words of
+// state and the handles; the buffers, the tail, its arguments and the
+// drives follow, each touched only as far as a run uses it.
 struct DosState {
     int argument_count = 0;
     bool tail_cut = false;                     // words given did not fit
@@ -43,6 +46,7 @@ struct DosState {
     int typed_count = 0;
     std::uint16_t io_status = 0;                // status of the last file operation
     const DosDisk* disk = nullptr;              // where the files are (ConnectDisk)
+    std::size_t drive_slots_used = 0;           // AddDrive fills the table's slots in order: these
     // The run in progress, and what takes its exit code (RunUntilExit).
     bool run_active = false;
     void (*ended)(std::uint8_t exit_code) = nullptr;
@@ -53,10 +57,10 @@ struct DosState {
     std::jmp_buf part_exit = {};
     FileHandle handles[kHandleCount];           // the handle pool
     int handles_used = 0;                       // OpenFile takes the first free one: these have been
-    ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
+    std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};  // each handle's buffer
     LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
+    ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
     DriveTable drives;                          // the drives that exist
-    std::size_t drive_slots_used = 0;           // AddDrive fills the table's slots in order: these
     char own_path[kHostPathCapacity + 8] = {};  // a true name as the host spells it (a few bytes longer)
 };
 
@@ -102,6 +106,8 @@ FileHandle* HandleOf(const DosFile& file) {
     FileHandle& handle = dos.handles[file.handle];
     return handle.in_use ? &handle : nullptr;
 }
+
+std::uint8_t* BufferOf(const FileHandle* handle) { return dos.read_ahead[handle - dos.handles]; }
 
 void Release(FileHandle& handle) {
     if (handle.fd >= 0) dos.disk->close(handle.fd);
@@ -401,7 +407,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
         if (handle->buffer_pos < handle->buffer_len) {
             std::size_t n = handle->buffer_len - handle->buffer_pos;
             if (n > wanted) n = wanted;
-            std::memcpy(out + done, handle->buffer + handle->buffer_pos, n);
+            std::memcpy(out + done, BufferOf(handle) + handle->buffer_pos, n);
             handle->buffer_pos += n;
             done += n;
             continue;
@@ -412,7 +418,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
         const bool direct = wanted >= kReadAheadBytes;
         std::uint16_t status = 0;
         const long got = direct ? dos.disk->read(handle->fd, out + done, wanted, status)
-                                : dos.disk->read(handle->fd, handle->buffer, kReadAheadBytes, status);
+                                : dos.disk->read(handle->fd, BufferOf(handle), kReadAheadBytes, status);
         if (got < 0) {
             dos.io_status = status;  // 100, or 152 for a device gone
             return static_cast<std::uint16_t>(done);
@@ -436,7 +442,7 @@ std::uint16_t ReadBlockFromHost(FileHandle* handle, void* buffer, std::uint16_t 
 std::uint16_t ReadBlock(DosFile& file, void* buffer, std::uint16_t count) {
     FileHandle* handle = HandleOf(file);
     if (handle != nullptr && count != 0 && handle->buffer_len - handle->buffer_pos >= count) {
-        std::memcpy(buffer, handle->buffer + handle->buffer_pos, count);
+        std::memcpy(buffer, BufferOf(handle) + handle->buffer_pos, count);
         handle->buffer_pos += count;
         dos.io_status = 0;
         return count;

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat
 #include <cstring>
 #include <ctime>
 
@@ -32,19 +32,18 @@ inline constexpr const char* kSystemPrefixes[] = {"/usr/", "/bin/", "/sbin/", "/
                                                   "/lib64/", "/libx32/", "/opt/", "/snap/"};
 
 // The file a test names instead of the running program's, and the work
-// space, set aside once: the program file's path, its folder, its name and
-// the name of the copy.
+// space, set aside once: the program file's path (what every run looks at,
+// first), and for a save its folder, its name and the name of the copy.
 struct ProgramFileState {
     bool use_test_path = false;      // written only by SetProgramFilePath
     bool no_unnamed_copies = false;  // written only by SetUnnamedCopies
     bool path_just_found = false;    // ProgramFileIsShared found program_path, for ClearCutCopy
-    char test_path[kPathBytes] = {};
     char program_path[kPathBytes] = {};
     char folder_path[kPathBytes] = {};
     char program_name[kPathBytes] = {};
     char copy_name[kPathBytes] = {};
-    char folder_copy_path[kPathBytes + 8] = {};  // the copy's name with the folder in front
     char fd_link[64] = {};  // /proc/self/fd/N of an open descriptor
+    char test_path[kPathBytes] = {};
 };
 constinit ProgramFileState program_file;  // written only here
 
@@ -214,9 +213,25 @@ int CreateCopy(int folder_fd, bool& named) {
     return openat(folder_fd, program_file.copy_name, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+// /proc/self/fd/N for an open descriptor, into program_file.fd_link.
+void FindFdLink(int fd) {
+    static constexpr char kFdFolder[] = "/proc/self/fd/";
+    std::memcpy(program_file.fd_link, kFdFolder, sizeof kFdFolder - 1);
+    char digits[16];
+    std::size_t count = 0;
+    unsigned number = static_cast<unsigned>(fd);
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    char* at = program_file.fd_link + sizeof kFdFolder - 1;
+    while (count > 0) *at++ = digits[--count];
+    *at = '\0';
+}
+
 // The unnamed copy given the copy's name in the folder; the errno why not.
 int NameCopy(int copy_fd, int folder_fd) {
-    std::snprintf(program_file.fd_link, sizeof program_file.fd_link, "/proc/self/fd/%d", copy_fd);
+    FindFdLink(copy_fd);
     if (linkat(AT_FDCWD, program_file.fd_link, folder_fd, program_file.copy_name, AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno == EEXIST) return errno;
     // Without /proc, a user with the right to it may link the descriptor itself.
@@ -401,17 +416,20 @@ void ClearCutCopy(const std::uint8_t* marker, std::size_t marker_count, std::siz
     program_file.path_just_found = false;
     if (!found) return;
     // Nearly always nothing is there, and that one look is all a run costs:
-    // the copy's path is made in one buffer, the rest only when it is needed.
+    // the copy's path "<folder>/.<name>.new" is made where it is looked at,
+    // the rest only when it is needed.
     const char* slash = std::strrchr(program_file.program_path, '/');
     if (slash == nullptr) return;
     const std::size_t folder_length = static_cast<std::size_t>(slash + 1 - program_file.program_path);
-    if (std::snprintf(program_file.folder_copy_path, sizeof program_file.folder_copy_path, "%.*s.%s%s",
-                      static_cast<int>(folder_length), program_file.program_path, slash + 1,
-                      kCopySuffix) >= static_cast<int>(sizeof program_file.folder_copy_path)) {
-        return;
-    }
+    const std::size_t name_length = std::strlen(slash + 1);
+    char copy_path[kPathBytes];
+    if (folder_length + 1 + name_length + sizeof kCopySuffix > sizeof copy_path) return;
+    std::memcpy(copy_path, program_file.program_path, folder_length);
+    copy_path[folder_length] = '.';
+    std::memcpy(copy_path + folder_length + 1, slash + 1, name_length);
+    std::memcpy(copy_path + folder_length + 1 + name_length, kCopySuffix, sizeof kCopySuffix);
     struct stat left {};
-    if (lstat(program_file.folder_copy_path, &left) != 0 || !SplitProgramPath()) return;
+    if (lstat(copy_path, &left) != 0 || !SplitProgramPath()) return;
 
     const int fd = OpenRunningProgram();
     if (fd < 0) return;
