@@ -27,7 +27,7 @@ constexpr std::size_t kMostEntries = 256;
 
 std::vector<ShortName> ShortNamesOf(const std::vector<const char*>& names) {
     std::vector<ShortName> short_names(names.size());
-    std::vector<std::uint64_t> order(names.size());
+    std::vector<std::uint64_t> order(OrderWordsFor(names.size()));
     std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
     FolderShortNames(names.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
     return short_names;

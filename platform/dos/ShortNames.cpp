@@ -85,53 +85,108 @@ std::size_t SlotOf(const NameSet& set, const char* text) {
 
 // ---- Byte order ------------------------------------------------------------------
 // The names of a folder are put in byte order a few bytes at a time: each
-// name's next five bytes as one number (a shorter rest padded with zeros,
+// name's next few bytes as one number (a shorter rest padded with zeros,
 // which come first, as the end of a name does) with the entry's index
 // below them, the numbers sorted, and each run of names alike so far
-// sorted again by their next five bytes. Bytes that all the names of a run
-// share (names of a folder mostly begin alike) are passed over first.
-constexpr unsigned kIndexBits = 24;
-constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
-constexpr std::size_t kKeyBytes = 5;
-static_assert(kMostFolderEntries == std::size_t{1} << kIndexBits, "an entry's index fits below its bytes");
+// sorted again by their next bytes. Bytes that all the names of a run
+// share (names of a folder mostly begin alike) are passed over first. The
+// fewer the entries, the fewer bits their indexes take and the more bytes
+// a number holds: 7 for up to 256 entries, 6 for up to 65,536, else 5.
+struct KeyLayout {
+    unsigned index_bits = 24;
+    std::size_t key_bytes = 5;
+};
+static_assert(kMostFolderEntries == std::size_t{1} << 24, "an entry's index fits below its bytes");
 
-std::uint32_t IndexOf(std::uint64_t key) { return static_cast<std::uint32_t>(key & kIndexMask); }
-std::uint64_t BytesOf(std::uint64_t key) { return key >> kIndexBits; }
+KeyLayout LayoutFor(std::size_t count) {
+    if (count <= std::size_t{1} << 8) return KeyLayout{8, 7};
+    if (count <= std::size_t{1} << 16) return KeyLayout{16, 6};
+    return KeyLayout{24, 5};
+}
+
+std::uint32_t IndexOf(std::uint64_t key, const KeyLayout& layout) {
+    return static_cast<std::uint32_t>(key & ((std::uint64_t{1} << layout.index_bits) - 1));
+}
+std::uint64_t BytesOf(std::uint64_t key, const KeyLayout& layout) { return key >> layout.index_bits; }
 // Whether the name goes on past the bytes in its key: the last is no padding.
-bool GoesOn(std::uint64_t key) { return (BytesOf(key) & 0xFFu) != 0; }
+bool GoesOn(std::uint64_t key, const KeyLayout& layout) { return (BytesOf(key, layout) & 0xFFu) != 0; }
 
 // The entry's key at offset (at most the name's length).
-std::uint64_t KeyAt(const char* name, std::size_t offset, std::uint32_t index) {
+std::uint64_t KeyAt(const char* name, std::size_t offset, std::uint32_t index, const KeyLayout& layout) {
     std::uint64_t bytes = 0;
     std::size_t i = 0;
-    for (; i < kKeyBytes && name[offset + i] != '\0'; ++i) {
+    for (; i < layout.key_bytes && name[offset + i] != '\0'; ++i) {
         bytes = bytes << 8 | static_cast<std::uint8_t>(name[offset + i]);
     }
-    bytes <<= 8 * (kKeyBytes - i);
-    return bytes << kIndexBits | index;
+    bytes <<= 8 * (layout.key_bytes - i);
+    return bytes << layout.index_bits | index;
+}
+
+// Sorts keys[0, count) by their bytes, keeping the order of keys alike: a
+// byte at a time from the last (a radix sort, count words of spare room),
+// a byte all the keys share passed over. The names of a folder come in no
+// order, and a sort by comparisons then mostly guesses wrong which way
+// each comparison goes; this one compares nothing. A few keys are sorted
+// in place.
+void SortKeys(std::uint64_t* keys, std::uint64_t* spare, std::size_t count, const KeyLayout& layout) {
+    if (count <= 16) {
+        std::sort(keys, keys + count);
+        return;
+    }
+    std::uint64_t* from = keys;
+    std::uint64_t* to = spare;
+    for (unsigned shift = layout.index_bits; shift < 64; shift += 8) {
+        std::uint32_t at[256] = {};
+        for (std::size_t k = 0; k < count; ++k) ++at[(from[k] >> shift) & 0xFFu];
+        if (at[(from[0] >> shift) & 0xFFu] == count) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& slot : at) {
+            const std::uint32_t here = slot;
+            slot = sum;
+            sum += here;
+        }
+        for (std::size_t k = 0; k < count; ++k) to[at[(from[k] >> shift) & 0xFFu]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != keys) std::copy(from, from + count, keys);
 }
 
 // Sorts keys[0, count) (at least two) by their names' bytes from offset
 // on, which are theirs to read: the bytes they all share there first
 // passed over.
-void SortByBytes(const char* const* names, std::uint64_t* keys, std::size_t count, std::size_t offset) {
-    const char* first = names[IndexOf(keys[0])];
+void SortByBytes(const char* const* names, std::uint64_t* keys, std::uint64_t* spare, std::size_t count,
+                 std::size_t offset, const KeyLayout& layout) {
+    const char* first = names[IndexOf(keys[0], layout)];
     std::size_t shared_end = offset + std::strlen(first + offset);
     for (std::size_t k = 1; k < count && shared_end > offset; ++k) {
-        const char* name = names[IndexOf(keys[k])];
+        const char* name = names[IndexOf(keys[k], layout)];
         std::size_t i = offset;
         while (i < shared_end && name[i] == first[i]) ++i;
         shared_end = i;
     }
     offset = shared_end;
-    for (std::size_t k = 0; k < count; ++k) keys[k] = KeyAt(names[IndexOf(keys[k])], offset, IndexOf(keys[k]));
-    std::sort(keys, keys + count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t index = IndexOf(keys[k], layout);
+        keys[k] = KeyAt(names[index], offset, index, layout);
+    }
+    SortKeys(keys, spare, count, layout);
     for (std::size_t start = 0; start < count;) {
         std::size_t end = start + 1;
-        while (end < count && BytesOf(keys[end]) == BytesOf(keys[start])) ++end;
-        if (end - start > 1 && GoesOn(keys[start])) SortByBytes(names, keys + start, end - start, offset + kKeyBytes);
+        while (end < count && BytesOf(keys[end], layout) == BytesOf(keys[start], layout)) ++end;
+        if (end - start > 1 && GoesOn(keys[start], layout)) {
+            SortByBytes(names, keys + start, spare, end - start, offset + layout.key_bytes, layout);
+        }
         start = end;
     }
+}
+
+// Indexes of names[0, count) in byte order of the names, into order
+// (OrderWordsFor(count) words, the first count of them the result).
+void PutInByteOrder(const char* const* names, std::size_t count, std::uint64_t* order) {
+    const KeyLayout layout = LayoutFor(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    if (count > 1) SortByBytes(names, order, order + count, count, 0, layout);
+    for (std::size_t k = 0; k < count; ++k) order[k] = IndexOf(order[k], layout);
 }
 
 // ---- Aliases ------------------------------------------------------------------
@@ -142,15 +197,32 @@ struct AliasParts {
     std::size_t extension_length = 0;
 };
 
-// Up to most characters of text[begin..end) that a DOS name may hold, upper-cased.
+// What a code page 437 character puts in an alias: itself upper-cased, or
+// 0 for a character an alias leaves out (a dot, one DOS refuses).
+struct AliasTable {
+    std::uint8_t kept[256] = {};
+    constexpr AliasTable() {
+        for (int ch = 1; ch < 256; ++ch) {
+            if (ch != '.' && !kRefused.refused[ch]) kept[ch] = UpperAscii(static_cast<std::uint8_t>(ch));
+        }
+    }
+};
+constexpr AliasTable kAliasChars;
+
+// Up to most characters of text[begin..end) that a DOS name may hold,
+// upper-cased.
 std::size_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t end,
                        std::uint8_t* out, std::size_t most) {
     std::size_t length = 0;
     std::size_t pos = begin;
     while (pos < end && length < most) {
-        const int ch = NextCp437(text, end, pos);
-        if (ch < 0 || ch == '.' || RefusedByDos(ch)) continue;
-        out[length++] = UpperAscii(static_cast<std::uint8_t>(ch));
+        std::uint8_t kept = 0;
+        if (text[pos] >= 0x20 && text[pos] < 0x7F) {  // printable ASCII is itself
+            kept = kAliasChars.kept[text[pos++]];
+        } else if (const int ch = NextCp437(text, end, pos); ch >= 0) {
+            kept = kAliasChars.kept[ch];
+        }
+        if (kept != 0) out[length++] = kept;
     }
     return length;
 }
@@ -570,31 +642,28 @@ bool DosNameOfText(const std::uint8_t* text, ShortName& dos_name) {
 
 void FolderShortNames(const char* const* names, std::size_t count, ShortName* short_names,
                       const ShortNameScratch& scratch) {
-    std::uint64_t* keys = scratch.order;
+    PutInByteOrder(names, count, scratch.order);
+    const std::uint64_t* const order = scratch.order;
     NameSet taken{scratch.slots, HashSlotsFor(count), short_names};
     std::fill(taken.slots, taken.slots + taken.slot_count, kEmptySlot);
-    for (std::size_t i = 0; i < count; ++i) {
-        keys[i] = i;
-        short_names[i].text[0] = '\0';
-    }
-    if (count > 1) SortByBytes(names, keys, count, 0);
+    for (std::size_t i = 0; i < count; ++i) short_names[i].text[0] = '\0';
     // The valid 8.3 names first, so that no alias takes one.
     for (std::size_t k = 0; k < count; ++k) {
         ShortName own;
-        if (!DosNameOf(names[IndexOf(keys[k])], own)) continue;
+        if (!DosNameOf(names[order[k]], own)) continue;
         const std::size_t slot = SlotOf(taken, own.text);
         if (taken.slots[slot] != kEmptySlot) continue;  // an entry before it in byte order holds it
-        short_names[IndexOf(keys[k])] = own;
-        taken.slots[slot] = IndexOf(keys[k]);
+        short_names[order[k]] = own;
+        taken.slots[slot] = static_cast<std::uint32_t>(order[k]);
     }
     // Names are only ever added, so the lowest free number for the same parts
     // never goes down: a few recent parts remember where their search ended,
     // and a run of similar names costs one try each instead of a rising count.
     RecentAliases recent;
     for (std::size_t k = 0; k < count; ++k) {
-        ShortName& alias = short_names[IndexOf(keys[k])];
+        ShortName& alias = short_names[order[k]];
         if (alias.text[0] != '\0') continue;
-        const AliasParts parts = AliasPartsOf(names[IndexOf(keys[k])]);
+        const AliasParts parts = AliasPartsOf(names[order[k]]);
         std::uint32_t& last_number = LastNumberFor(recent, parts);
         // At most count names are taken, so one of the count + 1 numbers after
         // the last is free.
@@ -606,7 +675,7 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
             if (taken.slots[slot] == kEmptySlot) break;
         }
         last_number = number;
-        taken.slots[slot] = IndexOf(keys[k]);
+        taken.slots[slot] = static_cast<std::uint32_t>(order[k]);
     }
 }
 
@@ -719,11 +788,21 @@ const ShortName* GivenShortNames(const FolderListing& listing) {
 }
 
 long EntryOfComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length) {
+    LastLookup* const last = listing.last;
+    if (last != nullptr && last->length == length && length > 0 && std::memcmp(last->component, component, length) == 0) {
+        return last->found;
+    }
     long found = -1;
     if (length > 1 && component[length - 1] == '.' && component[length - 2] != '.') {
         found = FindDosComponent(listing, component, length - 1);
     }
-    return found >= 0 ? found : FindDosComponent(listing, component, length);
+    if (found < 0) found = FindDosComponent(listing, component, length);
+    if (last != nullptr && length <= kLookupMost) {
+        std::memcpy(last->component, component, length);
+        last->length = length;
+        last->found = found;
+    }
+    return found;
 }
 
 ShortText<> ShownNameOf(const FolderListing& listing, std::size_t index) {

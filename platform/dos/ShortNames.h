@@ -29,12 +29,14 @@ bool IsDosName(const char* host_name);
 bool DosNameOf(const char* host_name, ShortName& dos_name);
 
 // Working storage of FolderShortNames for a folder of count entries: the
-// entries in byte order (count words), and a table of the short names given
-// so far, at most two thirds full (HashSlotsFor(count) slots).
+// entries in byte order and the room they are sorted in
+// (OrderWordsFor(count) words), and a table of the short names given so
+// far, at most two thirds full (HashSlotsFor(count) slots).
 struct ShortNameScratch {
     std::uint64_t* order = nullptr;
     std::uint32_t* slots = nullptr;
 };
+constexpr std::size_t OrderWordsFor(std::size_t count) { return 2 * count; }
 constexpr std::size_t HashSlotsFor(std::size_t count) {
     std::size_t slots = 2;
     while (slots < count + count / 2 + 1) slots *= 2;
@@ -61,6 +63,16 @@ void FolderShortNames(const char* const* names, std::size_t count, ShortName* sh
                       const ShortNameScratch& scratch);
 
 // ---- One folder's entries --------------------------------------------------
+// The last component looked up in a folder (EntryOfComponent) and the entry
+// it named, kept by the folder's source beside the folder's listing: a run
+// resolves the same path more than once, and the answer is then at hand.
+inline constexpr std::size_t kLookupMost = 255;  // bytes of a component kept
+struct LastLookup {
+    std::size_t length = 0;  // 0: none kept
+    std::uint8_t component[kLookupMost] = {};
+    long found = 0;
+};
+
 // The host names of one folder and their short names (FolderShortNames).
 // A source may hand the short names over with the names, or work them out
 // the first time they are asked for (most names looked up are no 8.3
@@ -71,6 +83,7 @@ struct FolderListing {
     std::size_t count = 0;
     const ShortName* (*work_out)(void* context) = nullptr;  // works them out and gives them
     void* context = nullptr;
+    LastLookup* last = nullptr;  // kept for as long as the listing is; nullptr: none
 };
 
 // For a folder too big to be held whole: whether its entry named host_name
@@ -103,7 +116,7 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
 // The entry a DOS path component names, as a path is resolved: a name
 // with a dot at its end alone ("CUST.") names the name without it first
 // (as DOS reads it), then the host name with that dot; FindDosComponent
-// for each.
+// for each. The listing's last lookup answers the same component again.
 long EntryOfComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length);
 
 // The name a DOS path shows for the listing's entry: its host name in code

@@ -12,43 +12,45 @@
 namespace {
 
 // ---- The host's folders, each read once per run ---------------------------
-// The store keeps every folder read in a run, whole: its names, their
-// short names (worked out once, for the whole folder) and the folders that
-// could not be read. When a folder does not fit in what is left, the store
-// is emptied and the folder read again; one that does not fit an empty
-// store either is not listed whole, and is read again for the few entries
-// a name looked up may name (ListNamedInHostFolder): those it is but for
-// case, and for an alias those whose aliases begin as it does.
+// The store keeps every folder read in a run, whole: its path, its names,
+// their short names (worked out once, for the whole folder, when first
+// asked for) and the folders that could not be read. It is filled front to
+// back and emptied by setting its counts back, so that the folders of one
+// run lie together: an entry's name pointer in entry_names, its characters
+// in bytes, its short name in short_names at the same place as its name
+// pointer. When a folder does not fit in what is left, the store is emptied
+// and the folder read again; one that does not fit an empty store either
+// is not listed whole, and is read again for the few entries a name looked
+// up may name (ListNamedInHostFolder): those it is but for case, and for an
+// alias those whose aliases begin as it does.
 inline constexpr std::size_t kStoreEntries = 1 << 17;
-inline constexpr std::size_t kStoreNameBytes = 8 << 20;  // the names, each with the file system's 8.3 name
+inline constexpr std::size_t kStoreBytes = 8 << 20;  // paths and names, each name with the file system's 8.3 name
 inline constexpr std::size_t kStoreFolders = 1024;
-inline constexpr std::size_t kStorePathBytes = 1 << 20;
 static_assert(kStoreEntries <= kMostFolderEntries);
 
 struct StoredFolder {
-    std::uint32_t path_at = 0;      // its path, in the store's paths
+    std::uint32_t path_at = 0;      // its path, in the store's bytes
     std::uint32_t path_length = 0;
-    std::uint32_t first = 0;        // its first entry, in the store's entries
+    std::uint32_t first = 0;        // its first entry
     std::uint32_t count = 0;
     bool listed = false;            // false: the folder could not be listed
     bool short_names_given = false; // its short names are worked out
     bool kept_short_names = false;  // the file system keeps 8.3 names for some of its entries
     bool too_big = false;           // not listed: more than the store holds
+    LastLookup last;                // the last component looked up in it
 };
 
 struct FolderStore {
     std::size_t folder_count = 0;
-    std::size_t path_bytes = 0;     // of paths in use
     std::size_t entry_count = 0;    // of entries in use
-    std::size_t name_bytes = 0;     // of names in use
+    std::size_t used = 0;           // bytes in use
     std::uint64_t reads = 0;        // folders read from the host, since the process began
     std::uint64_t disk_reads = 0;   // the disk's host reads, since the process began
     StoredFolder folders[kStoreFolders];
-    char paths[kStorePathBytes] = {};
-    char names[kStoreNameBytes] = {};  // each name, NUL, the file system's 8.3 name, NUL
     const char* entry_names[kStoreEntries] = {};
     ShortName short_names[kStoreEntries];
-    std::uint64_t order[kStoreEntries] = {};  // FolderShortNames' work space
+    char bytes[kStoreBytes] = {};   // each folder's path, then each name, NUL, the 8.3 name, NUL
+    std::uint64_t order[OrderWordsFor(kStoreEntries)] = {};  // FolderShortNames' work space
     std::uint32_t slots[HashSlotsFor(kStoreEntries)] = {};
 };
 
@@ -56,9 +58,8 @@ constinit FolderStore store;  // written only here
 
 void ForgetListings() {
     store.folder_count = 0;
-    store.path_bytes = 0;
     store.entry_count = 0;
-    store.name_bytes = 0;
+    store.used = 0;
 }
 
 // A folder being read into the store: all its names, or only those a
@@ -78,15 +79,15 @@ bool TakeName(void* context, const char* name, const char* short_name) {
     }
     const std::size_t name_size = std::strlen(name) + 1;
     const std::size_t short_size = std::strlen(short_name) + 1;
-    if (store.entry_count == kStoreEntries || store.name_bytes + name_size + short_size > kStoreNameBytes) {
+    if (store.entry_count == kStoreEntries || store.used + name_size + short_size > kStoreBytes) {
         reading.full = true;
         return false;
     }
-    char* at = store.names + store.name_bytes;
+    char* at = store.bytes + store.used;
     std::memcpy(at, name, name_size);
     std::memcpy(at + name_size, short_name, short_size);
     store.entry_names[store.entry_count++] = at;
-    store.name_bytes += name_size + short_size;
+    store.used += name_size + short_size;
     if (short_size > 1) ++reading.kept_short;
     return true;
 }
@@ -118,14 +119,14 @@ enum class ReadOutcome { Listed, NotListable, StoreFull };
 // not fit what is left.
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     entry.first = static_cast<std::uint32_t>(store.entry_count);
-    const std::size_t name_bytes = store.name_bytes;
+    const std::size_t used = store.used;
     FolderReading reading;
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
     if (read != FolderRead::Whole) {
         store.entry_count = entry.first;  // what was read of it is given up
-        store.name_bytes = name_bytes;
+        store.used = used;
         return reading.full ? ReadOutcome::StoreFull : ReadOutcome::NotListable;
     }
     entry.count = static_cast<std::uint32_t>(store.entry_count - entry.first);
@@ -149,11 +150,24 @@ const ShortName* WorkOutShortNames(void* context) {
 StoredFolder* FindStored(const char* folder, std::size_t length) {
     for (std::size_t i = 0; i < store.folder_count; ++i) {
         StoredFolder& stored = store.folders[i];
-        if (stored.path_length == length && std::memcmp(store.paths + stored.path_at, folder, length) == 0) {
+        if (stored.path_length == length && std::memcmp(store.bytes + stored.path_at, folder, length) == 0) {
             return &stored;
         }
     }
     return nullptr;
+}
+
+// Keeps the folder's path in the store, and the folder's record behind
+// those it holds: its names follow the path.
+StoredFolder& NewStoredFolder(const char* folder, std::size_t length) {
+    if (store.folder_count == kStoreFolders || store.used + length > kStoreBytes) ForgetListings();
+    StoredFolder& stored = store.folders[store.folder_count++];
+    stored = StoredFolder{};
+    stored.path_at = static_cast<std::uint32_t>(store.used);
+    stored.path_length = static_cast<std::uint32_t>(length);
+    std::memcpy(store.bytes + store.used, folder, length);
+    store.used += length;
+    return stored;
 }
 
 // The folder's listing: from the store, else read from the host and kept.
@@ -161,22 +175,16 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     const std::size_t length = std::strlen(folder);
     StoredFolder* stored = FindStored(folder, length);
     if (stored == nullptr) {
-        if (store.folder_count == kStoreFolders || store.path_bytes + length > kStorePathBytes) ForgetListings();
-        StoredFolder entry;
-        ReadOutcome outcome = ReadFolder(folder, entry);
-        if (outcome == ReadOutcome::StoreFull && store.entry_count > 0) {
+        stored = &NewStoredFolder(folder, length);
+        ReadOutcome outcome = ReadFolder(folder, *stored);
+        if (outcome == ReadOutcome::StoreFull && store.folder_count > 1) {
             ForgetListings();  // every listing handed out before is given up
-            outcome = ReadFolder(folder, entry);
+            stored = &NewStoredFolder(folder, length);
+            outcome = ReadFolder(folder, *stored);
         }
         // Kept either way: a folder that cannot be listed is not tried again.
-        entry.listed = outcome == ReadOutcome::Listed;
-        entry.too_big = outcome == ReadOutcome::StoreFull;
-        entry.path_at = static_cast<std::uint32_t>(store.path_bytes);
-        entry.path_length = static_cast<std::uint32_t>(length);
-        std::memcpy(store.paths + store.path_bytes, folder, length);
-        store.path_bytes += length;
-        stored = &store.folders[store.folder_count++];
-        *stored = entry;
+        stored->listed = outcome == ReadOutcome::Listed;
+        stored->too_big = outcome == ReadOutcome::StoreFull;
     }
     if (!stored->listed) return false;
     listing.names = store.entry_names + stored->first;
@@ -184,6 +192,7 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     listing.count = stored->count;
     listing.work_out = WorkOutShortNames;
     listing.context = stored;
+    listing.last = &stored->last;
     return true;
 }
 
@@ -205,11 +214,11 @@ bool ListNamedInHostFolder(void*, const char* folder, const std::uint8_t* compon
     reading.component = component;
     reading.length = length;
     const std::size_t first = store.entry_count;
-    const std::size_t name_bytes = store.name_bytes;
+    const std::size_t used = store.used;
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     const std::size_t count = store.entry_count - first;
     store.entry_count = first;
-    store.name_bytes = name_bytes;
+    store.used = used;
     if (read == FolderRead::NotOpened) return false;
     ++store.reads;
     if (read != FolderRead::Whole || count == 0) return false;

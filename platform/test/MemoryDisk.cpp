@@ -51,7 +51,7 @@ const MemoryEntry* Find(const char* path) {
 const ShortName* WorkOutShortNames(void*) {
     const std::size_t count = disk.listed_pointers.size();
     disk.listed_short_names.assign(count, ShortName{});
-    disk.order.assign(count, 0);
+    disk.order.assign(OrderWordsFor(count), 0);
     disk.slots.assign(HashSlotsFor(count), 0);
     FolderShortNames(disk.listed_pointers.data(), count, disk.listed_short_names.data(),
                      ShortNameScratch{disk.order.data(), disk.slots.data()});

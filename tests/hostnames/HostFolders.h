@@ -44,7 +44,7 @@ struct NamedFolder {
 
     explicit NamedFolder(const std::vector<std::string>& names) : short_names(names.size()) {
         for (const auto& name : names) pointers.push_back(name.c_str());
-        std::vector<std::uint64_t> order(names.size());
+        std::vector<std::uint64_t> order(OrderWordsFor(names.size()));
         std::vector<std::uint32_t> slots(HashSlotsFor(names.size()));
         FolderShortNames(pointers.data(), names.size(), short_names.data(), ShortNameScratch{order.data(), slots.data()});
     }
@@ -81,7 +81,7 @@ struct FakeTree {
         tree->names.clear();
         for (const std::string& name : found->second) tree->names.push_back(name.c_str());
         tree->short_names.assign(tree->names.size(), ShortName{});
-        tree->scratch.order.assign(tree->names.size(), 0);
+        tree->scratch.order.assign(OrderWordsFor(tree->names.size()), 0);
         tree->scratch.slots.assign(HashSlotsFor(tree->names.size()), 0);
         FolderShortNames(tree->names.data(), tree->names.size(), tree->short_names.data(),
                          ShortNameScratch{tree->scratch.order.data(), tree->scratch.slots.data()});

@@ -244,6 +244,29 @@ TEST_F(FindDosComponentTest, MatchesShortNamesAndHostNamesAndExactCaseWins) {
     }
 }
 
+// A listing whose source keeps its last lookup answers every component as
+// one without: the same component again, another, one that differs only
+// in case, one that names nothing, "NAME." for NAME.
+TEST_F(FindDosComponentTest, LastLookupKeptAnswersAsTheWholeListingDoes) {
+    const NamedFolder folder(names);
+    const FolderListing plain = folder.Listing();
+    LastLookup last;
+    FolderListing keeping = plain;
+    keeping.last = &last;
+    const char* const components[] = {"CUSTOM~1.DBF", "CUSTOM~1.DBF", "data", "DATA", "DATA", "dAtA",
+                                      "CUSTOM~4.DBF", "CUSTOM~4.DBF", "NOTES.TXT", "notes.txt",
+                                      "DATA.",        "DATA",         "~1.DBF", "data"};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* text : components) {
+            SCOPED_TRACE(text);
+            ShortText<> component;
+            Cp437FromHost(text, component);
+            EXPECT_EQ(EntryOfComponent(keeping, component.chars, component.length),
+                      EntryOfComponent(plain, component.chars, component.length));
+        }
+    }
+}
+
 TEST_F(FindDosComponentTest, AccentedHostNameDoesNotFoldCaseBeyondAsciiLetters) {
     names = {"café_au_lait.dbf"};
     EXPECT_EQ(Find("CAFé_AU_LAIT.DBF"), 0);

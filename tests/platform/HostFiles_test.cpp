@@ -41,7 +41,7 @@ bool ListFake(void* context, const char* folder, FolderListing& listing) {
     fake.names.clear();
     for (const std::string& name : found->second) fake.names.push_back(name.c_str());
     fake.short_names.assign(fake.names.size(), ShortName{});
-    std::vector<std::uint64_t> order(fake.names.size());
+    std::vector<std::uint64_t> order(OrderWordsFor(fake.names.size()));
     std::vector<std::uint32_t> slots(HashSlotsFor(fake.names.size()));
     FolderShortNames(fake.names.data(), fake.names.size(), fake.short_names.data(),
                      ShortNameScratch{order.data(), slots.data()});
