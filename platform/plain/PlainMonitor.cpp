@@ -102,8 +102,9 @@ std::size_t RowLine(const std::uint8_t* cells, char* out, bool utf8) {
     const ScreenFont& font = DisplayFont();
     std::size_t used = 0;
     if (utf8) {
+        const std::uint32_t* glyphs = font.utf8;
         for (std::size_t column = 0; column < last; ++column) {
-            const std::uint32_t glyph = font.utf8[cells[column * 2]];
+            const std::uint32_t glyph = glyphs[cells[column * 2]];
             std::memcpy(out + used, &glyph, 4);
             used += glyph >> 24;
         }
