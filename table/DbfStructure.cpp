@@ -425,7 +425,9 @@ TableField FieldAt(std::int16_t field_number) {
         return field;
     }
     const FieldDescriptor& descriptor = FieldTable.fields[field_number];
-    field.name = FieldName(field_number);
+    // The name's eleven bytes taken whole (FieldName's), its length from them.
+    std::memcpy(field.name.chars, descriptor.name, sizeof descriptor.name);
+    field.name.length = static_cast<std::uint8_t>(NameLength(descriptor.name));
     field.type = descriptor.type;
     field.length = descriptor.length;
     field.decimals = descriptor.decimals;
