@@ -58,6 +58,20 @@ protected:
         return OutputScreens(outcome_.out);
     }
 
+    // A table written for the test, run in a scratch folder of its own by
+    // the name argument.
+    std::vector<Screen> WrittenTableRun(const std::string& file, const TableLayout& layout,
+                                        const std::string& argument, InputKind input) {
+        ScratchFolder folder;
+        if (folder.HostPath().empty()) return {};
+        folder.Write(file, layout);
+        ChildRun run;
+        run.working_directory = folder.HostPath();
+        run.arguments = {argument};
+        run.input = input;
+        return Run(run);
+    }
+
     std::vector<Screen> TypeAheadRun(const std::string& bytes) {
         return Run(TypeAhead(SamplesFolder(), {"flds100"}, bytes));
     }
@@ -225,17 +239,10 @@ TEST_F(PagerRun, ToAFileEveryFieldOnce) {
 // what a first read of the file takes in, and their bytes would answer the
 // prompts (an Esc among them ending the run) if the key reads got them.
 TEST_F(PagerRun, ClosedInputIsNotTakenFromTheTable) {
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.HostPath().empty());
     TableLayout layout;
     layout.fields = NumberedFields(100);
     layout.records = {{}, {}, {}};
-    folder.Write("F100R.DBF", layout);
-    ChildRun run;
-    run.working_directory = folder.HostPath();
-    run.arguments = {"f100r"};
-    run.input = InputKind::Closed;
-    const std::vector<Screen> screens = Run(run);
+    const std::vector<Screen> screens = WrittenTableRun("F100R.DBF", layout, "f100r", InputKind::Closed);
     ASSERT_EQ(screens.size(), 4u) << outcome_.out;
     for (std::size_t i = 0; i < screens.size(); ++i) {
         SCOPED_TRACE("screen " + std::to_string(i + 1));
@@ -249,16 +256,9 @@ TEST_F(PagerRun, ClosedInputIsNotTakenFromTheTable) {
 // one name over and over) is a page of the listing all the same: to a
 // pipe, nobody at the prompts, every page goes out, then the findings.
 TEST_F(PagerRun, APageLikeTheOneBeforeIsWrittenAllTheSame) {
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.HostPath().empty());
     TableLayout layout;
     layout.fields.assign(64, FieldLayout{"SAME", 'C', 10, 0});
-    folder.Write("SAME64.DBF", layout);
-    ChildRun run;
-    run.working_directory = folder.HostPath();
-    run.arguments = {"same64"};
-    run.input = InputKind::DevNull;
-    const std::vector<Screen> screens = Run(run);
+    const std::vector<Screen> screens = WrittenTableRun("SAME64.DBF", layout, "same64", InputKind::DevNull);
     ASSERT_EQ(screens.size(), 3u) << outcome_.out;
     EXPECT_EQ(screens[0], screens[1]);
     EXPECT_EQ(screens[1][22], "║ SAME                     C    10  0  ║║ SAME                     C    10  0  ║");
