@@ -191,25 +191,27 @@ fi
 #                           what standard input is (the keyboard): a
 #                           device, and not a terminal (/dev/null), so it
 #                           gives no keys and is never read.
-#   newfstatat(1), newfstatat(2)
-#                           are standard output and error the same file (as
-#                           after 2>&1): else the messages go to both.
+#                           (newfstatat(1), newfstatat(2) come only before
+#                           a run's first message, such as a report: are
+#                           standard output and error the same file, as
+#                           after 2>&1? Else the message goes to both.)
 #   rt_sigaction SIGINT, SIGPIPE
 #                           the break outside key reads; a reader gone away
 #                           is a failed write, not an end.
 #   getresuid, getresgid    the colours are read (and saved) as the real
 #                           user and group.
-#   newfstatat /proc/self/exe, getuid
-#                           the program file's owner: a file of another
-#                           user's is shared, and the colours are then the
-#                           user's own file (an openat under
+#   readlink /proc/self/exe the program file's path: a file under /usr,
+#                           /opt and the like is shared, and the colours are
+#                           then the user's own file (an openat under
 #                           $XDG_CONFIG_HOME or ~/.config instead of what
 #                           follows).
-#   readlink /proc/self/exe, newfstatat .<name>.new
-#                           the program file is the user's own: its path (a
-#                           file under /usr, /opt and the like is shared all
-#                           the same), and the copy a save cut short may
-#                           have left beside it.
+#   newfstatat <the path>, getuid
+#                           its owner: a file of another user's is shared
+#                           too. (The path as the kernel gave it names the
+#                           running program; one removed or replaced since
+#                           is asked about as /proc/self/exe.)
+#   newfstatat .<name>.new  the program file is the user's own: the copy a
+#                           save cut short may have left beside it.
 #   newfstatat x2, openat, fstat (the table, by its host path)
 #                           whether the name is a folder (the name's
 #                           completion), then only a regular file is opened

@@ -16,9 +16,13 @@ namespace {
 
 inline constexpr std::size_t kLineBytes = 512;  // a message line, in UTF-8, before it is sent
 
+// Whether standard error is another file than standard output.
+enum class ErrorApart : std::uint8_t { NotAsked, Apart, Same };
+
 struct ErrorCopyState {
     char line[kLineBytes + 4] = {};  // the message line being built
     std::size_t used = 0;            // bytes in it
+    ErrorApart apart = ErrorApart::NotAsked;  // for CopyToStandardErrorApart
 };
 
 ErrorCopyState error_copy;  // written only here
@@ -117,6 +121,13 @@ void CopyToStandardError(const std::uint8_t* bytes, std::size_t count) {
         error_copy.used += GlyphUtf8(ch, error_copy.line + error_copy.used);
         if (error_copy.used >= kLineBytes) SendLine();
     }
+}
+
+void CopyToStandardErrorApart(const std::uint8_t* bytes, std::size_t count) {
+    if (error_copy.apart == ErrorApart::NotAsked) {
+        error_copy.apart = MessagesWantStandardError() ? ErrorApart::Apart : ErrorApart::Same;
+    }
+    if (error_copy.apart == ErrorApart::Apart) CopyToStandardError(bytes, count);
 }
 
 void FlushStandardError() { SendLine(); }

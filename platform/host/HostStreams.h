@@ -42,6 +42,11 @@ bool MessagesWantStandardError();
 // one write once it ends. For SetConsoleCopy.
 void CopyToStandardError(const std::uint8_t* bytes, std::size_t count);
 
+// The same for a run whose standard output is not a terminal, unless
+// standard error is the same file (MessagesWantStandardError, asked at the
+// first message: a run that has none never asks).
+void CopyToStandardErrorApart(const std::uint8_t* bytes, std::size_t count);
+
 // Sends the part of a line still held back (a message without its line end).
 void FlushStandardError();
 

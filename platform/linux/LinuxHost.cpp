@@ -183,8 +183,13 @@ int RunOnHost(int argc, char** argv, void (*program)()) {
     on_terminal = ChooseMonitorAndKeyboard(json);
     DisplayReset();
     // Output in a file or a pipe (the terminal monitor takes every terminal):
-    // the messages are seen on standard error; with --json only there.
-    if (json || (!on_terminal && MessagesWantStandardError())) SetConsoleCopy(CopyToStandardError);
+    // the messages are seen on standard error too, unless it is the same
+    // file; with --json only there.
+    if (json) {
+        SetConsoleCopy(CopyToStandardError);
+    } else if (!on_terminal) {
+        SetConsoleCopy(CopyToStandardErrorApart);
+    }
 
     InstallSignals(!on_terminal);
     RunUntilExit(program, EndHostRun);

@@ -38,6 +38,7 @@ struct ProgramFileState {
     bool use_test_path = false;      // written only by SetProgramFilePath
     bool no_unnamed_copies = false;  // written only by SetUnnamedCopies
     bool path_just_found = false;    // ProgramFileIsShared found program_path, for ClearCutCopy
+    bool path_is_running = false;    // FindProgramPath: the file at program_path is the running one
     char program_path[kPathBytes] = {};
     char folder_path[kPathBytes] = {};
     char program_name[kPathBytes] = {};
@@ -70,8 +71,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // The path the running program was started from. A program whose file has
 // been renamed over or removed since reads back with " (deleted)" behind
-// it: the path is the one without it (what is there now is checked later).
+// it: the path is the one without it (what is there now is checked later),
+// and path_is_running is false.
 bool FindProgramPath() {
+    program_file.path_is_running = true;
     if (program_file.use_test_path) {
         std::memcpy(program_file.program_path, program_file.test_path, kPathBytes);
         return program_file.program_path[0] != '\0';
@@ -87,7 +90,10 @@ bool FindProgramPath() {
         // A file really named so, and still the one running, keeps its name.
         const bool really_named = stat(program_file.program_path, &at_path) == 0 && stat(kSelfExe, &running) == 0 &&
                                   SameFile(at_path, running);
-        if (!really_named) program_file.program_path[n - tag] = '\0';
+        if (!really_named) {
+            program_file.program_path[n - tag] = '\0';
+            program_file.path_is_running = false;
+        }
     }
     return true;
 }
@@ -389,14 +395,20 @@ void NameInPlace(SavedPlace& place) { place.name = ScreenTextOf(program_file.cop
 }  // namespace
 
 bool ProgramFileIsShared() {
-    program_file.path_just_found = false;
-    // The owner first: a file of another user's is shared wherever it lies,
-    // and its path is then never needed (installed programs, as a rule).
-    struct stat info {};
-    if (stat(program_file.use_test_path ? program_file.test_path : kSelfExe, &info) != 0) return false;
-    if (info.st_uid != getuid()) return true;
+    // The path first: a file under a system prefix is shared whoever owns
+    // it (installed programs, as a rule), and nothing more is asked.
     program_file.path_just_found = FindProgramPath();
-    return program_file.path_just_found && UnderSystemPrefix(program_file.program_path);
+    if (program_file.path_just_found && UnderSystemPrefix(program_file.program_path)) return true;
+    // Then the owner: a file of another user's is shared wherever it lies.
+    // The file at the path is the running program unless it has been
+    // removed or replaced since; then the running program is asked about.
+    // A test's file stands for the running program.
+    const char* file = program_file.use_test_path ? program_file.test_path
+                       : program_file.path_just_found && program_file.path_is_running ? program_file.program_path
+                                                                                      : kSelfExe;
+    struct stat info {};
+    if (stat(file, &info) != 0) return false;
+    return info.st_uid != getuid();
 }
 
 SaveStatus ChangeProgramFile(const std::uint8_t* marker, std::size_t marker_count, std::size_t offset,
