@@ -10,7 +10,7 @@
 #include "screen/NumberText.h"
 #include "table/DbfStructure.h"
 
-FindingsState Findings;  // written only by CheckTable
+constinit FindingsState Findings{};  // written only by CheckTable
 
 namespace {
 
