@@ -43,6 +43,17 @@ bool IsOptionLead(std::uint8_t ch) { return ch == '/' || ch == '-'; }
     QuitProgram();
 }
 
+// A word that starts with two dashes and is none of the program's words
+// ("--jsn", "--JSONX"): no group of letters, so it is reported whole, as
+// typed, and the information screen follows, as for a letter not known.
+[[noreturn]] void RefuseLongOption(const ShortText<>& word) {
+    ShortText<> message("Incorrect Option: ");
+    Append(message, word);
+    ConsoleWriteLine(message);
+    NoteQuitExitCode(kExitUsage);
+    ShowInfoScreen();
+}
+
 // The letters after the lead of one option group. The first letter ends
 // the run: I on the information screen, C on the colour screen, a letter
 // not known with its message and then the information screen. With
@@ -306,6 +317,7 @@ bool JsonAsked(int count) {
         } else if (!options_end && SameText(start, "--json")) {
             // taken before the scan
         } else if (!options_end && OptionGroup(start)) {
+            if (start.length > 2 && start.chars[0] == '-' && start.chars[1] == '-') RefuseLongOption(start);
             TakeOptions(ShortText<79>(start), CommandLine.json);
         } else if (CommandLine.name_count < kMostTableNames) {
             CommandLine.name_arguments[CommandLine.name_count++] = static_cast<std::uint16_t>(i);

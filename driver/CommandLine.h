@@ -20,8 +20,9 @@ extern CommandLineState CommandLine;
 
 // The options, each acting where it stands (I ends the run on the
 // information screen, C opens the colour screen, an option letter not
-// known is reported and the information screen follows), and the table
-// names found between them. An argument that begins with "/" or "-" is an
+// known is reported and the information screen follows; so is a word of
+// two dashes that is none of the program's, whole, as "--jsn"), and the
+// table names found between them. An argument that begins with "/" or "-" is an
 // option group unless it holds a ".", a "\", a ":" or a second "/": then
 // it can only be a name. "--" ends the options: every argument after it is
 // a name; "--json" before it asks for the structure as JSON, and with it

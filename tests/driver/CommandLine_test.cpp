@@ -59,6 +59,15 @@ TEST(CommandLineOptions, EndTheRunWhereTheScanMeetsThem) {
         {{"/", "-"}, Outcome::Usage, ""},
         {{"CUSTOMER", "/I"}, Outcome::Info, ""},
         {{"CUSTOMER", "/Q"}, Outcome::Info, "Incorrect Option: Q\r\n"},
+        // A word of two dashes is reported whole, as typed; a slash's is letters still.
+        {{"--jsn", "CUSTOMER"}, Outcome::Info, "Incorrect Option: --jsn\r\n"},
+        {{"--JSONX"}, Outcome::Info, "Incorrect Option: --JSONX\r\n"},
+        {{"--JSON", "CUSTOMER"}, Outcome::Info, "Incorrect Option: --JSON\r\n"},
+        {{"--i"}, Outcome::Info, "Incorrect Option: --i\r\n"},
+        {{"CUSTOMER", "--c", "/I"}, Outcome::Info, "Incorrect Option: --c\r\n"},
+        {{"/I", "--jsn"}, Outcome::Info, ""},
+        {{"/-X"}, Outcome::Info, "Incorrect Option: -\r\n"},
+        {{"-X-"}, Outcome::Info, "Incorrect Option: X\r\n"},
     };
     MemoryFolderTree tree;
     tree.File("DATA/CUSTOMER.DBF", std::vector<std::uint8_t>(64, 0));

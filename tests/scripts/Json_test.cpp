@@ -352,6 +352,7 @@ TEST_F(JsonOutput, AWrongOptionOrNoNameWritesNoObject) {
         {{"--json", "customer", "-c"}, "Incorrect Option: c" + no_screen},
         {{"/C", "customer", "--json"}, "Incorrect Option: C" + no_screen},
         {{"--json", "/XC", "customer"}, "Incorrect Option: X\n"},
+        {{"--json", "--jsonx", "customer"}, "Incorrect Option: --jsonx\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err_start);
