@@ -63,6 +63,7 @@ void AppendText(RenderOutput& out, const char* text, std::size_t count) {
         count = room;
         out.overflow = true;
     }
+    if (count == 0) return;
     std::memcpy(out.bytes + out.length, text, count);
     out.length += count;
 }
