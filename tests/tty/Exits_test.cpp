@@ -206,7 +206,9 @@ TEST_F(TtyExits, StopAndResumeAtAPrompt) {
             ASSERT_TRUE(terminal.WaitForPrompt()) << Rows(terminal.Screen());
         }
         // The shell has its terminal as it was before the run.
-        terminal.TypeLine("stty -a > \"$HOME/stty.after\"; echo noted");
+        // (The word waited for is not on the typed line itself, which shows
+        // before the shell has run it.)
+        terminal.TypeLine("stty -a > \"$HOME/stty.after\"; echo no''ted");
         ASSERT_TRUE(terminal.WaitForText("noted")) << Rows(terminal.Screen());
         EXPECT_TRUE(terminal.SettingsKept()) << terminal.SettingsDifference();
         const CursorState stopped = terminal.Cursor();
