@@ -3,6 +3,7 @@
 #include "table/DbfStructure.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -271,6 +272,7 @@ void ReadDescriptors() {
         got = ReadBlock(TableFile, &FieldTable.fields[1], wanted);
         ReportIoError(TakeIoStatus());
     }
+    FieldTable.tail_read = got;
     // The descriptors whole in what was read, up to the first that begins
     // with the terminator.
     const std::uint8_t* bytes = HeaderTail();
@@ -449,6 +451,12 @@ TableField ShownFieldAt(std::int16_t field_number) {
 }
 
 void ForgetTableRead() {
-    FieldTable = FieldTableState{};
+    static_assert(offsetof(FieldTableState, fields) < offsetof(FieldTableState, field_count),
+                  "the descriptors' room lies between the header and the rest");
+    auto* const bytes = reinterpret_cast<unsigned char*>(&FieldTable);
+    const std::size_t filled = offsetof(FieldTableState, fields) + sizeof(FieldDescriptor) + FieldTable.tail_read;
+    const std::size_t rest = offsetof(FieldTableState, field_count);
+    std::memset(bytes, 0, filled);
+    std::memset(bytes + rest, 0, sizeof(FieldTableState) - rest);
     ReadStatus = ReadStatusState{};
 }

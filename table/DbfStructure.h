@@ -73,6 +73,7 @@ struct FieldTableState {
     std::uint32_t record_length_wanted;     // 1 (the deletion flag) + the listed fields' true
                                             // lengths: the record length they call for
     bool memo_fields;                       // a memo, general or picture field is listed
+    std::uint16_t tail_read;                // bytes of fields the read of the descriptors filled
 };
 extern FieldTableState FieldTable;
 
@@ -104,7 +105,9 @@ void OpenTable(const PathText& path);
 // The FieldTable and the ReadStatus back to all zero, as before any table
 // was read: for the next of several tables, so that nothing a read of it
 // does not reach is left from the one before (a header cut short, the
-// bytes behind a shorter header).
+// bytes behind a shorter header). Of the descriptors' room only what the
+// read filled is cleared, the rest being zero still: a run of many small
+// tables touches a page or two of its 64 KiB, not all of it each time.
 void ForgetTableRead();
 // Reads the header and the descriptors; when a name holds a byte of 80h or
 // more, also the code page the names are written in (from the .cpg file

@@ -171,6 +171,64 @@ TEST_F(TableReader, FillsTheFieldTableAsFarAsTheFileAndItsHeaderAllow) {
     }
 }
 
+// Two tables in one run, as several names are listed: the first read,
+// forgotten, then the second (FullPath's).
+void ReadAfterAnotherProgram() {
+    ConsoleStartUp();
+    InitScreen();
+    OpenTable(PathText("C:\\FIRST.DBF"));
+    ReadStructure();
+    CloseFile(TableFile);
+    TakeIoStatus();
+    ForgetTableRead();
+    OpenTable(FullPath);
+    ReadStructure();
+}
+
+Bytes ReaderState() {
+    Bytes state(sizeof FieldTable + sizeof ReadStatus);
+    std::memcpy(state.data(), &FieldTable, sizeof FieldTable);
+    std::memcpy(state.data() + sizeof FieldTable, &ReadStatus, sizeof ReadStatus);
+    return state;
+}
+
+// A table read after another holds nothing of the one before: the reader's
+// state is byte for byte what a read of it alone leaves, whatever the
+// first one filled (its descriptors, its header values, its status).
+TEST_F(TableReader, ATableReadAfterAnotherIsReadAsIfAlone) {
+    struct Case {
+        const char* what;
+        Bytes first;
+        Bytes second;
+    };
+    TableLayout foxpro = Numbered(200, std::nullopt);
+    foxpro.version = 0x30;
+    const Case cases[] = {
+        {"2046 fields, then 3", TableBytes(Numbered(2046, std::nullopt)), TableBytes(ThreeFields())},
+        {"2046 fields, then one cut inside its header", TableBytes(Numbered(2046, std::nullopt)),
+         Cut(ThreeFields(), 10)},
+        {"130 fields, then one cut inside its second descriptor", TableBytes(Numbered(130, 4161)),
+         Cut(ThreeFields(), 32 * 2 + 7)},
+        {"128 fields, then an empty file", TableBytes(Numbered(128, 4129)), {}},
+        {"Visual FoxPro's 200, then dBASE III's 3", TableBytes(foxpro), TableBytes(ThreeFields())},
+        {"3 fields, then 2046", TableBytes(ThreeFields()), TableBytes(Numbered(2046, std::nullopt))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.File("FIRST.DBF", c.first);
+        tree.File("T.DBF", c.second);
+        Read("C:\\T.DBF");
+        const Bytes alone = ReaderState();
+
+        UseFullPath("C:\\T.DBF");
+        TestMachineSetup setup;
+        setup.drives = {tree.Drive('C', "")};
+        const TestMachineResult result = RunOnTestMachine(setup, ReadAfterAnotherProgram);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(ReaderState() == alone);
+    }
+}
+
 TEST_F(TableReader, DecodesTheHeaderValuesLittleEndian) {
     TableLayout layout = ThreeFields();
     layout.record_count = -2;              // FE FF FF FF
