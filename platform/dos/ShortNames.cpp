@@ -160,8 +160,9 @@ void SortByBytes(const char* const* names, std::uint64_t* keys, std::uint64_t* s
     std::size_t shared_end = offset + std::strlen(first + offset);
     for (std::size_t k = 1; k < count && shared_end > offset; ++k) {
         const char* name = names[IndexOf(keys[k], layout)];
+        if (std::strncmp(name + offset, first + offset, shared_end - offset) == 0) continue;
         std::size_t i = offset;
-        while (i < shared_end && name[i] == first[i]) ++i;
+        while (name[i] == first[i]) ++i;
         shared_end = i;
     }
     offset = shared_end;
@@ -190,12 +191,16 @@ void PutInByteOrder(const char* const* names, std::size_t count, std::uint64_t* 
 }
 
 // ---- Aliases ------------------------------------------------------------------
+// An alias's parts, each held in a number, its first character in the
+// lowest byte (numbers, so that the parts are made and compared in
+// registers, not a byte at a time in memory).
 struct AliasParts {
-    std::uint8_t base[kAliasBaseMost] = {};
-    std::size_t base_length = 0;
-    std::uint8_t extension[kExtensionMost] = {};
-    std::size_t extension_length = 0;
+    std::uint64_t base = 0;
+    std::uint32_t extension = 0;
+    std::uint8_t base_length = 0;
+    std::uint8_t extension_length = 0;
 };
+static_assert(kAliasBaseMost <= 8 && kExtensionMost <= 4);
 
 // What a code page 437 character puts in an alias: itself upper-cased, or
 // 0 for a character an alias leaves out (a dot, one DOS refuses).
@@ -210,21 +215,26 @@ struct AliasTable {
 constexpr AliasTable kAliasChars;
 
 // Up to most characters of text[begin..end) that a DOS name may hold,
-// upper-cased.
-std::size_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t end,
-                       std::uint8_t* out, std::size_t most) {
+// upper-cased, into out (the first in its lowest byte). A byte below 0x80
+// is its own character (code page 437 has none below the blank, nor 0x7F,
+// that a name may hold).
+template <typename Chars>
+std::uint8_t FilterInto(const std::uint8_t* text, std::size_t begin, std::size_t end, Chars& out,
+                        std::size_t most) {
     std::size_t length = 0;
     std::size_t pos = begin;
     while (pos < end && length < most) {
-        std::uint8_t kept = 0;
-        if (text[pos] >= 0x20 && text[pos] < 0x7F) {  // printable ASCII is itself
-            kept = kAliasChars.kept[text[pos++]];
-        } else if (const int ch = NextCp437(text, end, pos); ch >= 0) {
-            kept = kAliasChars.kept[ch];
+        int ch = text[pos];
+        if (ch < 0x80) {
+            ++pos;
+        } else {
+            ch = NextCp437(text, end, pos);
+            if (ch < 0) continue;
         }
-        if (kept != 0) out[length++] = kept;
+        const std::uint8_t kept = kAliasChars.kept[ch];
+        if (kept != 0) out |= static_cast<Chars>(Chars{kept} << (8 * length++));
     }
-    return length;
+    return static_cast<std::uint8_t>(length);
 }
 
 // The name part is what comes before the last dot, leading dots skipped (a
@@ -239,24 +249,29 @@ AliasParts AliasPartsOf(const char* host_name) {
     const std::size_t last_dot = dot == nullptr ? length : static_cast<std::size_t>(dot - host_name);
     AliasParts parts;
     parts.base_length = FilterInto(text, start, last_dot, parts.base, kAliasBaseMost);
-    if (last_dot < length) {
-        parts.extension_length = FilterInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
-    }
+    if (last_dot < length) parts.extension_length = FilterInto(text, last_dot + 1, length, parts.extension, kExtensionMost);
     return parts;
 }
 
+// number: 1 to 9,999,999.
 void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
-    std::size_t digit_count = 1;
-    for (std::uint32_t rest = number; rest >= 10; rest /= 10) ++digit_count;
-    const std::size_t keep = std::min(parts.base_length, kNameMost - 1 - digit_count);
+    char digits[kNameMost - 1];  // the number's digits, at the end
+    std::size_t digit_count = 0;
+    do {
+        digits[sizeof digits - ++digit_count] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0 && digit_count < sizeof digits);
+    const std::size_t keep = std::min({std::size_t{parts.base_length}, kAliasBaseMost, kNameMost - 1 - digit_count});
     std::size_t at = 0;
-    for (std::size_t i = 0; i < keep; ++i) alias.text[at++] = static_cast<char>(parts.base[i]);
+    for (; at < keep; ++at) alias.text[at] = static_cast<char>(parts.base >> (8 * at));
     alias.text[at++] = '~';
-    for (std::size_t i = digit_count; i > 0; --i, number /= 10) alias.text[at + i - 1] = static_cast<char>('0' + number % 10);
+    std::memcpy(alias.text + at, digits + sizeof digits - digit_count, digit_count);
     at += digit_count;
     if (parts.extension_length > 0) {
         alias.text[at++] = '.';
-        for (std::size_t i = 0; i < parts.extension_length; ++i) alias.text[at++] = static_cast<char>(parts.extension[i]);
+        for (std::size_t i = 0; i < parts.extension_length && i < kExtensionMost; ++i) {
+            alias.text[at++] = static_cast<char>(parts.extension >> (8 * i));
+        }
     }
     alias.text[at] = '\0';
 }
@@ -270,17 +285,9 @@ struct RecentAliases {
     std::size_t next = 0;  // the slot a new parts takes, round robin
 };
 
-// A few bytes compared in place (a call to memcmp costs more than they do).
-bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
-}
-
 bool SameParts(const AliasParts& a, const AliasParts& b) {
-    return a.base_length == b.base_length && a.extension_length == b.extension_length &&
-           SameBytes(a.base, b.base, a.base_length) && SameBytes(a.extension, b.extension, a.extension_length);
+    return a.base == b.base && a.extension == b.extension && a.base_length == b.base_length &&
+           a.extension_length == b.extension_length;
 }
 
 // The last number given to these parts (0 for none yet), as a slot to update.
@@ -697,7 +704,8 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
     const ShortName* short_names = ShortNameFromText(component, length, wanted) ? GivenShortNames(listing) : nullptr;
     const std::uint8_t first = length == 0 ? 0 : UpperAscii(component[0]);
     for (std::size_t i = 0; i < listing.count; ++i) {
-        if (short_names != nullptr && holder < 0 && std::strcmp(short_names[i].text, wanted.text) == 0) {
+        // wanted is length characters and its NUL (fewer than a short name holds).
+        if (short_names != nullptr && holder < 0 && std::memcmp(short_names[i].text, wanted.text, length + 1) == 0) {
             holder = static_cast<long>(i);
         }
         const char* name = listing.names[i];
