@@ -139,6 +139,19 @@ std::string SaveKeys(int steps) {
     return keys + "\r";
 }
 
+// Which file a name holds: its inode and its last change, to the nanosecond.
+struct FileIdentity {
+    ino_t inode = 0;
+    long long changed_ns = -1;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return {};
+    return {info.st_ino, static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
 // Kills and signals at random moments from the start of a run to its end:
 // every moment of a save among them. After each, the file is the old
 // program or the new one (the new one whenever the run said so); a signal
@@ -182,6 +195,7 @@ TEST(SavingFaults, KillsAndSignalsAtRandomMomentsLeaveTheOldOrTheNewProgram) {
         int rounds;
     } faults[] = {{SIGKILL, 60}, {SIGTERM, 20}, {SIGHUP, 20}, {SIGINT, 20}};
     int named_copies_left = 0;
+    FileIdentity copy_left_by_a_kill{};
     int saves_seen = 0;
     for (const auto& fault : faults) {
         SCOPED_TRACE(strsignal(fault.signal_number));
@@ -206,9 +220,16 @@ TEST(SavingFaults, KillsAndSignalsAtRandomMomentsLeaveTheOldOrTheNewProgram) {
             }
             if (file == after) ++saves_seen;
             std::vector<std::string> left = Entries(copy.Folder());
-            if (fault.signal_number == SIGKILL && left == std::vector<std::string>{".struvu.new", "struvu"}) {
-                ++named_copies_left;  // killed between naming the copy and renaming it
-                continue;
+            if (left == std::vector<std::string>{".struvu.new", "struvu"}) {
+                const FileIdentity named_copy = IdentityOf(copy.Folder() + "/.struvu.new");
+                if (fault.signal_number == SIGKILL) {
+                    ++named_copies_left;  // killed between naming the copy and renaming it
+                    copy_left_by_a_kill = named_copy;
+                    continue;
+                }
+                // A signal that came before the run reached the copy an
+                // earlier kill left finds that copy as it was: not this run's.
+                if (named_copy == copy_left_by_a_kill) continue;
             }
             ASSERT_EQ(left, kOnlyTheProgram) << "round " << round;
         }
