@@ -41,10 +41,23 @@ struct Look {
     static constexpr std::uint32_t kBlankGlyph = 0x01000000u | ' ';
 };
 
-Look LookOf(std::uint8_t ch, std::uint8_t attr, const ScreenFont& font, const RenderOptions& options) {
-    Look look;
+// The style of the attribute last looked at, kept: a row's cells mostly
+// share theirs.
+struct StyleMemo {
+    int attr = -1;  // none yet
+    CellStyle style;
     bool visible = true;
-    look.style = StyleOf(attr, options.colours, visible);
+};
+
+Look LookOf(std::uint8_t ch, std::uint8_t attr, const ScreenFont& font, const RenderOptions& options,
+            StyleMemo& memo) {
+    if (memo.attr != attr) {
+        memo.style = StyleOf(attr, options.colours, memo.visible);
+        memo.attr = attr;
+    }
+    Look look;
+    const bool visible = memo.visible;
+    look.style = memo.style;
     if (visible) {
         look.glyph = options.utf8 ? font.utf8[ch] : 0x01000000u | static_cast<std::uint8_t>(font.ascii[ch]);
     }
@@ -80,9 +93,18 @@ void AppendGlyph(RenderOutput& out, std::uint32_t glyph) {
     out.length += count;
 }
 
+// A frame's numbers are rows, columns and colour levels: below 1000.
 void AppendNumber(RenderOutput& out, unsigned number) {
     char digits[kMaxDecimalDigits];
-    AppendText(out, digits, DecimalDigits(number, digits));
+    std::size_t count = 0;
+    if (number >= 1000) {
+        count = DecimalDigits(number, digits);
+    } else {
+        if (number >= 100) digits[count++] = static_cast<char>('0' + number / 100);
+        if (number >= 10) digits[count++] = static_cast<char>('0' + number / 10 % 10);
+        digits[count++] = static_cast<char>('0' + number % 10);
+    }
+    AppendText(out, digits, count);
 }
 
 // ESC [ n letter, with n left out when it is 1.
@@ -167,6 +189,8 @@ void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t f
               RenderOutput& out) {
     const Look erased;
     const ScreenFont& font = DisplayFont();
+    StyleMemo now_styles;
+    StyleMemo shown_styles;
     const unsigned columns = ShownColumns(options);
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
@@ -174,8 +198,10 @@ void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t f
         for (unsigned column = 0; column < columns; ++column) {
             const std::size_t at = row_at + column * 2;
             if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            const Look look = LookOf(now[at], now[at + 1], font, options);
-            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], font, options) : erased)) continue;
+            const Look look = LookOf(now[at], now[at + 1], font, options, now_styles);
+            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], font, options, shown_styles) : erased)) {
+                continue;
+            }
             // Most cells follow the one drawn before them, in its style.
             if (pen.row != row || !pen.column_known || pen.column != column + 1) {
                 AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
@@ -233,7 +259,8 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
     RenderOptions options;
     options.colours = colours;
-    const Look look = LookOf(ch, attr, DisplayFont(), options);
+    StyleMemo styles;
+    const Look look = LookOf(ch, attr, DisplayFont(), options, styles);
     return !look.blank || (look.style.background != 0 && look.style.background != kDefaultColour);
 }
 
