@@ -458,5 +458,7 @@ void ForgetTableRead() {
     const std::size_t rest = offsetof(FieldTableState, field_count);
     std::memset(bytes, 0, filled);
     std::memset(bytes + rest, 0, sizeof(FieldTableState) - rest);
-    ReadStatus = ReadStatusState{};
+    // Every byte, the ones between its members too: assigning a zeroed
+    // value may leave those as they were.
+    std::memset(&ReadStatus, 0, sizeof ReadStatus);
 }
