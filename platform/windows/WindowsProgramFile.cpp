@@ -6,7 +6,9 @@
 // file index), taken at start-up and checked before the copy and before the
 // move, so that a file put in its place meanwhile is left alone. Where the
 // program file is shared (under Program Files or Windows), the colours go
-// to the user's own file, %APPDATA%\struvu\colours, replaced whole by a move.
+// to the user's own file, %APPDATA%\struvu\colours, replaced whole by a move;
+// saves of it take turns by holding "colours.lock" beside it open for no
+// one else, a lock that ends with the handle, however the run ends.
 #include "platform/host/ProgramFile.h"
 
 #include <windows.h>
@@ -25,6 +27,9 @@ namespace {
 
 inline constexpr std::size_t kPathUnits = 4096;
 inline constexpr std::size_t kPathBytes = 3 * kPathUnits;  // the same path in UTF-8
+inline constexpr int kLockTries = 1000;                     // a try every 10 ms: 10 s for another save
+inline constexpr DWORD kLockPauseMs = 10;
+inline constexpr int kMoveTries = 100;                      // as often, for 1 s: a reader's moment
 
 // Which file a path leads to: unchanged by a rename, different for another file.
 struct FileIdentity {
@@ -44,6 +49,7 @@ struct ProgramFileState {
     wchar_t user_folder[kPathUnits] = {};      // %APPDATA%\struvu
     wchar_t user_file[kPathUnits + 16] = {};   // ...\colours
     wchar_t user_new[kPathUnits + 16] = {};    // ...\colours.new
+    wchar_t user_lock[kPathUnits + 16] = {};   // ...\colours.lock, held while a save is under way
     char user_file_utf8[kPathBytes] = {};      // the user's file, for messages
     char why[160] = {};
 };
@@ -235,6 +241,8 @@ bool FindUserFile() {
     std::wcscat(program_file.user_file, L"\\colours");
     std::wcscpy(program_file.user_new, program_file.user_file);
     std::wcscat(program_file.user_new, L".new");
+    std::wcscpy(program_file.user_lock, program_file.user_file);
+    std::wcscat(program_file.user_lock, L".lock");
     return Utf8FromWide(program_file.user_file, program_file.user_file_utf8, kPathBytes);
 }
 
@@ -287,7 +295,61 @@ SaveStatus UserFileFailed(SavedPlace& place, DWORD error) {
     return SaveStatus::UserFileFailed;
 }
 
-// Written beside the file, flushed and moved over it: always the old file or the new.
+// The user's folder held for this save alone: "colours.lock" in it opened
+// sharing nothing, so that another save's open of it fails until this
+// handle is closed (or its run ends, killed too). A lock held by another
+// for all the tries is another save under way.
+SaveStatus LockUserFolder(HANDLE& lock, SavedPlace& place) {
+    for (int tries = 1;; ++tries) {
+        lock = CreateFileW(program_file.user_lock, GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (lock != INVALID_HANDLE_VALUE) return SaveStatus::Saved;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+            char name[kPathBytes];
+            if (Utf8FromWide(program_file.user_lock, name, sizeof name)) place.name = ScreenTextOf(name);
+            return UserFileFailed(place, error);
+        }
+        if (tries >= kLockTries) return SaveStatus::Busy;
+        Sleep(kLockPauseMs);
+    }
+}
+
+// Written beside the file, flushed and moved over it: always the old file
+// or the new. The folder's lock is held: the new file is no other save's.
+SaveStatus ReplaceUserFile(const std::uint8_t* bytes, std::size_t file_bytes, SavedPlace& place) {
+    const HANDLE file = CreateFileW(program_file.user_new, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return UserFileFailed(place, GetLastError());
+    DWORD error = ERROR_SUCCESS;
+    if (SinkWrite(file, bytes, file_bytes) != SaveStatus::Saved || FlushFileBuffers(file) == 0) {
+        error = GetLastError();
+        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;  // a write that took nothing
+    }
+    CloseHandle(file);
+    // A file open to another cannot be moved over: a run starting reads it
+    // for a moment (as may a scanner), so a move refused is tried again.
+    for (int tries = 1; error == ERROR_SUCCESS; ++tries) {
+        if (MoveFileExW(program_file.user_new, program_file.user_file,
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+            break;
+        }
+        const DWORD refused = GetLastError();
+        if ((refused != ERROR_ACCESS_DENIED && refused != ERROR_SHARING_VIOLATION) || tries >= kMoveTries) {
+            error = refused;
+        } else {
+            Sleep(kLockPauseMs);
+        }
+    }
+    if (error != ERROR_SUCCESS) {
+        DeleteFileW(program_file.user_new);
+        return UserFileFailed(place, error);
+    }
+    return SaveStatus::Saved;
+}
+
+// The user's file replaced whole, in its folder (made where it is missing),
+// while no other save of it is under way.
 SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* kept, SavedPlace& place) {
     if (!FindUserFile()) return SaveStatus::NoUserFolder;
     place.user_file = true;
@@ -298,24 +360,11 @@ SaveStatus WriteUserFile(const SettingsRecord& record, const std::uint8_t* kept,
     if (CreateDirectoryW(program_file.user_folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
         return UserFileFailed(place, GetLastError());
     }
-    const HANDLE file = CreateFileW(program_file.user_new, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return UserFileFailed(place, GetLastError());
-    DWORD error = ERROR_SUCCESS;
-    if (SinkWrite(file, bytes, file_bytes) != SaveStatus::Saved || FlushFileBuffers(file) == 0) {
-        error = GetLastError();
-        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;  // a write that took nothing
-    }
-    CloseHandle(file);
-    if (error == ERROR_SUCCESS &&
-        MoveFileExW(program_file.user_new, program_file.user_file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        error = GetLastError();
-    }
-    if (error != ERROR_SUCCESS) {
-        DeleteFileW(program_file.user_new);
-        return UserFileFailed(place, error);
-    }
-    return SaveStatus::Saved;
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    SaveStatus status = LockUserFolder(lock, place);
+    if (status == SaveStatus::Saved) status = ReplaceUserFile(bytes, file_bytes, place);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);  // the lock goes with it
+    return status;
 }
 
 bool LoadSettings(const SettingsRecord& record, std::uint8_t* into) {

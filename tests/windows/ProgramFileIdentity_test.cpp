@@ -3,7 +3,7 @@
 // folder: the running program's file is known by its volume serial and
 // file index, so a file put in its place while the colour screen is open is
 // left alone; a program under Program Files keeps its user's colours in
-// %APPDATA%\struvu\colours.
+// %APPDATA%\struvu\colours, and saves of them at the same moment take turns.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,13 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "run/ColourScheme.h"
 #include "platform/host/ProgramFile.h"
+#include "platform/host/SettingsFile.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsPaths.h"
 #include "platform/windows/WindowsProgramFile.h"
@@ -143,6 +146,12 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return shown_;
     }
+    // Its exit status, once it has ended (STILL_ACTIVE while it runs).
+    DWORD ExitCode() {
+        DWORD code = STILL_ACTIVE;
+        if (started_) GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
 
 private:
     void Read() {
@@ -245,6 +254,80 @@ TEST(ProgramFileIdentity, AProgramUnderProgramFilesSavesIntoTheUsersOwnFile) {
     EXPECT_NE(later_shown.find(kFrameRow + "11 on 0"), std::string::npos) << later_shown;
     Child elsewhere(program, {"/C"}, {environment[0], environment[1], "APPDATA=" + WindowsForm(tree.HostPath("none"))});
     EXPECT_NE(elsewhere.Finish().find(kFrameRow + " 9 on 0"), std::string::npos);
+}
+
+// Saves of one user's colours at the same moment, into an APPDATA whose
+// struvu folder none of them has made yet: each takes its turn and says it
+// saved, with status 0, and the file ends whole, holding one save's
+// colours. Only the file and the lock the saves took turns by are left.
+TEST(ProgramFileIdentity, SavesOfTheUsersFileAtTheSameMomentTakeTurns) {
+    constexpr int kSaves = 30;
+    TempFolderTree tree;
+    tree.Folder("Program Files/STRUVU");
+    tree.Folder("AppData");
+    fs::copy_file(WindowsForm(STRUVU_BINARY), tree.HostPath("Program Files/STRUVU/struvu.exe"));
+    const std::string program_files = WindowsForm(tree.HostPath("Program Files"));
+    const std::string app_data = WindowsForm(tree.HostPath("AppData"));
+    const std::vector<std::string> environment = {"ProgramFiles=" + program_files, "ProgramW6432=" + program_files,
+                                                  "APPDATA=" + app_data};
+    // Run i starts from the built-in colours (R) and steps the frame from
+    // 9 forward i % 7 times; Enter saves, x answers a failure's prompt.
+    std::vector<std::unique_ptr<Child>> runs;
+    for (int i = 0; i < kSaves; ++i) {
+        runs.push_back(std::make_unique<Child>(tree.HostPath("Program Files/STRUVU/struvu.exe"),
+                                               std::vector<std::string>{"/C"}, environment));
+        std::string keys = "R";
+        for (int step = 0; step < i % 7; ++step) keys += kRight;
+        runs.back()->Type(keys + "\rx");
+    }
+    for (int i = 0; i < kSaves; ++i) {
+        SCOPED_TRACE("save " + std::to_string(i));
+        const std::string shown = runs[i]->Finish();
+        EXPECT_NE(shown.find(" Colors saved in "), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Colors not saved"), std::string::npos) << shown;
+        EXPECT_EQ(runs[i]->ExitCode(), 0u);
+    }
+    runs.clear();
+
+    // The file a save of the frame stepped so often writes.
+    const auto file_for = [](int steps) {
+        const std::uint8_t colours[6] = {static_cast<std::uint8_t>(9 + steps), 0, 15, 0, 12, 0};
+        std::uint8_t file[kMostSettingsFileBytes];
+        std::size_t file_bytes = 0;
+        EXPECT_TRUE(MakeSettingsFile(CurrentSetRecord(), colours, file, file_bytes));
+        return std::vector<char>(file, file + file_bytes);
+    };
+    int last_steps = -1;
+    for (int steps = 0; steps < 7; ++steps) {
+        if (Bytes(tree.HostPath("AppData/struvu/colours")) == file_for(steps)) last_steps = steps;
+    }
+    ASSERT_NE(last_steps, -1) << "the file is no save's";
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tree.HostPath("AppData/struvu"))) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"colours", "colours.lock"}));
+
+    // The lock is the handle, not the file: the one the saves left holds
+    // nobody back, while one held open by another waits its save until it
+    // is closed.
+    const std::vector<char> before = Bytes(tree.HostPath("AppData/struvu/colours"));
+    const HANDLE held = CreateFileW(Wide(app_data + "\\struvu\\colours.lock").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Child waiting(tree.HostPath("Program Files/STRUVU/struvu.exe"), {"/C"}, environment);
+    const int steps = (last_steps + 1) % 7;
+    std::string keys = "R";
+    for (int step = 0; step < steps; ++step) keys += kRight;
+    waiting.Type(keys + "\rx");
+    ASSERT_TRUE(waiting.WaitFor("Color Configuration"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(waiting.Shown().find("Colors saved"), std::string::npos);
+    EXPECT_EQ(Bytes(tree.HostPath("AppData/struvu/colours")), before);
+    CloseHandle(held);
+    EXPECT_NE(waiting.Finish().find(" Colors saved in "), std::string::npos);
+    EXPECT_EQ(waiting.ExitCode(), 0u);
+    EXPECT_EQ(Bytes(tree.HostPath("AppData/struvu/colours")), file_for(steps));
 }
 
 // A user's colours file that a save did not write is passed over with one
