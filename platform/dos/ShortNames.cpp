@@ -126,10 +126,11 @@ std::uint64_t KeyAt(const char* name, std::size_t offset, std::uint32_t index, c
 // byte at a time from the last (a radix sort, count words of spare room),
 // a byte all the keys share passed over. The names of a folder come in no
 // order, and a sort by comparisons then mostly guesses wrong which way
-// each comparison goes; this one compares nothing. A few keys are sorted
-// in place.
+// each comparison goes; this one compares nothing. Up to 256 keys (a
+// small folder, the common one) are sorted in place: for so few, clearing
+// and summing 256 counts a byte costs more than the comparisons.
 void SortKeys(std::uint64_t* keys, std::uint64_t* spare, std::size_t count, const KeyLayout& layout) {
-    if (count <= 16) {
+    if (count <= 256) {
         std::sort(keys, keys + count);
         return;
     }
