@@ -29,45 +29,50 @@ bool SameStyle(const CellStyle& a, const CellStyle& b) {
     return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
 }
 
-// What a cell looks like on the terminal: its glyph's bytes and its style;
-// a blank (a space neither underlined nor reversed, or a cell that shows
-// nothing) shows only its background.
-struct Look {
-    std::uint32_t glyph = kBlankGlyph;  // its bytes packed low byte first, their count in the
-                                        // top byte, as the font's utf8 has them
-    CellStyle style;
-    bool blank = true;
+// A glyph's bytes packed low byte first, their count in the top byte, as
+// the font's utf8 has them; a space, as a blank shows.
+constexpr std::uint32_t kBlankGlyph = 0x01000000u | ' ';
 
-    static constexpr std::uint32_t kBlankGlyph = 0x01000000u | ' ';
-};
+// A cell style as one number (foreground, background, flags from the low
+// byte up), for the drawing loop's comparisons.
+constexpr std::uint32_t kKeyForeground = 0xFFu;
 
-// The style of the attribute last looked at, kept: a row's cells mostly
-// share theirs.
-struct StyleMemo {
-    int attr = -1;  // none yet
-    CellStyle style;
-    bool visible = true;
-};
-
-Look LookOf(std::uint8_t ch, std::uint8_t attr, const ScreenFont& font, const RenderOptions& options,
-            StyleMemo& memo) {
-    if (memo.attr != attr) {
-        memo.style = StyleOf(attr, options.colours, memo.visible);
-        memo.attr = attr;
-    }
-    Look look;
-    const bool visible = memo.visible;
-    look.style = memo.style;
-    if (visible) {
-        look.glyph = options.utf8 ? font.utf8[ch] : 0x01000000u | static_cast<std::uint8_t>(font.ascii[ch]);
-    }
-    look.blank = look.glyph == Look::kBlankGlyph && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
-    return look;
+std::uint32_t KeyOf(const CellStyle& style) {
+    return style.foreground | static_cast<std::uint32_t>(style.background) << 8 |
+           static_cast<std::uint32_t>(style.flags) << 16;
 }
 
-bool LookAlike(const Look& a, const Look& b) {
-    if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
-    return SameStyle(a.style, b.style) && a.glyph == b.glyph;
+CellStyle StyleOfKey(std::uint32_t key) {
+    return CellStyle{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+                     static_cast<std::uint8_t>(key >> 16)};
+}
+
+std::uint32_t BackgroundOfKey(std::uint32_t key) { return (key >> 8) & 0xFFu; }
+
+// What the cells of one attribute look like, worked out once for a run of
+// them (a row's cells mostly share theirs).
+struct AttrLook {
+    int attr = -1;             // none yet
+    std::uint32_t key = 0;     // its style
+    bool visible = true;       // its glyphs show
+    bool spaces_blank = true;  // a space in it is a blank (neither underlined nor reversed):
+                               // it shows only its background
+};
+
+void LookUp(AttrLook& look, std::uint8_t attr, ColourMode colours) {
+    bool visible = true;
+    const CellStyle style = StyleOf(attr, colours, visible);
+    look.attr = attr;
+    look.key = KeyOf(style);
+    look.visible = visible;
+    look.spaces_blank = (style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+}
+
+// The glyph a cell of that attribute shows; utf8 the font's UTF-8 glyphs,
+// or nullptr for its ASCII stand-ins.
+std::uint32_t GlyphOf(std::uint8_t ch, const AttrLook& look, const ScreenFont& font, const std::uint32_t* utf8) {
+    if (!look.visible) return kBlankGlyph;
+    return utf8 != nullptr ? utf8[ch] : 0x01000000u | static_cast<std::uint8_t>(font.ascii[ch]);
 }
 
 void AppendText(RenderOutput& out, const char* text, std::size_t count) {
@@ -81,7 +86,7 @@ void AppendText(RenderOutput& out, const char* text, std::size_t count) {
     out.length += count;
 }
 
-// A glyph's bytes, packed as Look has them.
+// A glyph's bytes, packed as kBlankGlyph has them.
 void AppendGlyph(RenderOutput& out, std::uint32_t glyph) {
     const std::size_t count = glyph >> 24;
     if (out.capacity - out.length < 4) {
@@ -165,16 +170,6 @@ constexpr FlagCode kFlagCodes[] = {
     {kStyleReverse, "7", "27"},
 };
 
-// The pen after a glyph written where it stands: on to the next column,
-// or, in the terminal's last column, where the terminal chooses.
-void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
-    if (pen.column >= options.columns) {
-        pen.column_known = false;
-    } else {
-        ++pen.column;
-    }
-}
-
 unsigned ShownColumns(const RenderOptions& options) {
     if (options.columns == 0) return 1;
     return options.columns < kPageColumns ? options.columns : kPageColumns;
@@ -183,40 +178,100 @@ unsigned ShownColumns(const RenderOptions& options) {
 // Draws, in reading order, the cells of rows first to last of now that
 // look different from what the terminal shows: shown, or erased lines when
 // shown is nullptr. A blank is drawn with whatever foreground, bold and
-// blink are in force, since they do not show on it.
+// blink are in force, since they do not show on it. The loop keeps what it
+// reads for every cell (the options, the pen, the frame's length) in
+// locals: a glyph is stored through a char pointer, which as far as the
+// compiler knows may point at any of them. The pen is handed back and
+// forth for each move and colour change.
 void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
               std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
               RenderOutput& out) {
-    const Look erased;
     const ScreenFont& font = DisplayFont();
-    StyleMemo now_styles;
-    StyleMemo shown_styles;
+    const std::uint32_t* const utf8 = options.utf8 ? font.utf8 : nullptr;
+    const ColourMode colours = options.colours;
+    const unsigned last_column = options.columns;
     const unsigned columns = ShownColumns(options);
+    const std::uint32_t kept_on_blank = kKeyForeground | static_cast<std::uint32_t>(kStyleBold | kStyleBlink) << 16;
+    AttrLook now_look;
+    AttrLook shown_look;
+    char* const bytes = out.bytes;
+    const std::size_t capacity = out.capacity;
+    std::size_t length = 0;
+    unsigned pen_row = 0;
+    unsigned pen_column = 0;
+    bool column_known = false;
+    bool style_known = false;
+    std::uint32_t pen_key = 0;
+    const auto take_up = [&] {
+        length = out.length;
+        pen_row = pen.row;
+        pen_column = pen.column;
+        column_known = pen.column_known;
+        pen_key = KeyOf(pen.style);
+        style_known = pen.style_known;
+    };
+    const auto hand_back = [&] {
+        out.length = length;
+        pen.row = static_cast<std::uint8_t>(pen_row);
+        pen.column = static_cast<std::uint8_t>(pen_column);
+        pen.column_known = column_known;
+        pen.style = StyleOfKey(pen_key);
+        pen.style_known = style_known;
+    };
+    take_up();
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
-        if (shown != nullptr && std::memcmp(shown + row_at, now + row_at, columns * 2) == 0) continue;
+        const std::uint8_t* cells = now + row_at;
+        const std::uint8_t* before = shown == nullptr ? nullptr : shown + row_at;
+        if (before != nullptr && std::memcmp(before, cells, columns * 2) == 0) continue;
         for (unsigned column = 0; column < columns; ++column) {
-            const std::size_t at = row_at + column * 2;
-            if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
-            const Look look = LookOf(now[at], now[at + 1], font, options, now_styles);
-            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], font, options, shown_styles) : erased)) {
-                continue;
+            if (before != nullptr) {
+                while (column < columns && std::memcmp(before + column * 2, cells + column * 2, 2) == 0) ++column;
+                if (column == columns) break;
             }
+            const std::uint8_t ch = cells[column * 2];
+            const std::uint8_t attr = cells[column * 2 + 1];
+            if (now_look.attr != attr) LookUp(now_look, attr, colours);
+            const std::uint32_t glyph = GlyphOf(ch, now_look, font, utf8);
+            const bool blank = glyph == kBlankGlyph && now_look.spaces_blank;
+            const std::uint32_t background = BackgroundOfKey(now_look.key);
+            if (before == nullptr) {
+                if (blank && background == kDefaultColour) continue;  // as erased
+            } else {
+                const std::uint8_t was_attr = before[column * 2 + 1];
+                if (shown_look.attr != was_attr) LookUp(shown_look, was_attr, colours);
+                const std::uint32_t was_glyph = GlyphOf(before[column * 2], shown_look, font, utf8);
+                const bool was_blank = was_glyph == kBlankGlyph && shown_look.spaces_blank;
+                if (blank || was_blank) {
+                    if (blank && was_blank && background == BackgroundOfKey(shown_look.key)) continue;
+                } else if (glyph == was_glyph && now_look.key == shown_look.key) {
+                    continue;
+                }
+            }
+            std::uint32_t key = now_look.key;
+            if (blank && style_known) key = (key & ~kept_on_blank) | (pen_key & kept_on_blank);
             // Most cells follow the one drawn before them, in its style.
-            if (pen.row != row || !pen.column_known || pen.column != column + 1) {
-                AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+            const bool move = pen_row != row || !column_known || pen_column != column + 1;
+            const bool restyle = !style_known || pen_key != key;
+            if (move || restyle || capacity - length < 4) {
+                hand_back();
+                if (move) AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+                if (restyle) AppendStyle(out, pen, StyleOfKey(key), colours);
+                AppendGlyph(out, glyph);
+                take_up();
+            } else {
+                std::memcpy(bytes + length, &glyph, 4);  // the fourth byte is written over next
+                length += glyph >> 24;
             }
-            CellStyle style = look.style;
-            if (look.blank && pen.style_known) {
-                style.foreground = pen.style.foreground;
-                style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
-                                                        (pen.style.flags & (kStyleBold | kStyleBlink)));
+            // On to the next column; in the terminal's last column, where the terminal chooses.
+            if (pen_column >= last_column) {
+                column_known = false;
+            } else {
+                ++pen_column;
             }
-            if (!pen.style_known || !SameStyle(pen.style, style)) AppendStyle(out, pen, style, options.colours);
-            AppendGlyph(out, look.glyph);
-            AdvancePen(pen, options);
         }
     }
+    hand_back();
 }
 
 }  // namespace
@@ -257,11 +312,12 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
 }
 
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
-    RenderOptions options;
-    options.colours = colours;
-    StyleMemo styles;
-    const Look look = LookOf(ch, attr, DisplayFont(), options, styles);
-    return !look.blank || (look.style.background != 0 && look.style.background != kDefaultColour);
+    AttrLook look;
+    LookUp(look, attr, colours);
+    const ScreenFont& font = DisplayFont();
+    const bool blank = GlyphOf(ch, look, font, font.utf8) == kBlankGlyph && look.spaces_blank;
+    const std::uint32_t background = BackgroundOfKey(look.key);
+    return !blank || (background != 0 && background != kDefaultColour);
 }
 
 std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
