@@ -101,15 +101,21 @@ std::size_t SendToTerminal(const char* bytes, std::size_t count, bool pending = 
     return 0;
 }
 
-void ReadSize() {
-    winsize size{};
-    if (ioctl(host.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+// The size the terminal gave; 80 x 25 when it gave none.
+void TakeSize(const winsize& size) {
+    if (size.ws_row > 0 && size.ws_col > 0) {
         host.options.rows = size.ws_row;
         host.options.columns = size.ws_col;
     } else {
         host.options.rows = kPageRows;
         host.options.columns = kPageColumns;
     }
+}
+
+void ReadSize() {
+    winsize size{};
+    if (ioctl(host.out_fd, TIOCGWINSZ, &size) != 0) size = winsize{};
+    TakeSize(size);
 }
 
 // The region is drawn on a terminal that can place the cursor and has room
@@ -571,7 +577,10 @@ const char* LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 }
 
 bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboard, int tty_fd) {
-    if (isatty(out_fd) == 0) return false;
+    // Asking for the size is also the question whether out_fd is a
+    // terminal at all.
+    winsize size{};
+    if (ioctl(out_fd, TIOCGWINSZ, &size) != 0) return false;
     // The codeset from the locale's name: the locale itself is not loaded
     // (a file of 350 kB and ten system calls a run).
     const TerminalChoice choice = ChooseTerminal(
@@ -582,7 +591,7 @@ bool StartTerminalHost(int in_fd, int out_fd, Monitor& monitor, Keyboard& keyboa
     host.choice = choice;
     host.options.colours = choice.colours;
     host.options.utf8 = choice.utf8;
-    ReadSize();
+    TakeSize(size);
     host.region_open = false;
     host.lines_shown = false;
     SetWindowTop(1);
