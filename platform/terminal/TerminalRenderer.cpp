@@ -4,6 +4,7 @@
 // changes from the pen in force.
 #include "platform/terminal/TerminalRenderer.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -98,25 +99,26 @@ void AppendGlyph(RenderOutput& out, std::uint32_t glyph) {
     out.length += count;
 }
 
-// A frame's numbers are rows, columns and colour levels: below 1000.
-void AppendNumber(RenderOutput& out, unsigned number) {
-    char digits[kMaxDecimalDigits];
+// A frame's numbers are rows, columns and colour levels: below 1000. Their
+// digits into text; returns how many.
+constexpr std::size_t NumberText(unsigned number, char* text) {
+    if (number >= 1000) return DecimalDigits(number, text);
     std::size_t count = 0;
-    if (number >= 1000) {
-        count = DecimalDigits(number, digits);
-    } else {
-        if (number >= 100) digits[count++] = static_cast<char>('0' + number / 100);
-        if (number >= 10) digits[count++] = static_cast<char>('0' + number / 10 % 10);
-        digits[count++] = static_cast<char>('0' + number % 10);
-    }
-    AppendText(out, digits, count);
+    if (number >= 100) text[count++] = static_cast<char>('0' + number / 100);
+    if (number >= 10) text[count++] = static_cast<char>('0' + number / 10 % 10);
+    text[count++] = static_cast<char>('0' + number % 10);
+    return count;
 }
 
 // ESC [ n letter, with n left out when it is 1.
 void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    AppendText(out, "\x1b[", 2);
-    if (number != 1) AppendNumber(out, number);
-    AppendText(out, &letter, 1);
+    char text[2 + kMaxDecimalDigits + 1];
+    text[0] = '\x1b';
+    text[1] = '[';
+    std::size_t count = 2;
+    if (number != 1) count += NumberText(number, text + count);
+    text[count++] = letter;
+    AppendText(out, text, count);
 }
 
 unsigned CsiBytes(unsigned number) {
@@ -124,20 +126,46 @@ unsigned CsiBytes(unsigned number) {
     return number < 10 ? 4 : number < 100 ? 5 : 6;
 }
 
-// An SGR's codes, joined by ';' as they are added.
-struct SgrCodes {
-    RenderOutput& out;
-    bool first = true;
+// A palette colour's levels as an SGR's codes ("170;85;0").
+struct LevelsText {
+    char text[12] = {};
+    std::size_t length = 0;
+};
 
-    void Add(const char* code) {
-        if (!first) AppendText(out, ";", 1);
-        AppendText(out, code, std::strlen(code));
-        first = false;
+constexpr LevelsText LevelsOf(std::uint32_t rgb) {
+    LevelsText levels;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        if (shift != 16) levels.text[levels.length++] = ';';
+        levels.length += NumberText((rgb >> shift) & 0xFFu, levels.text + levels.length);
     }
+    return levels;
+}
+
+constexpr auto kPaletteLevels = [] {
+    std::array<LevelsText, 16> all{};
+    for (std::size_t colour = 0; colour < all.size(); ++colour) all[colour] = LevelsOf(kPalette[colour]);
+    return all;
+}();
+
+// An SGR, its codes joined by ';' as they are added, sent whole.
+struct SgrCodes {
+    char text[64];  // at most 48 with the "m": every flag changed and two colours in 24 bits
+    std::size_t length = 2;
+
+    SgrCodes() {
+        text[0] = '\x1b';
+        text[1] = '[';
+    }
+
+    void Add(const char* code, std::size_t count) {
+        if (length > 2) text[length++] = ';';
+        std::memcpy(text + length, code, count);
+        length += count;
+    }
+    void Add(const char* code) { Add(code, std::strlen(code)); }
     void Add(unsigned number) {
-        if (!first) AppendText(out, ";", 1);
-        AppendNumber(out, number);
-        first = false;
+        char digits[kMaxDecimalDigits];
+        Add(digits, NumberText(number, digits));
     }
 };
 
@@ -145,12 +173,9 @@ void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode
     if (colour == kDefaultColour) {
         codes.Add(background ? "49" : "39");
     } else if (colours == ColourMode::TrueColour) {
-        const std::uint32_t rgb = kPalette[colour & 0x0F];
-        codes.Add(background ? 48 : 38);
-        codes.Add(2);
-        codes.Add((rgb >> 16) & 0xFF);
-        codes.Add((rgb >> 8) & 0xFF);
-        codes.Add(rgb & 0xFF);
+        const LevelsText& levels = kPaletteLevels[colour & 0x0F];
+        codes.Add(background ? "48;2" : "38;2");
+        codes.Add(levels.text, levels.length);
     } else {
         const unsigned ansi = AnsiColourOf(colour);
         codes.Add(background ? 40 + (ansi & 7) : ansi < 8 ? 30 + ansi : 90 + (ansi - 8));
@@ -219,56 +244,64 @@ void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t f
         pen.style_known = style_known;
     };
     take_up();
+    // Draws the cell in the given column of the row, with the glyph it shows.
+    const auto draw = [&](std::uint8_t row, unsigned column, std::uint32_t glyph, bool blank) {
+        std::uint32_t key = now_look.key;
+        if (blank && style_known) key = (key & ~kept_on_blank) | (pen_key & kept_on_blank);
+        // Most cells follow the one drawn before them, in its style.
+        const bool move = pen_row != row || !column_known || pen_column != column + 1;
+        const bool restyle = !style_known || pen_key != key;
+        if (move || restyle || capacity - length < 4) {
+            hand_back();
+            if (move) AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+            if (restyle) AppendStyle(out, pen, StyleOfKey(key), colours);
+            AppendGlyph(out, glyph);
+            take_up();
+        } else {
+            std::memcpy(bytes + length, &glyph, 4);  // the fourth byte is written over next
+            length += glyph >> 24;
+        }
+        // On to the next column; in the terminal's last column, where the terminal chooses.
+        if (pen_column >= last_column) {
+            column_known = false;
+        } else {
+            ++pen_column;
+        }
+    };
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
         const std::uint8_t* cells = now + row_at;
-        const std::uint8_t* before = shown == nullptr ? nullptr : shown + row_at;
-        if (before != nullptr && std::memcmp(before, cells, columns * 2) == 0) continue;
-        for (unsigned column = 0; column < columns; ++column) {
-            if (before != nullptr) {
-                while (column < columns && std::memcmp(before + column * 2, cells + column * 2, 2) == 0) ++column;
-                if (column == columns) break;
+        if (shown == nullptr) {
+            // Erased lines: every cell but a blank in the default background.
+            for (unsigned column = 0; column < columns; ++column) {
+                const std::uint8_t attr = cells[column * 2 + 1];
+                if (now_look.attr != attr) LookUp(now_look, attr, colours);
+                const std::uint32_t glyph = GlyphOf(cells[column * 2], now_look, font, utf8);
+                const bool blank = glyph == kBlankGlyph && now_look.spaces_blank;
+                if (blank && BackgroundOfKey(now_look.key) == kDefaultColour) continue;
+                draw(row, column, glyph, blank);
             }
-            const std::uint8_t ch = cells[column * 2];
+            continue;
+        }
+        const std::uint8_t* before = shown + row_at;
+        if (std::memcmp(before, cells, columns * 2) == 0) continue;
+        for (unsigned column = 0; column < columns; ++column) {
+            while (column < columns && std::memcmp(before + column * 2, cells + column * 2, 2) == 0) ++column;
+            if (column == columns) break;
             const std::uint8_t attr = cells[column * 2 + 1];
             if (now_look.attr != attr) LookUp(now_look, attr, colours);
-            const std::uint32_t glyph = GlyphOf(ch, now_look, font, utf8);
+            const std::uint32_t glyph = GlyphOf(cells[column * 2], now_look, font, utf8);
             const bool blank = glyph == kBlankGlyph && now_look.spaces_blank;
-            const std::uint32_t background = BackgroundOfKey(now_look.key);
-            if (before == nullptr) {
-                if (blank && background == kDefaultColour) continue;  // as erased
-            } else {
-                const std::uint8_t was_attr = before[column * 2 + 1];
-                if (shown_look.attr != was_attr) LookUp(shown_look, was_attr, colours);
-                const std::uint32_t was_glyph = GlyphOf(before[column * 2], shown_look, font, utf8);
-                const bool was_blank = was_glyph == kBlankGlyph && shown_look.spaces_blank;
-                if (blank || was_blank) {
-                    if (blank && was_blank && background == BackgroundOfKey(shown_look.key)) continue;
-                } else if (glyph == was_glyph && now_look.key == shown_look.key) {
-                    continue;
-                }
+            const std::uint8_t was_attr = before[column * 2 + 1];
+            if (shown_look.attr != was_attr) LookUp(shown_look, was_attr, colours);
+            const std::uint32_t was_glyph = GlyphOf(before[column * 2], shown_look, font, utf8);
+            const bool was_blank = was_glyph == kBlankGlyph && shown_look.spaces_blank;
+            if (blank || was_blank) {
+                if (blank && was_blank && BackgroundOfKey(now_look.key) == BackgroundOfKey(shown_look.key)) continue;
+            } else if (glyph == was_glyph && now_look.key == shown_look.key) {
+                continue;
             }
-            std::uint32_t key = now_look.key;
-            if (blank && style_known) key = (key & ~kept_on_blank) | (pen_key & kept_on_blank);
-            // Most cells follow the one drawn before them, in its style.
-            const bool move = pen_row != row || !column_known || pen_column != column + 1;
-            const bool restyle = !style_known || pen_key != key;
-            if (move || restyle || capacity - length < 4) {
-                hand_back();
-                if (move) AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
-                if (restyle) AppendStyle(out, pen, StyleOfKey(key), colours);
-                AppendGlyph(out, glyph);
-                take_up();
-            } else {
-                std::memcpy(bytes + length, &glyph, 4);  // the fourth byte is written over next
-                length += glyph >> 24;
-            }
-            // On to the next column; in the terminal's last column, where the terminal chooses.
-            if (pen_column >= last_column) {
-                column_known = false;
-            } else {
-                ++pen_column;
-            }
+            draw(row, column, glyph, blank);
         }
     }
     hand_back();
@@ -372,8 +405,7 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
 
 void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style, ColourMode colours) {
     if (pen.style_known && SameStyle(pen.style, style)) return;
-    AppendText(out, "\x1b[", 2);
-    SgrCodes codes{out};
+    SgrCodes codes;
     if (pen.style_known) {
         // Only what changes from the pen in force.
         for (const FlagCode& code : kFlagCodes) {
@@ -392,7 +424,8 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style, Co
         if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
         if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
     }
-    AppendText(out, "m", 1);
+    codes.text[codes.length++] = 'm';
+    AppendText(out, codes.text, codes.length);
     pen.style = style;
     pen.style_known = true;
 }
