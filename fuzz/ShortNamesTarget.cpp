@@ -10,6 +10,8 @@
 // The entries a component may name (MayBeNamedBy) find what the whole
 // folder finds. The same rules are checked again with every name in
 // numbered copies, where aliases reach two digits and give up a character.
+// A listing handed over without its short names, which works them out when
+// asked, finds what the listing with them finds.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +45,24 @@ std::string AsHostName(const ShortName& short_name) {
     return host;
 }
 
+// The entry a component names in the folder, which the folder's listing
+// without its short names (worked out when asked for) names too.
+FolderListing WithoutShortNames(const FolderListing& eager) {
+    FolderListing lazy = eager;
+    lazy.short_names = nullptr;
+    lazy.context = const_cast<ShortName*>(eager.short_names);
+    lazy.work_out = [](void* context) -> const ShortName* { return static_cast<const ShortName*>(context); };
+    return lazy;
+}
+
+long FindInBoth(const FolderListing& eager, const std::uint8_t* component, std::size_t length) {
+    const FolderListing lazy = WithoutShortNames(eager);
+    const long found = FindDosComponent(eager, component, length);
+    Require(FindDosComponent(lazy, component, length) == found,
+            "a listing without its short names finds what it finds with them");
+    return found;
+}
+
 // Every rule above, over one folder of entries.
 void CheckFolder(const std::vector<std::string>& entries) {
     std::vector<const char*> names;
@@ -70,17 +90,20 @@ void CheckFolder(const std::vector<std::string>& entries) {
         }
 
         const auto* alias = reinterpret_cast<const std::uint8_t*>(short_name.text);
-        Require(FindDosComponent(eager, alias, std::strlen(short_name.text)) == static_cast<long>(i),
+        Require(FindInBoth(eager, alias, std::strlen(short_name.text)) == static_cast<long>(i),
                 "each entry is found again by its short name");
         const ShortText<> shown = ShownNameOf(eager, i);
         Require(EntryOfComponent(eager, shown.chars, shown.length) == static_cast<long>(i),
                 "the name a path shows for an entry names that entry again");
+        const ShortText<> shown_lazily = ShownNameOf(WithoutShortNames(eager), i);
+        Require(shown_lazily.length == shown.length && std::memcmp(shown_lazily.chars, shown.chars, shown.length) == 0,
+                "a listing without its short names shows the name it shows with them");
 
 
         ShortText<> host;
         const bool wildcard = std::strpbrk(names[i], "?*") != nullptr;
         if (!wildcard && Cp437FromHost(names[i], host)) {
-            const long found = FindDosComponent(eager, host.chars, host.length);
+            const long found = FindInBoth(eager, host.chars, host.length);
             ShortText<> found_host;
             Require(found >= 0 && Cp437FromHost(names[found], found_host) && found_host.length == host.length &&
                         std::memcmp(found_host.chars, host.chars, host.length) == 0,
@@ -108,7 +131,7 @@ void CheckFolder(const std::vector<std::string>& entries) {
             const std::vector<ShortName> subset_short = ShortNamesOf(subset);
             const long found = FindDosComponent(FolderListing{subset.data(), subset_short.data(), subset.size()},
                                                 component.chars, component.length);
-            const long whole = FindDosComponent(eager, component.chars, component.length);
+            const long whole = FindInBoth(eager, component.chars, component.length);
             Require(found < 0 ? whole < 0 : whole == static_cast<long>(index[static_cast<std::size_t>(found)]),
                     "the entries a component may name find what the whole folder finds");
         }

@@ -588,6 +588,20 @@ bool ShortNameFromText(const std::uint8_t* component, std::size_t length, ShortN
     return !(in_extension && extension_chars == 0);
 }
 
+// The length of the base of a component spelt as an alias (base, "~", a
+// number without leading zero, then an extension or nothing), or -1.
+long AliasBaseLength(const std::uint8_t* component, std::size_t length) {
+    std::size_t name_end = 0;
+    while (name_end < length && component[name_end] != '.') ++name_end;
+    std::size_t tilde = name_end;
+    while (tilde > 0 && component[tilde - 1] != '~') --tilde;
+    if (tilde == 0 || tilde == name_end || component[tilde] == '0') return -1;
+    for (std::size_t i = tilde; i < name_end; ++i) {
+        if (component[i] < '0' || component[i] > '9') return -1;
+    }
+    return static_cast<long>(tilde - 1);
+}
+
 // Whether name may be the component in code page 437, in any case: false
 // when an ASCII byte of it tells otherwise.
 bool MayBeHostName(const char* name, const std::uint8_t* component, std::size_t length) {
@@ -702,7 +716,8 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
     long first_other_case = -1;
     std::size_t other_cases = 0;
     ShortName wanted;
-    const ShortName* short_names = ShortNameFromText(component, length, wanted) ? GivenShortNames(listing) : nullptr;
+    const bool may_be_short = ShortNameFromText(component, length, wanted);
+    const ShortName* short_names = may_be_short ? listing.short_names : nullptr;
     const std::uint8_t first = length == 0 ? 0 : UpperAscii(component[0]);
     for (std::size_t i = 0; i < listing.count; ++i) {
         // wanted is length characters and its NUL (fewer than a short name holds).
@@ -727,6 +742,20 @@ long FindDosComponent(const FolderListing& listing, const std::uint8_t* componen
         }
     }
     if (exact >= 0) return exact;
+    if (may_be_short && short_names == nullptr) {
+        // The short names are not worked out yet, and the names tell without
+        // them: the entries that are the component but for case are those
+        // whose own 8.3 name it is, and the first of them in byte order holds
+        // it (8.3 names are given before any alias). When none is, only an
+        // alias can hold it, and every alias has a "~" and a number.
+        if (other_cases > 0) return first_other_case;
+        if (AliasBaseLength(component, length) < 0) return -1;
+        short_names = GivenShortNames(listing);
+        for (std::size_t i = 0; i < listing.count; ++i) {
+            if (std::memcmp(short_names[i].text, wanted.text, length + 1) == 0) return static_cast<long>(i);
+        }
+        return -1;
+    }
     if (holder >= 0) return holder;
     return other_cases == 1 ? first_other_case : -1;  // several: not told apart
 }
@@ -762,20 +791,6 @@ bool MayStartAliasBase(const char* name, const std::uint8_t* key, std::size_t ke
         ++matched;
     }
     return true;
-}
-
-// The length of the base of a component spelt as an alias (base, "~", a
-// number without leading zero, then an extension or nothing), or -1.
-long AliasBaseLength(const std::uint8_t* component, std::size_t length) {
-    std::size_t name_end = 0;
-    while (name_end < length && component[name_end] != '.') ++name_end;
-    std::size_t tilde = name_end;
-    while (tilde > 0 && component[tilde - 1] != '~') --tilde;
-    if (tilde == 0 || tilde == name_end || component[tilde] == '0') return -1;
-    for (std::size_t i = tilde; i < name_end; ++i) {
-        if (component[i] < '0' || component[i] > '9') return -1;
-    }
-    return static_cast<long>(tilde - 1);
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ struct LastLookup {
 
 // The host names of one folder and their short names (FolderShortNames).
 // A source may hand the short names over with the names, or work them out
-// the first time they are asked for (most names looked up are no 8.3
-// names, and need none), once for the folder.
+// the first time they are asked for, once for the folder: most lookups
+// need none (FindDosComponent). Short names not handed over must be
+// FolderShortNames' own: a folder whose file system keeps 8.3 names of its
+// own hands its short names over with the names.
 struct FolderListing {
     const char* const* names = nullptr;
     const ShortName* short_names = nullptr;  // in the order of names; nullptr: not yet worked out
@@ -110,7 +112,9 @@ const ShortName* GivenShortNames(const FolderListing& listing);
 // component does not tell them apart. A component with a DOS wildcard ("?"
 // or "*", also what stands for a character code page 437 lacks) names no
 // entry. A host name with a character code page 437 lacks is reached only
-// by its short name.
+// by its short name. Short names not yet worked out are asked for only
+// where the host names cannot tell: a component spelt as an alias that no
+// host name is in any case.
 long FindDosComponent(const FolderListing& listing, const std::uint8_t* component, std::size_t length);
 
 // The entry a DOS path component names, as a path is resolved: a name

@@ -187,6 +187,9 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
         stored->too_big = outcome == ReadOutcome::StoreFull;
     }
     if (!stored->listed) return false;
+    // Short names the file system keeps are not FolderShortNames' own: they
+    // go with the names (FolderListing).
+    if (stored->kept_short_names) WorkOutShortNames(stored);
     listing.names = store.entry_names + stored->first;
     listing.short_names = stored->short_names_given ? store.short_names + stored->first : nullptr;
     listing.count = stored->count;

@@ -267,6 +267,65 @@ TEST_F(FindDosComponentTest, LastLookupKeptAnswersAsTheWholeListingDoes) {
     }
 }
 
+// A listing handed over without its short names, which works them out
+// (once) when they are asked for, and counts how often that is.
+struct LazyFolder {
+    NamedFolder whole;
+    int worked_out = 0;
+    explicit LazyFolder(const std::vector<std::string>& names) : whole(names) {}
+    static const ShortName* WorkOut(void* context) {
+        auto* folder = static_cast<LazyFolder*>(context);
+        ++folder->worked_out;
+        return folder->whole.short_names.data();
+    }
+    FolderListing Listing() {
+        return FolderListing{whole.pointers.data(), nullptr, whole.pointers.size(), WorkOut, this};
+    }
+};
+
+// Without its short names a listing finds what it finds with them, and
+// asks for them only for a component spelt as an alias that no host name
+// is in any case: an 8.3 name belongs to the first in byte order of the
+// entries it is but for case.
+TEST_F(FindDosComponentTest, ShortNamesAreWorkedOutOnlyForAnAliasNoHostNameIs) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* component;
+        bool asks;  // the short names are worked out
+    } const cases[] = {
+        {names, "DATA", false},
+        {names, "data", false},
+        {names, "NOTES.TXT", false},
+        {names, "CUSTOMERS_2024.DBF", false},
+        {names, "customers_2024.DBF", false},  // several in other cases: none
+        {names, "NOTES", false},               // an 8.3 name no entry is: none
+        {names, "CUSTOM~1.DBF", true},
+        {names, "~1.DBF", true},
+        {names, "CUSTOM~9.DBF", true},
+        {names, "DATA~1", true},
+        {{"custom~1.dbf", "Customers.dbf"}, "CUSTOM~1.DBF", false},  // the 8.3 name comes before the alias
+        {{"custom~1.dbf", "Customers.dbf"}, "CUSTOM~2.DBF", true},
+        {{"Custom~2.dbf", "customers_2024.dbf", "customers_2025.dbf"}, "CUSTOM~2.DBF", false},
+        {{"Custom~2.dbf", "customers_2024.dbf", "customers_2025.dbf"}, "CUSTOM~3.DBF", true},
+        {{"sales.dbf", "SALES.DBF", "Sales.dbf"}, "SALES.DBF", false},
+        {{"sales.dbf", "Sales.dbf"}, "SALES.DBF", false},
+        {{"sales.dbf", "Sales.dbf"}, "SALES~1.DBF", true},
+        {{"weird.", "weird"}, "WEIRD", false},
+        {{"ß.txt", "β.txt"}, "ß.TXT", false},  // two spellings of one code page 437 letter
+        {{"tmp", "Tmp", "TMP"}, "tMp", false},
+        {{}, "TMP", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        LazyFolder lazy(c.names);
+        ShortText<> component;
+        Cp437FromHost(c.component, component);
+        const long eager = FindDosComponent(lazy.whole.Listing(), component.chars, component.length);
+        EXPECT_EQ(FindDosComponent(lazy.Listing(), component.chars, component.length), eager);
+        EXPECT_EQ(lazy.worked_out, c.asks ? 1 : 0);
+    }
+}
+
 TEST_F(FindDosComponentTest, AccentedHostNameDoesNotFoldCaseBeyondAsciiLetters) {
     names = {"café_au_lait.dbf"};
     EXPECT_EQ(Find("CAFé_AU_LAIT.DBF"), 0);
