@@ -311,6 +311,7 @@ void RememberHostEntry(void*, const char* path) {
 }
 
 void ForgetRememberedEntries() {
+    if (remembered.count == 0) return;  // most runs remember none: nothing written
     remembered.count = 0;
     remembered.used = 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/host/HostFiles.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/dos/CodePage.h"
 #include "platform/dos/Dos.h"
@@ -14,25 +15,27 @@ namespace {
 // ---- The host's folders, each read once per run ---------------------------
 // The store keeps every folder read in a run, whole: its path, its names,
 // their short names (worked out once, for the whole folder, when first
-// asked for) and the folders that could not be read. It is filled front to
-// back and emptied by setting its counts back, so that the folders of one
-// run lie together: an entry's name pointer in entry_names, its characters
-// in bytes, its short name in short_names at the same place as its name
-// pointer. When a folder does not fit in what is left, the store is emptied
-// and the folder read again; one that does not fit an empty store either
-// is not listed whole, and is read again for the few entries a name looked
-// up may name (ListNamedInHostFolder): those it is but for case, and for an
-// alias those whose aliases begin as it does.
+// asked for) and the folders that could not be read. One arena holds the
+// folders: from its front, each folder's record, its path and the pointers
+// to its names; from its back, the names' characters. It is emptied by
+// setting its counts back, so that the few small folders of a run lie
+// together on a page or two at each end, and their short names (at the
+// entries' places in short_names) and the room they are worked out in are
+// touched only when they are. When a folder does not fit in what is left,
+// the store is emptied and the folder read again; one that does not fit an
+// empty store either is not listed whole, and is read again for the few
+// entries a name looked up may name (ListNamedInHostFolder): those it is
+// but for case, and for an alias those whose aliases begin as it does.
 inline constexpr std::size_t kStoreEntries = 1 << 17;
 inline constexpr std::size_t kStoreBytes = 8 << 20;  // paths and names, each name with the file system's 8.3 name
 inline constexpr std::size_t kStoreFolders = 1024;
 static_assert(kStoreEntries <= kMostFolderEntries);
 
 struct StoredFolder {
-    std::uint32_t path_at = 0;      // its path, in the store's bytes
-    std::uint32_t path_length = 0;
-    std::uint32_t first = 0;        // its first entry
+    std::uint32_t path_length = 0;  // its path follows the record
+    std::uint32_t first = 0;        // its first entry, counted over the store
     std::uint32_t count = 0;
+    std::uint32_t names_at = 0;     // its name pointers, in the arena; the next record follows them
     bool listed = false;            // false: the folder could not be listed
     bool short_names_given = false; // its short names are worked out
     bool kept_short_names = false;  // the file system keeps 8.3 names for some of its entries
@@ -40,16 +43,26 @@ struct StoredFolder {
     LastLookup last;                // the last component looked up in it
 };
 
+constexpr std::size_t AlignedUp(std::size_t at) {
+    return (at + alignof(StoredFolder) - 1) / alignof(StoredFolder) * alignof(StoredFolder);
+}
+// Room for the most folders, entries and bytes the store keeps: the two
+// ends never meet.
+inline constexpr std::size_t kArenaBytes =
+    AlignedUp(kStoreFolders * AlignedUp(sizeof(StoredFolder) + alignof(StoredFolder)) + kStoreBytes +
+              kStoreEntries * sizeof(const char*));
+static_assert(alignof(const char*) <= alignof(StoredFolder));
+
 struct FolderStore {
     std::size_t folder_count = 0;
     std::size_t entry_count = 0;    // of entries in use
-    std::size_t used = 0;           // bytes in use
+    std::size_t used = 0;           // bytes of paths and names in use
+    std::size_t front = 0;          // the arena's bytes in use from its front
+    std::size_t back = 0;           // the arena's bytes in use from its back: the names
     std::uint64_t reads = 0;        // folders read from the host, since the process began
     std::uint64_t disk_reads = 0;   // the disk's host reads, since the process began
-    StoredFolder folders[kStoreFolders];
-    const char* entry_names[kStoreEntries] = {};
+    alignas(StoredFolder) char arena[kArenaBytes] = {};  // records, paths, name pointers; names at the back
     ShortName short_names[kStoreEntries];
-    char bytes[kStoreBytes] = {};   // each folder's path, then each name, NUL, the 8.3 name, NUL
     std::uint64_t order[OrderWordsFor(kStoreEntries)] = {};  // FolderShortNames' work space
     std::uint32_t slots[HashSlotsFor(kStoreEntries)] = {};
 };
@@ -60,6 +73,16 @@ void ForgetListings() {
     store.folder_count = 0;
     store.entry_count = 0;
     store.used = 0;
+    store.front = 0;
+    store.back = 0;
+}
+
+StoredFolder& RecordAt(std::size_t at) { return *std::launder(reinterpret_cast<StoredFolder*>(store.arena + at)); }
+
+const char* PathOf(const StoredFolder& stored) { return reinterpret_cast<const char*>(&stored + 1); }
+
+const char* const* NamesOf(const StoredFolder& stored) {
+    return std::launder(reinterpret_cast<const char* const*>(store.arena + stored.names_at));
 }
 
 // A folder being read into the store: all its names, or only those a
@@ -72,24 +95,40 @@ struct FolderReading {
     std::size_t folder_count = 0;             // of the whole folder
 };
 
+// The name and its 8.3 name at the arena's back, a pointer to them at its front.
 bool TakeName(void* context, const char* name, const char* short_name) {
     FolderReading& reading = *static_cast<FolderReading*>(context);
     if (reading.component != nullptr && !MayBeNamedBy(name, reading.component, reading.length, reading.folder_count)) {
         return true;
     }
     const std::size_t name_size = std::strlen(name) + 1;
-    const std::size_t short_size = std::strlen(short_name) + 1;
+    const std::size_t short_size = short_name[0] == '\0' ? 1 : std::strlen(short_name) + 1;
     if (store.entry_count == kStoreEntries || store.used + name_size + short_size > kStoreBytes) {
         reading.full = true;
         return false;
     }
-    char* at = store.bytes + store.used;
+    store.back += name_size + short_size;
+    char* at = store.arena + kArenaBytes - store.back;
     std::memcpy(at, name, name_size);
-    std::memcpy(at + name_size, short_name, short_size);
-    store.entry_names[store.entry_count++] = at;
+    if (short_size == 1) {
+        at[name_size] = '\0';  // the file system keeps none, as a POSIX one never does
+    } else {
+        std::memcpy(at + name_size, short_name, short_size);
+    }
+    ::new (store.arena + store.front) const char*(at);
+    store.front += sizeof(const char*);
+    ++store.entry_count;
     store.used += name_size + short_size;
     if (short_size > 1) ++reading.kept_short;
     return true;
+}
+
+// Gives up the names taken since the arena's ends and the entry count were these.
+void GiveUpNames(std::size_t front, std::size_t back, std::size_t entry_count) {
+    store.used -= store.back - back;
+    store.front = front;
+    store.back = back;
+    store.entry_count = entry_count;
 }
 
 // The 8.3 name the file system keeps for a stored entry, behind its name.
@@ -119,14 +158,13 @@ enum class ReadOutcome { Listed, NotListable, StoreFull };
 // not fit what is left.
 ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
     entry.first = static_cast<std::uint32_t>(store.entry_count);
-    const std::size_t used = store.used;
+    const std::size_t back = store.back;
     FolderReading reading;
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     if (read == FolderRead::NotOpened) return ReadOutcome::NotListable;
     ++store.reads;
     if (read != FolderRead::Whole) {
-        store.entry_count = entry.first;  // what was read of it is given up
-        store.used = used;
+        GiveUpNames(entry.names_at, back, entry.first);  // what was read of it is given up
         return reading.full ? ReadOutcome::StoreFull : ReadOutcome::NotListable;
     }
     entry.count = static_cast<std::uint32_t>(store.entry_count - entry.first);
@@ -137,7 +175,7 @@ ReadOutcome ReadFolder(const char* folder, StoredFolder& entry) {
 // A stored folder's short names, worked out the first time they are asked for.
 const ShortName* WorkOutShortNames(void* context) {
     StoredFolder& stored = *static_cast<StoredFolder*>(context);
-    const char* const* names = store.entry_names + stored.first;
+    const char* const* names = NamesOf(stored);
     ShortName* short_names = store.short_names + stored.first;
     if (!stored.short_names_given) {
         FolderShortNames(names, stored.count, short_names, ShortNameScratch{store.order, store.slots});
@@ -148,25 +186,27 @@ const ShortName* WorkOutShortNames(void* context) {
 }
 
 StoredFolder* FindStored(const char* folder, std::size_t length) {
+    std::size_t at = 0;
     for (std::size_t i = 0; i < store.folder_count; ++i) {
-        StoredFolder& stored = store.folders[i];
-        if (stored.path_length == length && std::memcmp(store.bytes + stored.path_at, folder, length) == 0) {
-            return &stored;
-        }
+        StoredFolder& stored = RecordAt(at);
+        if (stored.path_length == length && std::memcmp(PathOf(stored), folder, length) == 0) return &stored;
+        at = stored.names_at + stored.count * sizeof(const char*);
     }
     return nullptr;
 }
 
-// Keeps the folder's path in the store, and the folder's record behind
-// those it holds: its names follow the path.
+// Keeps the folder's record and its path at the arena's front, behind
+// those it holds: its name pointers follow the path.
 StoredFolder& NewStoredFolder(const char* folder, std::size_t length) {
     if (store.folder_count == kStoreFolders || store.used + length > kStoreBytes) ForgetListings();
-    StoredFolder& stored = store.folders[store.folder_count++];
-    stored = StoredFolder{};
-    stored.path_at = static_cast<std::uint32_t>(store.used);
+    const std::size_t at = store.front;
+    StoredFolder& stored = *::new (store.arena + at) StoredFolder{};
+    ++store.folder_count;
     stored.path_length = static_cast<std::uint32_t>(length);
-    std::memcpy(store.bytes + store.used, folder, length);
+    std::memcpy(store.arena + at + sizeof(StoredFolder), folder, length);
     store.used += length;
+    store.front = AlignedUp(at + sizeof(StoredFolder) + length);
+    stored.names_at = static_cast<std::uint32_t>(store.front);
     return stored;
 }
 
@@ -190,7 +230,7 @@ bool ListHostFolder(void*, const char* folder, FolderListing& listing) {
     // Short names the file system keeps are not FolderShortNames' own: they
     // go with the names (FolderListing).
     if (stored->kept_short_names) WorkOutShortNames(stored);
-    listing.names = store.entry_names + stored->first;
+    listing.names = NamesOf(*stored);
     listing.short_names = stored->short_names_given ? store.short_names + stored->first : nullptr;
     listing.count = stored->count;
     listing.work_out = WorkOutShortNames;
@@ -217,15 +257,15 @@ bool ListNamedInHostFolder(void*, const char* folder, const std::uint8_t* compon
     reading.component = component;
     reading.length = length;
     const std::size_t first = store.entry_count;
-    const std::size_t used = store.used;
+    const std::size_t front = store.front;
+    const std::size_t back = store.back;
     const FolderRead read = HostReadFolder(folder, TakeName, &reading);
     const std::size_t count = store.entry_count - first;
-    store.entry_count = first;
-    store.used = used;
+    GiveUpNames(front, back, first);  // they stay where they are until the next call
     if (read == FolderRead::NotOpened) return false;
     ++store.reads;
     if (read != FolderRead::Whole || count == 0) return false;
-    const char* const* names = store.entry_names + first;
+    const char* const* names = std::launder(reinterpret_cast<const char* const*>(store.arena + front));
     ShortName* short_names = store.short_names + first;
     FolderShortNames(names, count, short_names, ShortNameScratch{store.order, store.slots});
     if (reading.kept_short > 0) TakeKeptShortNames(names, count, short_names);
