@@ -1,4 +1,4 @@
-// The emulated DOS: the command tail, the drive table, the file handles with
+// The emulated DOS: the command line's arguments, the drive table, the file handles with
 // their read-ahead, the I/O status and the one way a run ends.
 #include "platform/dos/Dos.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126
+inline constexpr std::size_t kCommandTailChars = 32768;  // the whole tail, not DOS's 126: its limit
 inline constexpr std::size_t kMaxArguments = 1024;
 inline constexpr int kHandleCount = 8;                 // files open at once
 inline constexpr std::size_t kReadAheadBytes = 4096;
@@ -30,17 +30,19 @@ struct FileHandle {
     std::size_t buffer_pos = 0;  // the next byte the program reads
 };
 
-// Where one argument lies in the tail.
-struct ArgumentSpan {
-    std::uint16_t start = 0;
+// One argument, read where it lies: in the words the command line was set
+// from, which outlive the run.
+struct Argument {
+    const std::uint8_t* chars = nullptr;
     std::uint16_t length = 0;
 };
 
 // What every run touches comes first and lies together: the few words of
-// state and the handles; the buffers, the tail, its arguments and the
-// drives follow, each touched only as far as a run uses it.
+// state and the handles; the buffers, the arguments and the drives
+// follow, each touched only as far as a run uses it.
 struct DosState {
     int argument_count = 0;
+    std::size_t tail_length = 0;               // the tail's characters: the words joined by one blank
     bool tail_cut = false;                     // words given did not fit
     const char* const* typed_words = nullptr;   // the host's words as typed (SetTypedWords)
     int typed_count = 0;
@@ -58,8 +60,7 @@ struct DosState {
     FileHandle handles[kHandleCount];           // the handle pool
     int handles_used = 0;                       // OpenFile takes the first free one: these have been
     std::uint8_t read_ahead[kHandleCount][kReadAheadBytes] = {};  // each handle's buffer
-    LongText<kCommandTailChars> command_tail;  // the words, joined by one blank
-    ArgumentSpan arguments[kMaxArguments];      // the arguments found in the tail, in order
+    Argument arguments[kMaxArguments];          // the arguments, in order
     DriveTable drives;                          // the drives that exist
     char own_path[kHostPathCapacity + 8] = {};  // a true name as the host spells it (a few bytes longer)
 };
@@ -68,33 +69,29 @@ constinit DosState dos;  // written only here
 
 bool IsArgChar(std::uint8_t ch) { return ch > 0x20; }
 
-void AddArgument(std::size_t start, std::size_t count) {
+void AddArgument(const char* chars, std::size_t count) {
     if (dos.argument_count == static_cast<int>(kMaxArguments)) {
         dos.tail_cut = true;
         return;
     }
     dos.arguments[dos.argument_count++] =
-        ArgumentSpan{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(count)};
+        Argument{reinterpret_cast<const std::uint8_t*>(chars), static_cast<std::uint16_t>(count)};
 }
 
-// Adds one word to the tail, behind a blank; false (and the tail marked not
-// whole) when it does not fit whole.
-bool AddWord(const char* word, std::size_t& start, std::size_t& count) {
-    LongText<kCommandTailChars>& tail = dos.command_tail;
-    count = std::strlen(word);
-    const std::size_t blank = tail.length > 0 ? 1 : 0;
-    if (dos.tail_cut || tail.length + blank + count > kCommandTailChars) {
+// One word of count characters added to the tail, behind a blank; false
+// (and the tail marked not whole) when it does not fit whole.
+bool AddWord(std::size_t count) {
+    const std::size_t blank = dos.tail_length > 0 ? 1 : 0;
+    if (dos.tail_cut || dos.tail_length + blank + count > kCommandTailChars) {
         dos.tail_cut = true;
         return false;
     }
-    if (blank) AppendChar(tail, ' ');
-    start = tail.length;
-    Append(tail, word);
+    dos.tail_length += blank + count;
     return true;
 }
 
 void ClearTail() {
-    dos.command_tail.length = 0;  // only what is used is written: the tail is 32 KiB
+    dos.tail_length = 0;
     dos.argument_count = 0;
     dos.tail_cut = false;
     dos.typed_words = nullptr;
@@ -132,9 +129,8 @@ PathText ArgText(int index) {
 void ArgText(int index, PathText& text) {
     text.length = 0;
     if (index < 1 || index > dos.argument_count) return;
-    const ArgumentSpan& span = dos.arguments[index - 1];
-    text.length = static_cast<std::uint16_t>(
-        CopyChars(text.chars, PathText::capacity, dos.command_tail.chars + span.start, span.length));
+    const Argument& argument = dos.arguments[index - 1];
+    text.length = static_cast<std::uint16_t>(CopyChars(text.chars, PathText::capacity, argument.chars, argument.length));
 }
 
 bool ArgTyped(int index, PathText& text) {
@@ -160,8 +156,8 @@ void SetTypedWords(const char* const* words, int word_count) {
 
 ShortText<> ArgStart(int index) {
     if (index < 1 || index > dos.argument_count) return ShortText<>{};
-    const ArgumentSpan& span = dos.arguments[index - 1];
-    return TextFromBytes<255>(dos.command_tail.chars + span.start, span.length);
+    const Argument& argument = dos.arguments[index - 1];
+    return TextFromBytes<255>(argument.chars, argument.length);
 }
 
 bool CommandTailWhole() { return !dos.tail_cut; }
@@ -169,15 +165,15 @@ bool CommandTailWhole() { return !dos.tail_cut; }
 void SetCommandTail(const char* const* words, int word_count) {
     ClearTail();
     for (int i = 0; i < word_count; ++i) {
-        std::size_t start = 0;
-        std::size_t count = 0;
-        if (!AddWord(words[i], start, count)) break;
+        const char* const word = words[i];
+        const std::size_t count = std::strlen(word);
+        if (!AddWord(count)) break;
         // The runs above 20h in the word; a blank joins no two words.
-        for (std::size_t pos = start; pos < start + count;) {
-            while (pos < start + count && !IsArgChar(dos.command_tail.chars[pos])) ++pos;
+        for (std::size_t pos = 0; pos < count;) {
+            while (pos < count && !IsArgChar(static_cast<std::uint8_t>(word[pos]))) ++pos;
             std::size_t end = pos;
-            while (end < start + count && IsArgChar(dos.command_tail.chars[end])) ++end;
-            if (end > pos) AddArgument(pos, end - pos);
+            while (end < count && IsArgChar(static_cast<std::uint8_t>(word[end]))) ++end;
+            if (end > pos) AddArgument(word + pos, end - pos);
             pos = end;
         }
     }
@@ -186,10 +182,9 @@ void SetCommandTail(const char* const* words, int word_count) {
 void SetHostArguments(const char* const* words, int word_count, bool all_words) {
     ClearTail();
     for (int i = 0; i < word_count; ++i) {
-        std::size_t start = 0;
-        std::size_t count = 0;
-        if (!AddWord(words[i], start, count)) break;
-        if (count > 0) AddArgument(start, count);
+        const std::size_t count = std::strlen(words[i]);
+        if (!AddWord(count)) break;
+        if (count > 0) AddArgument(words[i], count);
     }
     if (!all_words) dos.tail_cut = true;
 }

@@ -8,10 +8,11 @@
 #include "platform/dos/ShortText.h"
 
 // ---- Command line -------------------------------------------------------
-// The command tail is kept whole. Its arguments are the runs of characters
+// The command tail is taken whole. Its arguments are the runs of characters
 // above 20h in it (blanks and control characters separate them, quotes mean
 // nothing), except that a word the host's shell handed over is one argument
-// whatever it holds (SetHostArguments).
+// whatever it holds (SetHostArguments). They are read where they lie, in
+// the words the tail was set from.
 int ArgCount();
 // Argument index, 1 to ArgCount(); an empty text otherwise. One longer
 // than a path may be comes back full, too long for a path (TooLongForPath).
@@ -164,16 +165,18 @@ std::uint8_t RunAsProgram(void (*part)());
 [[noreturn]] void RunTimeError(std::uint8_t error_number);
 
 // ---- Setting the machine up (the host's start-up and the test machine) ----
-// The command tail: the words joined by one blank, kept whole (not cut to
+// The command tail: the words joined by one blank, taken whole (not cut to
 // the 126 characters of a DOS tail: a cut argument names another file). Its
 // arguments are its runs above 20h, as DOS finds them. Words that do not
 // fit the tail's 32 KiB or its 1024 arguments are left out, and the tail
-// is marked not whole.
+// is marked not whole. The words must outlive the run: the arguments are
+// read in them.
 void SetCommandTail(const char* const* words, int word_count);
 // The same, but each word is one argument, blanks and all (empty words are
 // none): the host's shell has split the command line already, and what it
 // kept together, a quoted name with blanks in it, is one name. all_words
 // false: the host had more words than these, and the tail is not whole.
+// These words too must outlive the run.
 void SetHostArguments(const char* const* words, int word_count, bool all_words = true);
 
 // The words of SetHostArguments as the user typed them (they must outlive
