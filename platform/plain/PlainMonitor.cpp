@@ -1,8 +1,9 @@
 // The plain monitor: console text as lines, then the drawn page as 25 lines
-// of glyphs. Each row's line is kept, and only the rows whose cells changed
-// are turned into text again. Pages that nobody waits on (no key can come
-// any more) are gathered and sent together, a few writes for a long listing
-// instead of one for every page.
+// of glyphs, made where they go out, among the gathered bytes. The last
+// page's lines stay there, and only the rows whose cells changed are turned
+// into text again; the others are taken from it. Pages that nobody waits
+// on (no key can come any more) are gathered and sent together, a few
+// writes for a long listing instead of one for every page.
 #include "platform/plain/PlainMonitor.h"
 
 #include <cstdint>
@@ -22,7 +23,6 @@ inline constexpr std::size_t kGatheredBytes = 32 * 1024;
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr std::size_t kRowBytes = kColumns * 2;  // a row of cells in video memory
-inline constexpr std::size_t kLineBytes = kColumns * 3;  // a row's glyphs as UTF-8, at most
 
 struct PlainState {
     int out_fd = 0;              // where the lines go
@@ -32,11 +32,11 @@ struct PlainState {
     bool page_sent = false;      // a page has been written in this run
     std::uint8_t lines_font = 0;  // the machine's font the lines were made in
     int write_error = 0;         // the errno of the first failed write; 0 while all went out
-    std::size_t gathered_used = 0;  // bytes of pages in gathered, not yet sent
+    std::size_t gathered_used = 0;  // bytes in gathered
+    std::size_t gathered_sent = 0;  // those of them at its front already sent: the last page's
+    std::uint16_t line_at[kRows] = {};     // where the last page's rows lie in gathered, as lines
+    std::uint8_t line_length[kRows] = {};  // without their line ends
     std::uint8_t last_page[kVideoPageBytes] = {};  // the page last written
-    char lines[kRows][kLineBytes + 1] = {};        // its rows as lines, without their line ends
-                                                   // (and a byte RowLine may store past them)
-    std::uint8_t line_length[kRows] = {};
     char gathered[kGatheredBytes] = {};
     char text[kTextChunkBytes + 4] = {};  // console text being sent
 };
@@ -51,10 +51,20 @@ void Write(const char* bytes, std::size_t count) {
     plain.write_error = plain.write(plain.out_fd, bytes, count);
 }
 
-// The pages gathered so far, sent.
+// The bytes gathered so far, sent; the last page's lines stay, moved to the
+// front, for the rows the next page leaves as they were.
 void SendGathered() {
-    Write(plain.gathered, plain.gathered_used);
-    plain.gathered_used = 0;
+    Write(plain.gathered + plain.gathered_sent, plain.gathered_used - plain.gathered_sent);
+    std::size_t kept_from = plain.gathered_used;
+    std::size_t kept = 0;
+    if (plain.page_sent) {
+        kept_from = plain.line_at[0];
+        kept = plain.line_at[kRows - 1] + plain.line_length[kRows - 1] - kept_from;
+        std::memmove(plain.gathered, plain.gathered + kept_from, kept);
+        for (std::uint16_t& at : plain.line_at) at = static_cast<std::uint16_t>(at - kept_from);
+    }
+    plain.gathered_used = kept;
+    plain.gathered_sent = kept;
 }
 
 // Bytes sent after whatever was gathered before them.
@@ -140,18 +150,27 @@ void SendPage(const MachineState& machine, bool page_drawn) {
     // The first page starts on a line of its own; later ones follow a page,
     // which ended its line.
     if (!plain.at_line_start) Gather("\n", 1);
+    // The page goes in whole, behind the last one's lines.
+    if (plain.gathered_used + kPlainPageBytes > sizeof plain.gathered) SendGathered();
+    const bool remake = !plain.page_sent || machine.font != plain.lines_font;
+    std::uint16_t line_at[kRows];
     for (int row = 0; row < kRows; ++row) {
-        if (!plain.page_sent || machine.font != plain.lines_font || RowChanged(plain.last_page, page, row)) {
-            plain.line_length[row] = static_cast<std::uint8_t>(RowLine(RowCells(page, row), plain.lines[row], true));
+        char* const line = plain.gathered + plain.gathered_used;
+        line_at[row] = static_cast<std::uint16_t>(plain.gathered_used);
+        if (remake || RowChanged(plain.last_page, page, row)) {
+            plain.line_length[row] = static_cast<std::uint8_t>(RowLine(RowCells(page, row), line, true));
+        } else {
+            std::memcpy(line, plain.gathered + plain.line_at[row], plain.line_length[row]);
         }
-        Gather(plain.lines[row], plain.line_length[row]);
-        Gather("\n", 1);
+        plain.gathered_used += plain.line_length[row];
+        plain.gathered[plain.gathered_used++] = '\n';
     }
-    if (KeyMayCome()) SendGathered();
+    std::memcpy(plain.line_at, line_at, sizeof line_at);
     plain.at_line_start = true;
     plain.page_sent = true;
     plain.lines_font = machine.font;
     std::memcpy(plain.last_page, page, kVideoPageBytes);
+    if (KeyMayCome()) SendGathered();
 }
 
 // The run's end: its last page, and everything still gathered.
@@ -170,6 +189,7 @@ Monitor PlainMonitor(int out_fd, WholeWrite write, bool (*no_key_can_come)()) {
     plain.write_error = 0;
     plain.page_sent = false;
     plain.gathered_used = 0;
+    plain.gathered_sent = 0;
     return Monitor{PlainConsoleText, SendPage, SendLastPage, false};
 }
 
