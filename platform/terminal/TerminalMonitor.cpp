@@ -62,15 +62,16 @@ struct TerminalHostState {
 TerminalHostState host;
 
 // Its buffers, apart from the settings above: all zero until the run
-// writes them, so that they take no room in the program file.
+// writes them, so that they take no room in the program file. Every frame
+// reads and writes the first two, so they come first, together.
 struct TerminalBuffers {
     std::uint8_t shown[kVideoPageBytes];       // the page as the terminal shows it
-    std::uint8_t lines_page[kVideoPageBytes];  // the page last written as lines
-    char console[kConsoleBytes];               // console text not yet sent
     // The updates not yet sent, in order, and room after them for one more:
     // each is sent at once while a key may come, else before they would
     // pass kGatherBytes, before a delay, and at the end.
     char frames[kGatherBytes + kFrameBytes];
+    char console[kConsoleBytes];               // console text not yet sent
+    std::uint8_t lines_page[kVideoPageBytes];  // the page last written as lines
 };
 
 TerminalBuffers buffers;  // written only here
