@@ -179,12 +179,14 @@ void SetCommandTail(const char* const* words, int word_count) {
     }
 }
 
-void SetHostArguments(const char* const* words, int word_count, bool all_words) {
+void SetHostArguments(const char* words, std::size_t bytes, bool all_words) {
     ClearTail();
-    for (int i = 0; i < word_count; ++i) {
-        const std::size_t count = std::strlen(words[i]);
+    for (std::size_t at = 0; at < bytes;) {
+        const char* const word = words + at;
+        const std::size_t count = std::strlen(word);
         if (!AddWord(count)) break;
-        if (count > 0) AddArgument(words[i], count);
+        if (count > 0) AddArgument(word, count);
+        at += count + 1;
     }
     if (!all_words) dos.tail_cut = true;
 }

@@ -174,10 +174,11 @@ std::uint8_t RunAsProgram(void (*part)());
 void SetCommandTail(const char* const* words, int word_count);
 // The same, but each word is one argument, blanks and all (empty words are
 // none): the host's shell has split the command line already, and what it
-// kept together, a quoted name with blanks in it, is one name. all_words
-// false: the host had more words than these, and the tail is not whole.
-// These words too must outlive the run.
-void SetHostArguments(const char* const* words, int word_count, bool all_words = true);
+// kept together, a quoted name with blanks in it, is one name. The words
+// lie one after another in the bytes bytes at words, each ended by a NUL;
+// these too must outlive the run. all_words false: the host had more words
+// than these, and the tail is not whole.
+void SetHostArguments(const char* words, std::size_t bytes, bool all_words = true);
 
 // The words of SetHostArguments as the user typed them (they must outlive
 // the run), for ArgTyped; set after it.

@@ -320,8 +320,7 @@ struct HostStartState {
     WorkingDirectory working_state = WorkingDirectory::Named;
     bool working_directory_found = false;             // by SetUpHostDrive, for SetHostCommandTail to take
     char working_directory[kHostPathCapacity] = {};   // as found at start-up, NUL-terminated
-    const char* words[kMaxWords] = {};                // the command line's words in DOS form,
-    char word_chars[kWordBytes] = {};                 // their characters, a NUL behind each
+    char words[kWordBytes] = {};                      // the command line's words in DOS form, a NUL behind each
     PathText form;                                    // the word whose DOS form is being made
     char as_argument[kHostPathCapacity + 2] = {};     // a folder written as an argument
 };
@@ -463,13 +462,13 @@ void SetHostCommandTail(int argc, const char* const* argv, bool host_words_whole
             all_words = false;
             break;
         }
-        char* const chars = host_start.word_chars + used;
+        char* const chars = host_start.words + used;
         std::memcpy(chars, form.chars, form.length);
         chars[form.length] = '\0';
-        host_start.words[count++] = chars;
+        ++count;
         used += form.length + 1;
     }
-    SetHostArguments(host_start.words, count, all_words);
+    SetHostArguments(host_start.words, used, all_words);
 }
 
 // ---- The disk: regular files opened, read and closed ----------------------
