@@ -16,6 +16,7 @@
 #include <csignal>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -86,6 +87,33 @@ TEST(TerminalChoice, Utf8FromTheLocaleName) {
         const char* codeset = LocaleCodeset(c.lc_all, c.lc_ctype, c.lang);
         EXPECT_EQ(ChooseTerminal("xterm", nullptr, codeset).utf8, c.utf8);
     }
+}
+
+// Standard output that is not a terminal (a pipe, a device that is not one,
+// a file) is the plain monitor's: nothing is started and nothing filled in.
+TEST(TerminalHostStart, NotATerminalStartsNothing) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int device = open("/dev/null", O_WRONLY);
+    ASSERT_GE(device, 0);
+    FILE* file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* label;
+        int fd;
+    } cases[] = {{"a pipe", pipe_ends[1]}, {"/dev/null", device}, {"a file", fileno(file)}, {"closed", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Monitor monitor{};
+        Keyboard keyboard{};
+        EXPECT_FALSE(StartTerminalHost(-1, c.fd, monitor, keyboard));
+        EXPECT_EQ(monitor.update, nullptr);
+        EXPECT_EQ(keyboard.read_key, nullptr);
+    }
+    fclose(file);
+    close(device);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
 }
 
 // A pseudo-terminal of 30 rows and 80 columns, its output collected.
