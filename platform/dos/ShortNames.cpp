@@ -122,41 +122,15 @@ std::uint64_t KeyAt(const char* name, std::size_t offset, std::uint32_t index, c
     return bytes << layout.index_bits | index;
 }
 
-// Sorts keys[0, count) by their bytes, keeping the order of keys alike: a
-// byte at a time from the last (a radix sort, count words of spare room),
-// a byte all the keys share passed over. The names of a folder come in no
-// order, and a sort by comparisons then mostly guesses wrong which way
-// each comparison goes; this one compares nothing. Up to 256 keys (a
-// small folder, the common one) are sorted in place: for so few, clearing
-// and summing 256 counts a byte costs more than the comparisons.
-void SortKeys(std::uint64_t* keys, std::uint64_t* spare, std::size_t count, const KeyLayout& layout) {
-    if (count <= 256) {
-        std::sort(keys, keys + count);
-        return;
-    }
-    std::uint64_t* from = keys;
-    std::uint64_t* to = spare;
-    for (unsigned shift = layout.index_bits; shift < 64; shift += 8) {
-        std::uint32_t at[256] = {};
-        for (std::size_t k = 0; k < count; ++k) ++at[(from[k] >> shift) & 0xFFu];
-        if (at[(from[0] >> shift) & 0xFFu] == count) continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t& slot : at) {
-            const std::uint32_t here = slot;
-            slot = sum;
-            sum += here;
-        }
-        for (std::size_t k = 0; k < count; ++k) to[at[(from[k] >> shift) & 0xFFu]++] = from[k];
-        std::swap(from, to);
-    }
-    if (from != keys) std::copy(from, from + count, keys);
-}
+// Sorts keys[0, count) by their bytes (the entries' indexes below them
+// keep keys alike in their order).
+void SortKeys(std::uint64_t* keys, std::size_t count) { std::sort(keys, keys + count); }
 
 // Sorts keys[0, count) (at least two) by their names' bytes from offset
 // on, which are theirs to read: the bytes they all share there first
 // passed over.
-void SortByBytes(const char* const* names, std::uint64_t* keys, std::uint64_t* spare, std::size_t count,
-                 std::size_t offset, const KeyLayout& layout) {
+void SortByBytes(const char* const* names, std::uint64_t* keys, std::size_t count, std::size_t offset,
+                 const KeyLayout& layout) {
     const char* first = names[IndexOf(keys[0], layout)];
     std::size_t shared_end = offset + std::strlen(first + offset);
     for (std::size_t k = 1; k < count && shared_end > offset; ++k) {
@@ -171,23 +145,23 @@ void SortByBytes(const char* const* names, std::uint64_t* keys, std::uint64_t* s
         const std::uint32_t index = IndexOf(keys[k], layout);
         keys[k] = KeyAt(names[index], offset, index, layout);
     }
-    SortKeys(keys, spare, count, layout);
+    SortKeys(keys, count);
     for (std::size_t start = 0; start < count;) {
         std::size_t end = start + 1;
         while (end < count && BytesOf(keys[end], layout) == BytesOf(keys[start], layout)) ++end;
         if (end - start > 1 && GoesOn(keys[start], layout)) {
-            SortByBytes(names, keys + start, spare, end - start, offset + layout.key_bytes, layout);
+            SortByBytes(names, keys + start, end - start, offset + layout.key_bytes, layout);
         }
         start = end;
     }
 }
 
 // Indexes of names[0, count) in byte order of the names, into order
-// (OrderWordsFor(count) words, the first count of them the result).
+// (OrderWordsFor(count) words).
 void PutInByteOrder(const char* const* names, std::size_t count, std::uint64_t* order) {
     const KeyLayout layout = LayoutFor(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
-    if (count > 1) SortByBytes(names, order, order + count, count, 0, layout);
+    if (count > 1) SortByBytes(names, order, count, 0, layout);
     for (std::size_t k = 0; k < count; ++k) order[k] = IndexOf(order[k], layout);
 }
 

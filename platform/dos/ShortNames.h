@@ -29,14 +29,14 @@ bool IsDosName(const char* host_name);
 bool DosNameOf(const char* host_name, ShortName& dos_name);
 
 // Working storage of FolderShortNames for a folder of count entries: the
-// entries in byte order and the room they are sorted in
-// (OrderWordsFor(count) words), and a table of the short names given so
+// entries in byte order, sorted where they lie (OrderWordsFor(count)
+// words), and a table of the short names given so
 // far, at most two thirds full (HashSlotsFor(count) slots).
 struct ShortNameScratch {
     std::uint64_t* order = nullptr;
     std::uint32_t* slots = nullptr;
 };
-constexpr std::size_t OrderWordsFor(std::size_t count) { return 2 * count; }
+constexpr std::size_t OrderWordsFor(std::size_t count) { return count; }
 constexpr std::size_t HashSlotsFor(std::size_t count) {
     std::size_t slots = 2;
     while (slots < count + count / 2 + 1) slots *= 2;

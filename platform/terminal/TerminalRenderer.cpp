@@ -4,7 +4,6 @@
 // changes from the pen in force.
 #include "platform/terminal/TerminalRenderer.h"
 
-#include <array>
 #include <cstring>
 
 #include "platform/dos/AsciiText.h"
@@ -30,95 +29,58 @@ bool SameStyle(const CellStyle& a, const CellStyle& b) {
     return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags;
 }
 
-// A glyph's bytes packed low byte first, their count in the top byte, as
-// the font's utf8 has them; a space, as a blank shows.
-constexpr std::uint32_t kBlankGlyph = 0x01000000u | ' ';
-
-// A cell style as one number (foreground, background, flags from the low
-// byte up), for the drawing loop's comparisons.
-constexpr std::uint32_t kKeyForeground = 0xFFu;
-
-std::uint32_t KeyOf(const CellStyle& style) {
-    return style.foreground | static_cast<std::uint32_t>(style.background) << 8 |
-           static_cast<std::uint32_t>(style.flags) << 16;
-}
-
-CellStyle StyleOfKey(std::uint32_t key) {
-    return CellStyle{static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
-                     static_cast<std::uint8_t>(key >> 16)};
-}
-
-std::uint32_t BackgroundOfKey(std::uint32_t key) { return (key >> 8) & 0xFFu; }
-
-// What the cells of one attribute look like, worked out once for a run of
-// them (a row's cells mostly share theirs).
-struct AttrLook {
-    int attr = -1;             // none yet
-    std::uint32_t key = 0;     // its style
-    bool visible = true;       // its glyphs show
-    bool spaces_blank = true;  // a space in it is a blank (neither underlined nor reversed):
-                               // it shows only its background
+// What a cell looks like on the terminal: its glyph's bytes and its style;
+// a blank (a space neither underlined nor reversed, or a cell that shows
+// nothing) shows only its background.
+struct Look {
+    char glyph[4] = {' ', 0, 0, 0};
+    std::uint8_t glyph_length = 1;
+    CellStyle style;
+    bool blank = true;
 };
 
-void LookUp(AttrLook& look, std::uint8_t attr, ColourMode colours) {
+Look LookOf(std::uint8_t ch, std::uint8_t attr, const RenderOptions& options) {
+    Look look;
     bool visible = true;
-    const CellStyle style = StyleOf(attr, colours, visible);
-    look.attr = attr;
-    look.key = KeyOf(style);
-    look.visible = visible;
-    look.spaces_blank = (style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+    look.style = StyleOf(attr, options.colours, visible);
+    if (visible) {
+        if (options.utf8) {
+            look.glyph_length = static_cast<std::uint8_t>(GlyphUtf8(ch, look.glyph));
+        } else {
+            look.glyph[0] = AsciiFallback(ch);
+        }
+    }
+    const bool space = look.glyph_length == 1 && look.glyph[0] == ' ';
+    look.blank = space && (look.style.flags & (kStyleUnderline | kStyleReverse)) == 0;
+    return look;
 }
 
-// The glyph a cell of that attribute shows; utf8 the font's UTF-8 glyphs,
-// or nullptr for its ASCII stand-ins.
-std::uint32_t GlyphOf(std::uint8_t ch, const AttrLook& look, const ScreenFont& font, const std::uint32_t* utf8) {
-    if (!look.visible) return kBlankGlyph;
-    return utf8 != nullptr ? utf8[ch] : 0x01000000u | static_cast<std::uint8_t>(font.ascii[ch]);
+bool LookAlike(const Look& a, const Look& b) {
+    if (a.blank || b.blank) return a.blank && b.blank && a.style.background == b.style.background;
+    return SameStyle(a.style, b.style) && a.glyph_length == b.glyph_length &&
+           std::memcmp(a.glyph, b.glyph, a.glyph_length) == 0;
 }
 
 void AppendText(RenderOutput& out, const char* text, std::size_t count) {
-    const std::size_t room = out.capacity - out.length;
-    if (count > room) {
-        count = room;
-        out.overflow = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (out.length == out.capacity) {
+            out.overflow = true;
+            return;
+        }
+        out.bytes[out.length++] = text[i];
     }
-    if (count == 0) return;
-    std::memcpy(out.bytes + out.length, text, count);
-    out.length += count;
 }
 
-// A glyph's bytes, packed as kBlankGlyph has them.
-void AppendGlyph(RenderOutput& out, std::uint32_t glyph) {
-    const std::size_t count = glyph >> 24;
-    if (out.capacity - out.length < 4) {
-        const char bytes[4] = {static_cast<char>(glyph), static_cast<char>(glyph >> 8), static_cast<char>(glyph >> 16), 0};
-        AppendText(out, bytes, count);
-        return;
-    }
-    std::memcpy(out.bytes + out.length, &glyph, 4);  // the fourth byte is written over next
-    out.length += count;
-}
-
-// A frame's numbers are rows, columns and colour levels: below 1000. Their
-// digits into text; returns how many.
-constexpr std::size_t NumberText(unsigned number, char* text) {
-    if (number >= 1000) return DecimalDigits(number, text);
-    std::size_t count = 0;
-    if (number >= 100) text[count++] = static_cast<char>('0' + number / 100);
-    if (number >= 10) text[count++] = static_cast<char>('0' + number / 10 % 10);
-    text[count++] = static_cast<char>('0' + number % 10);
-    return count;
+void AppendNumber(RenderOutput& out, unsigned number) {
+    char digits[kMaxDecimalDigits];
+    AppendText(out, digits, DecimalDigits(number, digits));
 }
 
 // ESC [ n letter, with n left out when it is 1.
 void AppendCsi(RenderOutput& out, unsigned number, char letter) {
-    char text[2 + kMaxDecimalDigits + 1];
-    text[0] = '\x1b';
-    text[1] = '[';
-    std::size_t count = 2;
-    if (number != 1) count += NumberText(number, text + count);
-    text[count++] = letter;
-    AppendText(out, text, count);
+    AppendText(out, "\x1b[", 2);
+    if (number != 1) AppendNumber(out, number);
+    AppendText(out, &letter, 1);
 }
 
 unsigned CsiBytes(unsigned number) {
@@ -126,46 +88,20 @@ unsigned CsiBytes(unsigned number) {
     return number < 10 ? 4 : number < 100 ? 5 : 6;
 }
 
-// A palette colour's levels as an SGR's codes ("170;85;0").
-struct LevelsText {
-    char text[12] = {};
-    std::size_t length = 0;
-};
-
-constexpr LevelsText LevelsOf(std::uint32_t rgb) {
-    LevelsText levels;
-    for (int shift = 16; shift >= 0; shift -= 8) {
-        if (shift != 16) levels.text[levels.length++] = ';';
-        levels.length += NumberText((rgb >> shift) & 0xFFu, levels.text + levels.length);
-    }
-    return levels;
-}
-
-constexpr auto kPaletteLevels = [] {
-    std::array<LevelsText, 16> all{};
-    for (std::size_t colour = 0; colour < all.size(); ++colour) all[colour] = LevelsOf(kPalette[colour]);
-    return all;
-}();
-
-// An SGR, its codes joined by ';' as they are added, sent whole.
+// An SGR's codes, joined by ';' as they are added.
 struct SgrCodes {
-    char text[64];  // at most 48 with the "m": every flag changed and two colours in 24 bits
-    std::size_t length = 2;
+    RenderOutput& out;
+    bool first = true;
 
-    SgrCodes() {
-        text[0] = '\x1b';
-        text[1] = '[';
+    void Add(const char* code) {
+        if (!first) AppendText(out, ";", 1);
+        AppendText(out, code, std::strlen(code));
+        first = false;
     }
-
-    void Add(const char* code, std::size_t count) {
-        if (length > 2) text[length++] = ';';
-        std::memcpy(text + length, code, count);
-        length += count;
-    }
-    void Add(const char* code) { Add(code, std::strlen(code)); }
     void Add(unsigned number) {
-        char digits[kMaxDecimalDigits];
-        Add(digits, NumberText(number, digits));
+        if (!first) AppendText(out, ";", 1);
+        AppendNumber(out, number);
+        first = false;
     }
 };
 
@@ -173,9 +109,12 @@ void AddColour(SgrCodes& codes, std::uint8_t colour, bool background, ColourMode
     if (colour == kDefaultColour) {
         codes.Add(background ? "49" : "39");
     } else if (colours == ColourMode::TrueColour) {
-        const LevelsText& levels = kPaletteLevels[colour & 0x0F];
-        codes.Add(background ? "48;2" : "38;2");
-        codes.Add(levels.text, levels.length);
+        const std::uint32_t rgb = kPalette[colour & 0x0F];
+        codes.Add(background ? 48 : 38);
+        codes.Add(2);
+        codes.Add((rgb >> 16) & 0xFF);
+        codes.Add((rgb >> 8) & 0xFF);
+        codes.Add(rgb & 0xFF);
     } else {
         const unsigned ansi = AnsiColourOf(colour);
         codes.Add(background ? 40 + (ansi & 7) : ansi < 8 ? 30 + ansi : 90 + (ansi - 8));
@@ -195,6 +134,16 @@ constexpr FlagCode kFlagCodes[] = {
     {kStyleReverse, "7", "27"},
 };
 
+// The pen after a glyph written where it stands: on to the next column,
+// or, in the terminal's last column, where the terminal chooses.
+void AdvancePen(TerminalPen& pen, const RenderOptions& options) {
+    if (pen.column >= options.columns) {
+        pen.column_known = false;
+    } else {
+        ++pen.column;
+    }
+}
+
 unsigned ShownColumns(const RenderOptions& options) {
     if (options.columns == 0) return 1;
     return options.columns < kPageColumns ? options.columns : kPageColumns;
@@ -203,108 +152,31 @@ unsigned ShownColumns(const RenderOptions& options) {
 // Draws, in reading order, the cells of rows first to last of now that
 // look different from what the terminal shows: shown, or erased lines when
 // shown is nullptr. A blank is drawn with whatever foreground, bold and
-// blink are in force, since they do not show on it. The loop keeps what it
-// reads for every cell (the options, the pen, the frame's length) in
-// locals: a glyph is stored through a char pointer, which as far as the
-// compiler knows may point at any of them. The pen is handed back and
-// forth for each move and colour change.
+// blink are in force, since they do not show on it.
 void DrawRows(const std::uint8_t* shown, const std::uint8_t* now, std::uint8_t first_row,
               std::uint8_t last_row, const RenderOptions& options, TerminalPen& pen,
               RenderOutput& out) {
-    const ScreenFont& font = DisplayFont();
-    const std::uint32_t* const utf8 = options.utf8 ? font.utf8 : nullptr;
-    const ColourMode colours = options.colours;
-    const unsigned last_column = options.columns;
+    const Look erased;
     const unsigned columns = ShownColumns(options);
-    const std::uint32_t kept_on_blank = kKeyForeground | static_cast<std::uint32_t>(kStyleBold | kStyleBlink) << 16;
-    AttrLook now_look;
-    AttrLook shown_look;
-    char* const bytes = out.bytes;
-    const std::size_t capacity = out.capacity;
-    std::size_t length = 0;
-    unsigned pen_row = 0;
-    unsigned pen_column = 0;
-    bool column_known = false;
-    bool style_known = false;
-    std::uint32_t pen_key = 0;
-    const auto take_up = [&] {
-        length = out.length;
-        pen_row = pen.row;
-        pen_column = pen.column;
-        column_known = pen.column_known;
-        pen_key = KeyOf(pen.style);
-        style_known = pen.style_known;
-    };
-    const auto hand_back = [&] {
-        out.length = length;
-        pen.row = static_cast<std::uint8_t>(pen_row);
-        pen.column = static_cast<std::uint8_t>(pen_column);
-        pen.column_known = column_known;
-        pen.style = StyleOfKey(pen_key);
-        pen.style_known = style_known;
-    };
-    take_up();
-    // Draws the cell in the given column of the row, with the glyph it shows.
-    const auto draw = [&](std::uint8_t row, unsigned column, std::uint32_t glyph, bool blank) {
-        std::uint32_t key = now_look.key;
-        if (blank && style_known) key = (key & ~kept_on_blank) | (pen_key & kept_on_blank);
-        // Most cells follow the one drawn before them, in its style.
-        const bool move = pen_row != row || !column_known || pen_column != column + 1;
-        const bool restyle = !style_known || pen_key != key;
-        if (move || restyle || capacity - length < 4) {
-            hand_back();
-            if (move) AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
-            if (restyle) AppendStyle(out, pen, StyleOfKey(key), colours);
-            AppendGlyph(out, glyph);
-            take_up();
-        } else {
-            std::memcpy(bytes + length, &glyph, 4);  // the fourth byte is written over next
-            length += glyph >> 24;
-        }
-        // On to the next column; in the terminal's last column, where the terminal chooses.
-        if (pen_column >= last_column) {
-            column_known = false;
-        } else {
-            ++pen_column;
-        }
-    };
     for (std::uint8_t row = first_row; row <= last_row; ++row) {
         const std::size_t row_at = static_cast<std::size_t>(row - 1) * kPageColumns * 2;
-        const std::uint8_t* cells = now + row_at;
-        if (shown == nullptr) {
-            // Erased lines: every cell but a blank in the default background.
-            for (unsigned column = 0; column < columns; ++column) {
-                const std::uint8_t attr = cells[column * 2 + 1];
-                if (now_look.attr != attr) LookUp(now_look, attr, colours);
-                const std::uint32_t glyph = GlyphOf(cells[column * 2], now_look, font, utf8);
-                const bool blank = glyph == kBlankGlyph && now_look.spaces_blank;
-                if (blank && BackgroundOfKey(now_look.key) == kDefaultColour) continue;
-                draw(row, column, glyph, blank);
-            }
-            continue;
-        }
-        const std::uint8_t* before = shown + row_at;
-        if (std::memcmp(before, cells, columns * 2) == 0) continue;
         for (unsigned column = 0; column < columns; ++column) {
-            while (column < columns && std::memcmp(before + column * 2, cells + column * 2, 2) == 0) ++column;
-            if (column == columns) break;
-            const std::uint8_t attr = cells[column * 2 + 1];
-            if (now_look.attr != attr) LookUp(now_look, attr, colours);
-            const std::uint32_t glyph = GlyphOf(cells[column * 2], now_look, font, utf8);
-            const bool blank = glyph == kBlankGlyph && now_look.spaces_blank;
-            const std::uint8_t was_attr = before[column * 2 + 1];
-            if (shown_look.attr != was_attr) LookUp(shown_look, was_attr, colours);
-            const std::uint32_t was_glyph = GlyphOf(before[column * 2], shown_look, font, utf8);
-            const bool was_blank = was_glyph == kBlankGlyph && shown_look.spaces_blank;
-            if (blank || was_blank) {
-                if (blank && was_blank && BackgroundOfKey(now_look.key) == BackgroundOfKey(shown_look.key)) continue;
-            } else if (glyph == was_glyph && now_look.key == shown_look.key) {
-                continue;
+            const std::size_t at = row_at + column * 2;
+            if (shown != nullptr && shown[at] == now[at] && shown[at + 1] == now[at + 1]) continue;
+            const Look look = LookOf(now[at], now[at + 1], options);
+            if (LookAlike(look, shown != nullptr ? LookOf(shown[at], shown[at + 1], options) : erased)) continue;
+            AppendMove(out, pen, row, static_cast<std::uint8_t>(column + 1));
+            CellStyle style = look.style;
+            if (look.blank && pen.style_known) {
+                style.foreground = pen.style.foreground;
+                style.flags = static_cast<std::uint8_t>((style.flags & ~(kStyleBold | kStyleBlink)) |
+                                                        (pen.style.flags & (kStyleBold | kStyleBlink)));
             }
-            draw(row, column, glyph, blank);
+            AppendStyle(out, pen, style, options.colours);
+            AppendText(out, look.glyph, look.glyph_length);
+            AdvancePen(pen, options);
         }
     }
-    hand_back();
 }
 
 }  // namespace
@@ -345,12 +217,10 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode colours, bool& visible) {
 }
 
 bool CellShows(std::uint8_t ch, std::uint8_t attr, ColourMode colours) {
-    AttrLook look;
-    LookUp(look, attr, colours);
-    const ScreenFont& font = DisplayFont();
-    const bool blank = GlyphOf(ch, look, font, font.utf8) == kBlankGlyph && look.spaces_blank;
-    const std::uint32_t background = BackgroundOfKey(look.key);
-    return !blank || (background != 0 && background != kDefaultColour);
+    RenderOptions options;
+    options.colours = colours;
+    const Look look = LookOf(ch, attr, options);
+    return !look.blank || (look.style.background != 0 && look.style.background != kDefaultColour);
 }
 
 std::uint8_t LowestShowingRow(const std::uint8_t* page, ColourMode colours) {
@@ -405,7 +275,8 @@ void AppendMove(RenderOutput& out, TerminalPen& pen, std::uint8_t row, std::uint
 
 void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style, ColourMode colours) {
     if (pen.style_known && SameStyle(pen.style, style)) return;
-    SgrCodes codes;
+    AppendText(out, "\x1b[", 2);
+    SgrCodes codes{out};
     if (pen.style_known) {
         // Only what changes from the pen in force.
         for (const FlagCode& code : kFlagCodes) {
@@ -424,8 +295,7 @@ void AppendStyle(RenderOutput& out, TerminalPen& pen, const CellStyle& style, Co
         if (style.foreground != kDefaultColour) AddColour(codes, style.foreground, false, colours);
         if (style.background != kDefaultColour) AddColour(codes, style.background, true, colours);
     }
-    codes.text[codes.length++] = 'm';
-    AppendText(out, codes.text, codes.length);
+    AppendText(out, "m", 1);
     pen.style = style;
     pen.style_known = true;
 }
