@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint8_t kBackslash = '\\';
 constexpr std::uint8_t kColon = ':';
 constexpr std::uint8_t kDot = '.';
+constexpr std::uint16_t kFileNotFound = 2;
 constexpr std::uint16_t kPathNotFound = 3;
 
 constexpr const char* kNamesNotTaken = "Command Line Too Long : the names that did not fit were not taken";
@@ -370,6 +371,16 @@ void CompleteTableName(int name_number, PathText& full_path) {
 
     bool directory_known = true;
     const PathText path = ExpandPath(full_path, directory_known);
+    if (full_path.length == 0) {
+        // An empty name (a shell's ""): no file has it, and DOS refuses it
+        // as not found. The report names where it was looked for, the
+        // current folder with nothing after it, as a name that ends in a
+        // backslash is named.
+        full_path = path;
+        CutTo(full_path, kPathMost);
+        ReportIoError(kFileNotFound);
+        return;
+    }
     if (TooLongForPath(path)) {
         // Nothing of the name may be lost, so it is not split: a name that
         // is empty by itself still asks for the usage text.

@@ -44,7 +44,9 @@ void ParseCommandLine();
 // path not found, naming as much of it as fits; one that names a folder (or ends in
 // a backslash) with the report that it is a folder (or of the path not
 // found, where that folder is not there); a name whose last part is only
-// an extension with the usage text.
+// an extension with the usage text; an empty name (the host's shell can
+// give one) with the report that it is not found, as DOS refuses it, its
+// path the current folder's with nothing after it.
 void CompleteTableName(int name_number, PathText& full_path);
 
 // The path completed against the current drive and directory, "." and ".."

@@ -149,12 +149,14 @@ void EndLine() {
 // The name as it was given, and as the program completed it.
 void PathMembers(int argument) {
     Member("argument", true);
-    PathText typed;
-    if (ArgTyped(argument, typed)) {
-        Utf8String(typed.chars, typed.length);
+    const char* typed = nullptr;
+    std::size_t typed_length = 0;
+    if (ArgTyped(argument, typed, typed_length)) {
+        Utf8String(reinterpret_cast<const std::uint8_t*>(typed), typed_length);
     } else {
-        ArgText(argument, typed);
-        Cp437String(typed.chars, typed.length);
+        PathText text;
+        ArgText(argument, text);
+        Cp437String(text.chars, text.length);
     }
     Member("path");
     Cp437String(FullPath.chars, FullPath.length);

@@ -133,20 +133,15 @@ void ArgText(int index, PathText& text) {
     text.length = static_cast<std::uint16_t>(CopyChars(text.chars, PathText::capacity, argument.chars, argument.length));
 }
 
-bool ArgTyped(int index, PathText& text) {
-    text.length = 0;
-    if (index < 1 || index > dos.argument_count) return false;
-    // The index-th word that is not empty: each such word is one argument.
-    int seen = 0;
-    for (int i = 0; i < dos.typed_count; ++i) {
-        const char* word = dos.typed_words[i];
-        if (word[0] == '\0' || ++seen < index) continue;
-        for (std::size_t k = 0; word[k] != '\0' && text.length < text.capacity; ++k) {
-            AppendChar(text, static_cast<std::uint8_t>(word[k]));
-        }
-        return true;
-    }
-    return false;
+bool ArgTyped(int index, const char*& chars, std::size_t& length) {
+    chars = nullptr;
+    length = 0;
+    // Each word the host gave is one argument, an empty one too: the
+    // index-th word, read where it lies, whole.
+    if (index < 1 || index > dos.argument_count || index > dos.typed_count) return false;
+    chars = dos.typed_words[index - 1];
+    length = std::strlen(chars);
+    return true;
 }
 
 void SetTypedWords(const char* const* words, int word_count) {
@@ -185,7 +180,7 @@ void SetHostArguments(const char* words, std::size_t bytes, bool all_words) {
         const char* const word = words + at;
         const std::size_t count = std::strlen(word);
         if (!AddWord(count)) break;
-        if (count > 0) AddArgument(word, count);
+        AddArgument(word, count);  // an empty word too: the shell was given an empty name
         at += count + 1;
     }
     if (!all_words) dos.tail_cut = true;

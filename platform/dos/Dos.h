@@ -11,7 +11,7 @@
 // The command tail is taken whole. Its arguments are the runs of characters
 // above 20h in it (blanks and control characters separate them, quotes mean
 // nothing), except that a word the host's shell handed over is one argument
-// whatever it holds (SetHostArguments). They are read where they lie, in
+// whatever it holds, nothing too (SetHostArguments). They are read where they lie, in
 // the words the tail was set from.
 int ArgCount();
 // Argument index, 1 to ArgCount(); an empty text otherwise. One longer
@@ -22,10 +22,10 @@ PathText ArgText(int index);
 void ArgText(int index, PathText& text);
 ShortText<> ArgStart(int index);
 // Argument index as the user typed it, before its DOS form: the host's
-// word, its bytes as they are (UTF-8 on the hosts). False where the host
-// gave no words (a tail of DOS words, as on the test machine): ArgText is
-// then all there is.
-bool ArgTyped(int index, PathText& text);
+// word, whole and read where it lies (length bytes at chars, as they are:
+// UTF-8 on the hosts). False where the host gave no words (a tail of DOS
+// words, as on the test machine): ArgText is then all there is.
+bool ArgTyped(int index, const char*& chars, std::size_t& length);
 // False when the words given did not all fit the tail: the arguments are
 // then only the first of them, and the command line is not what was typed.
 bool CommandTailWhole();
@@ -172,9 +172,10 @@ std::uint8_t RunAsProgram(void (*part)());
 // is marked not whole. The words must outlive the run: the arguments are
 // read in them.
 void SetCommandTail(const char* const* words, int word_count);
-// The same, but each word is one argument, blanks and all (empty words are
-// none): the host's shell has split the command line already, and what it
-// kept together, a quoted name with blanks in it, is one name. The words
+// The same, but each word is one argument, blanks and all, an empty word
+// an empty argument: the host's shell has split the command line already,
+// and what it kept together, a quoted name with blanks in it or "", is one
+// name. The words
 // lie one after another in the bytes bytes at words, each ended by a NUL;
 // these too must outlive the run. all_words false: the host had more words
 // than these, and the tail is not whole.

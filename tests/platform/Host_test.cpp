@@ -164,6 +164,8 @@ TEST(Host, CommandLineDriveAndVideoMode) {
         {"words joined by blanks", {"cust", "/I"}, false, "2\ncust\n/I\n", "3"},
         // The shell has split the line: a word it kept together is one name.
         {"a word with blanks is one argument", {"a b", "\"q"}, false, "2\na b\n\"q\n", "3"},
+        // "" is a name all the same, in its place: one that names nothing.
+        {"an empty word is an empty argument", {"a", "", "b", ""}, false, "4\na\n\nb\n\n", "3"},
         {"no arguments, NO_COLOR set", {}, true, "0\n", "7"},
         {"the tail is kept whole", {std::string(120, 'x'), "abcdefghij"}, false,
          "2\n" + std::string(120, 'x') + "\nabcdefghij\n", "3"},

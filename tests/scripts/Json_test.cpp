@@ -332,6 +332,42 @@ TEST_F(JsonOutput, DamagedTablesAndNamesThatCannotBeRead) {
                   });
 }
 
+// Every name given has its object, in its place, and its argument as it
+// was given: an empty name ("" from the shell) is one no file has, reported
+// as not found; a name longer than a path may be keeps its argument whole.
+TEST_F(JsonOutput, EveryNameHasItsObjectAndItsArgumentWhole) {
+    TableLayout customer;
+    customer.fields = CustomerFields();
+    folder.Write("customer.dbf", customer);
+    const std::string empty_error = "Error Reported #   2 File Not Found : " + folder.DosPath() + "\\\n";
+    const std::string long_name(5000, 'y');
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::string err_start;  // the report on standard error
+        std::vector<MemberCase> members;
+    } const cases[] = {
+        {"an empty name between two", {"customer", "", "customer"}, empty_error,
+         {{0, "error", "null"},
+          {1, "argument", "\"\""},
+          {1, "path", Quoted(folder.DosPath() + "\\")},
+          {1, "host_path", "null"},
+          {1, "error", R"({"status":2,"message":"File Not Found"})"},
+          {2, "argument", "\"customer\""},
+          {2, "error", "null"}}},
+        {"an empty name alone", {""}, empty_error, {{0, "argument", "\"\""}, {0, "error.status", "2"}}},
+        {"a name of 5000 characters", {long_name}, "Error Reported #   ",
+         {{0, "argument", "\"" + long_name + "\""}, {0, "host_path", "null"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildOutcome run = RunJson(folder, c.names);
+        EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err.substr(0, 300);
+        EXPECT_EQ(run.exit_code, 1);
+        ExpectMembers(run.out, c.names.size(), c.members);
+    }
+}
+
 // A wrong option, a screen's option (there is no screen with --json, before
 // it or after it) or no name: the message on standard error, nothing on
 // standard output, status 2.

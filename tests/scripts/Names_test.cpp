@@ -91,6 +91,12 @@ TEST_F(ShellNames, EveryTableNamedIsListedInTurn) {
         {"one that cannot be opened, between two", "{B} customer nosuch flds16",
          {"CUSTOMER.DBF", "CUSTOMER.DBF", "FLDS16.DBF"}, missing, 1},
         {"the last cannot be opened", "{B} flds16 nosuch", {"FLDS16.DBF", "FLDS16.DBF"}, missing, 1},
+        // An empty name is a name no file has, reported in its place: the
+        // folder it was looked for in, with nothing after it.
+        {"an empty name between two", "{B} customer '' flds16", {"CUSTOMER.DBF", "CUSTOMER.DBF", "FLDS16.DBF"},
+         "Error Reported #   2 File Not Found : {F}\\\n", 1},
+        {"an empty name alone", "{B} ''", {}, "Error Reported #   2 File Not Found : {F}\\\n", 1},
+        {"an empty name after --", "{B} -- '' customer", {"CUSTOMER.DBF"}, "Error Reported #   2 File Not Found : {F}\\\n", 1},
         {"options wherever they stand", "{B} customer /I flds16", {}, "", 0},
         {"find -exec ... {} +", "find . -name 'c*.dbf' -exec {B} {} +", {"CUSTOMER.DBF"}, "", 0},
         // The same screen again is the next table's listing all the same.

@@ -500,6 +500,7 @@ TEST(BuiltProgram, ExitStatusesAndMessagesOnStandardError) {
         {{"NOSUCH"}, 1, "Error Reported #   2 File Not Found : " + CurrentRoot(), "Error Reported #   2 File Not Found", "a table that is not there"},
         {{"nofolder\\x.dbf"}, 1, "Error Reported #   3 Path Not Found : " + CurrentRoot(), "NOFOLDER\\X.DBF", "a folder that is not there, written with backslashes"},
         {{}, 2, "Syntax : STRUVU filename[.DBF]", "Syntax : STRUVU filename[.DBF]", "the usage text"},
+        {{""}, 1, "Error Reported #   2 File Not Found : " + CurrentRoot(), "File Not Found", "an empty name: one no file has"},
         {{"/X"}, 2, "Incorrect Option: X", "Incorrect Option: X", "an incorrect option"},
         {{"/I"}, 0, "The Colorful DBase Structure Listing Program", "", "the information screen"},
         {{"--version"}, 0, "STRUVU 3.1", "", "the host's own option"},
