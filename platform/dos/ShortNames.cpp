@@ -228,8 +228,10 @@ AliasParts AliasPartsOf(const char* host_name) {
     return parts;
 }
 
-// number: 1 to 9,999,999.
-void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
+// number: 1 to 9,999,999. Inlined where it is called: out of line, GCC does
+// not see that more digits keep fewer base characters, and warns of an
+// overflow that cannot happen.
+[[gnu::always_inline]] inline void BuildAlias(const AliasParts& parts, std::uint32_t number, ShortName& alias) {
     char digits[kNameMost - 1];  // the number's digits, at the end
     std::size_t digit_count = 0;
     do {
@@ -479,11 +481,53 @@ bool ExistsUnlisted(const HostPath& path, const HostFolderSource& source) {
     return true;
 }
 
+// In a folder too big to be listed whole, a name that code page 437 cannot
+// hold, which a DOS path can then reach only by its alias: the entries it
+// may name, read from the host again, which are those its alias (by any
+// number) may name (MayBeNamedBy). They hold it and every entry that is it
+// but for case, with or without the .dbf the program assumes (their
+// aliases all begin as its does), and they give each the alias the whole
+// folder gives it. False for any other name, and when they do not fit.
+[[gnu::noinline]] bool ListedPastCodePage(const HostPath& folder, const char* name, std::size_t count,
+                                          const HostFolderSource& source, FolderListing& listing) {
+    ShortText<> text;
+    char whole[kLookupMost + 1];
+    if (source.list_named == nullptr || count >= sizeof whole || Cp437FromHostBytes(name, count, text)) return false;
+    std::memcpy(whole, name, count);
+    whole[count] = '\0';
+    ShortName alias;
+    BuildAlias(AliasPartsOf(whole), 1, alias);
+    listing = FolderListing{};
+    return source.list_named(source.context, folder.text, Bytes(alias.text), std::strlen(alias.text), listing);
+}
+
+// The listing's entry as the last component: by the name a path shows for
+// it, a "." behind a name without extension so that the program adds
+// none. A name the program would read as an extension alone (".dbf") goes
+// by its short name.
+void AppendLastEntry(const FolderListing& listing, std::size_t index, PathText& dos_form) {
+    ShortText<> shown = ShownNameOf(listing, index);
+    if (shown.chars[0] == '.') shown = ShortNameText(GivenShortNames(listing)[index]);
+    AppendComponent(dos_form, shown);
+    bool has_dot = false;
+    for (std::size_t i = 0; i < shown.length; ++i) has_dot = has_dot || shown.chars[i] == '.';
+    if (!has_dot) AppendChar(dos_form, '.');  // the name alone, no .DBF added
+}
+
 // The last component in a folder that cannot be listed: only names the host
 // has exactly, by the same rules as HostEntryFor without the other cases;
-// the host's name as typed, else the name as typed.
+// the host's name as typed, else the name as typed. In a folder too big to
+// be listed, a name code page 437 cannot hold is found by HostEntryFor's
+// rules among the entries it may name, and goes by its alias.
 [[gnu::noinline]] void UnlistedEntryFor(const HostPath& folder, const char* name, std::size_t count,
                       const HostFolderSource& source, PathText& dos_form) {
+    if (FolderListing named; ListedPastCodePage(folder, name, count, source, named)) {
+        const long index = HostEntryFor(folder, named, name, count, source);
+        if (index >= 0) {
+            AppendLastEntry(named, static_cast<std::size_t>(index), dos_form);
+            return;
+        }
+    }
     char candidate[kHostPathCapacity];
     const bool has_dot = std::memchr(name, '.', count) != nullptr;
     if (count + 5 <= sizeof candidate) {
@@ -940,7 +984,9 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
             FolderListing listing;
             long index = -1;
             const bool listed = ListingOf(folder, source, listing);
-            if (listed) index = ExactEntry(listing, component, count);
+            if (listed || ListedPastCodePage(folder, component, count, source, listing)) {
+                index = ExactEntry(listing, component, count);
+            }
             if (index >= 0) {
                 AppendComponent(dos_argument, ShownNameOf(listing, static_cast<std::size_t>(index)));
             } else {
@@ -970,14 +1016,7 @@ void DosFormOfArgument(const char* argument, const char* working_directory,
         }
         const long index = HostEntryFor(folder, listing, name, name_length, source);
         if (index >= 0) {
-            // A name the program would read as an extension alone (".dbf")
-            // goes by its short name.
-            ShortText<> shown = ShownNameOf(listing, static_cast<std::size_t>(index));
-            if (shown.chars[0] == '.') shown = ShortNameText(GivenShortNames(listing)[index]);
-            AppendComponent(dos_argument, shown);
-            bool has_dot = false;
-            for (std::size_t i = 0; i < shown.length; ++i) has_dot = has_dot || shown.chars[i] == '.';
-            if (!has_dot) AppendChar(dos_argument, '.');  // the name alone, no .DBF added
+            AppendLastEntry(listing, static_cast<std::size_t>(index), dos_argument);
             return;
         }
     }
