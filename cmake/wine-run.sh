@@ -48,4 +48,23 @@ for word in "$@"; do
     exit 124
   fi
 done
+# A test program always writes its first line at once; one that ended
+# with no output at all never started (Wine now and then fails to start a
+# process when many start at once), and it is started once more.
+for word in "$@"; do
+  case $word in
+    --gtest_filter=*)
+      out=$(mktemp)
+      wine "$@" >"$out" 2>&1
+      status=$?
+      if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
+        wine "$@" >"$out" 2>&1
+        status=$?
+      fi
+      cat "$out"
+      rm -f "$out"
+      exit "$status"
+      ;;
+  esac
+done
 exec wine "$@"
