@@ -414,12 +414,17 @@ void AppendComponent(PathText& dos_form, const ShortText<>& component) {
     Append(dos_form, component);
 }
 
-// The component as typed, in code page 437 (its bytes converted where they
-// lie: no copy of it is made).
+// The component as typed, in code page 437, whole (its bytes converted
+// where they lie: no copy of it is made). One longer than a host name may
+// be names nothing; cut to 255 it could name the entry of its first 255
+// characters, and its report would not be what was typed.
 void AppendTyped(PathText& dos_form, const char* component, std::size_t count) {
-    ShortText<> text;
-    Cp437FromHostBytes(component, count, text);
-    AppendComponent(dos_form, text);
+    if (dos_form.length > 0 && dos_form.chars[dos_form.length - 1] != '\\') AppendChar(dos_form, '\\');
+    const std::uint8_t* bytes = Bytes(component);
+    for (std::size_t pos = 0; pos < count && dos_form.length < dos_form.capacity;) {
+        const int ch = NextCp437(bytes, count, pos);
+        AppendChar(dos_form, ch < 0 ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(ch));
+    }
 }
 
 // A host name that is a DOS 8.3 name in upper-case ASCII already is its

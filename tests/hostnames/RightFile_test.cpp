@@ -226,6 +226,20 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              Table(t, "c17/STRAßE.DBF", "DECOY");  // first in byte order: its 8.3 name is this one's too
          },
          "cd {C} && {B} STRAβE.DBF", "{R}\\STRAßE~1.DBF", "RIGHT", kListedStatus},
+        // Longer than a host name may be: no entry has it, and it is kept
+        // whole, not cut to a name of 255 that one has.
+        {"a folder longer than a host name",
+         [&](const HostTree& t) {
+             Table(t, "c18/" + std::string(255, 'f') + "/t.dbf", "DECOY");  // the folder cut to 255
+             Table(t, "c18/" + long_name + ".dbf", "DECOY");                // the name cut to 255
+         },
+         "cd {C} && {B} " + std::string(255, 'f') + "ff/t",
+         "Error Reported #   3 Path Not Found : {R}\\" + std::string(257, 'F') + "\\T.DBF", nullptr, kReportStatus},
+        {"a name longer than a host name", nullptr, "cd {C} && {B} " + long_name + ".dbf" + std::string(50, 'z'),
+         "Error Reported #   2 File Not Found : {R}\\" + Upper(long_name) + ".DBF" + std::string(50, 'Z'), nullptr,
+         kReportStatus},
+        {"one without its extension is reported as typed", nullptr, "cd {C} && {B} " + std::string(300, 'n'),
+         "Error Reported #   2 File Not Found : {R}\\" + std::string(300, 'N') + ".DBF", nullptr, kReportStatus},
     };
 
     int number = 0;
