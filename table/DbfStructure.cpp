@@ -93,27 +93,30 @@ bool SameLetters(std::uint8_t a, char b) {
     return UpperAscii(a) == static_cast<std::uint8_t>(b);
 }
 
+// Where a path's extension begins: the name part's last dot, or its end.
+std::size_t StemEnd(const PathText& path) {
+    std::size_t name_start = 0;
+    for (std::size_t i = 0; i < path.length; ++i) {
+        if (path.chars[i] == '\\' || path.chars[i] == ':') name_start = i + 1;
+    }
+    std::size_t stem_end = path.length;
+    for (std::size_t i = name_start; i < path.length; ++i) {
+        if (path.chars[i] == '.') stem_end = i;
+    }
+    return stem_end;
+}
+
 // The .cpg file beside the table: the table's path with CPG for its
 // extension. False for a table that is itself named .CPG.
 bool CpgPathOf(const PathText& table_path, PathText& cpg_path) {
-    std::size_t name_start = 0;
-    for (std::size_t i = 0; i < table_path.length; ++i) {
-        if (table_path.chars[i] == '\\' || table_path.chars[i] == ':') name_start = i + 1;
-    }
-    std::size_t stem_end = table_path.length;
-    for (std::size_t i = name_start; i < table_path.length; ++i) {
-        if (table_path.chars[i] == '.') stem_end = i;
-    }
+    const std::size_t stem_end = StemEnd(table_path);
     const std::size_t extension = stem_end + 1;
     if (table_path.length - stem_end == 4 && SameLetters(table_path.chars[extension], 'C') &&
         SameLetters(table_path.chars[extension + 1], 'P') &&
         SameLetters(table_path.chars[extension + 2], 'G')) {
         return false;
     }
-    if (stem_end + 4 > cpg_path.capacity) return false;
-    cpg_path = SubText(table_path, 0, stem_end);
-    Append(cpg_path, ".CPG");
-    return true;
+    return PathWithExtension(table_path, ".CPG", cpg_path);
 }
 
 // The code page the .cpg file beside the table names. A file that is not
@@ -461,4 +464,12 @@ void ForgetTableRead() {
     // Every byte, the ones between its members too: assigning a zeroed
     // value may leave those as they were.
     std::memset(&ReadStatus, 0, sizeof ReadStatus);
+}
+
+bool PathWithExtension(const PathText& path, const char* extension, PathText& result) {
+    const std::size_t stem_end = StemEnd(path);
+    if (stem_end + std::strlen(extension) > result.capacity) return false;
+    result = SubText(path, 0, stem_end);
+    Append(result, extension);
+    return true;
 }

@@ -86,6 +86,10 @@ extern DosFile TableFile;          // written only by OpenTable (and its close)
 // The path OpenTable was given, as the listing shows it: the table file's
 // own name (TableFile.name), not a copy of it. Written only by OpenTable.
 extern PathText& DisplayPath;
+// A path with another extension (".DBT", ".CPG"): the name part's last dot
+// and what follows it replaced, or the extension added. False where the
+// result would not fit.
+bool PathWithExtension(const PathText& path, const char* extension, PathText& result);
 
 // The reader's own record of the outcome. Written only by OpenTable and
 // ReadStructure.

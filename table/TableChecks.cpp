@@ -188,23 +188,6 @@ void CheckRecords() {
     }
 }
 
-// The table's path with another extension (".DBT"): the name part's last
-// dot and what follows it replaced, or the extension added.
-bool WithExtension(const PathText& path, const char* extension, PathText& result) {
-    std::size_t name_start = 0;
-    for (std::size_t i = 0; i < path.length; ++i) {
-        if (path.chars[i] == '\\' || path.chars[i] == ':') name_start = i + 1;
-    }
-    std::size_t stem_end = path.length;
-    for (std::size_t i = name_start; i < path.length; ++i) {
-        if (path.chars[i] == '.') stem_end = i;
-    }
-    if (stem_end + std::strlen(extension) > result.capacity) return false;
-    result = SubText(path, 0, stem_end);
-    Append(result, extension);
-    return true;
-}
-
 // The memo file beside the table, where the version byte or a memo,
 // general or picture field needs one: found as the table itself was.
 void CheckMemoFile() {
@@ -212,7 +195,7 @@ void CheckMemoFile() {
     if (dialect.memo == MemoKind::kNone && !FieldTable.memo_fields) return;
     const char* extension = dialect.memo != MemoKind::kNone ? MemoExtension(dialect.memo) : ".DBT";
     PathText memo_path;
-    if (!WithExtension(DisplayPath, extension, memo_path)) return;
+    if (!PathWithExtension(DisplayPath, extension, memo_path)) return;
     if (FindFile(memo_path) == 0) return;
     std::size_t name_start = 0;
     for (std::size_t i = 0; i < memo_path.length; ++i) {
