@@ -17,20 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file's name as its DOS form shows it.
-std::string Upper(std::string name) {
-    for (char& ch : name) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-    return name;
-}
-
-ChildOutcome List(const ScratchFolder& folder, const std::string& name) {
-    ChildRun run;
-    run.working_directory = folder.HostPath();
-    run.arguments = {name};
-    run.input = InputKind::DevNull;
-    return RunProgram(run);
-}
-
 // A row of the field column: text in the left column, or in both.
 std::string Row(const std::string& left, const std::string& right = "") {
     const auto cell = [](const std::string& text) {
@@ -113,7 +99,7 @@ TEST(Damaged, EachFindingOnItsLineOnStandardErrorAndInTheStatus) {
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
-        const ChildOutcome outcome = List(folder, c.file);
+        const ChildOutcome outcome = ListInFolder(folder, c.file);
         const std::vector<Screen> screens = OutputScreens(outcome.out);
         ASSERT_EQ(screens.size(), c.screens) << outcome.out;
         const Screen& last = screens.back();
@@ -123,7 +109,7 @@ TEST(Damaged, EachFindingOnItsLineOnStandardErrorAndInTheStatus) {
             EXPECT_EQ(last[7 + row], row < c.rows.size() ? c.rows[row] : Row(""));
         }
         std::string err;
-        for (const std::string& finding : c.findings) err += folder.DosPath(Upper(c.file)) + ": " + finding + "\n";
+        for (const std::string& finding : c.findings) err += folder.DosPath(DosUpper(c.file)) + ": " + finding + "\n";
         EXPECT_EQ(outcome.err, err);
         EXPECT_EQ(outcome.exit_code, c.status);
     }

@@ -17,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file's name as its DOS form shows it.
-std::string Upper(std::string name) {
-    for (char& ch : name) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-    return name;
-}
-
 // The fixture folder's files copied into a scratch folder, so that the
 // path row does not hang on where the checkout is; memo files come along.
 void CopyFixtures(const ScratchFolder& folder, const std::string& fixtures) {
@@ -33,14 +27,6 @@ void CopyFixtures(const ScratchFolder& folder, const std::string& fixtures) {
                           fs::copy_options::overwrite_existing);
         }
     }
-}
-
-ChildOutcome List(const ScratchFolder& folder, const std::string& name) {
-    ChildRun run;
-    run.working_directory = folder.HostPath();
-    run.arguments = {name};
-    run.input = InputKind::DevNull;
-    return RunProgram(run);
 }
 
 // The path row's end: the dialect and its memo file, a blank before the frame.
@@ -141,13 +127,13 @@ TEST(Dialects, EachListedWholeWithItsFieldsAndNamed) {
     };
     for (const DialectCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", " + c.writer);
-        const ChildOutcome outcome = List(folder, c.file);
+        const ChildOutcome outcome = ListInFolder(folder, c.file);
         const std::vector<Screen> screens = OutputScreens(outcome.out);
         ASSERT_EQ(screens.size(), 1u) << outcome.out;
         const Screen& screen = screens[0];
         // The path row: the path, and the dialect at its end (a dBASE III
         // table's row is the path alone).
-        const std::string dos_path = folder.DosPath(Upper(c.file));
+        const std::string dos_path = folder.DosPath(DosUpper(c.file));
         EXPECT_NE(screen[1].find(dos_path), std::string::npos) << screen[1];
         if (*c.dialect != '\0') {
             EXPECT_TRUE(RowEndsWith(screen[1], c.dialect)) << screen[1];

@@ -23,3 +23,11 @@ std::string DosPathOfProbe(const std::string& host_folder, const std::string& na
 }
 
 std::string WriterTablesFolder() { return fs::weakly_canonical(STRUVU_WRITER_TABLES).string(); }
+
+ChildOutcome ListInFolder(const ScratchFolder& folder, const std::string& name) {
+    ChildRun run;
+    run.working_directory = folder.HostPath();
+    run.arguments = {name};
+    run.input = InputKind::DevNull;
+    return RunProgram(run);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/BuiltProgram.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/ScratchFolder.h"
 
 // The DOS form, as the program shows it, of a file named `name` (an 8.3
@@ -18,3 +19,7 @@ std::string DosPathOfProbe(const std::string& host_folder, const std::string& na
 
 // The folder of the tables other programs wrote (tests/fixtures/writers).
 std::string WriterTablesFolder();
+
+// A run of the program on one name in the folder, standard input
+// /dev/null.
+ChildOutcome ListInFolder(const ScratchFolder& folder, const std::string& name);

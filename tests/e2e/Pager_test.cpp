@@ -39,11 +39,6 @@ std::string Utf8Column(const std::string& row, std::size_t first, std::size_t co
     return text;
 }
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 // The samples are run where they lie, named as a user in their folder
 // would name them.
 class PagerRun : public ::testing::Test {
@@ -317,7 +312,7 @@ TEST_F(PagerRun, PageCountsAndPrompts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);
-        const std::string dos_path = DosPathOfProbe(SamplesFolder(), Upper(c.sample) + ".DBF");
+        const std::string dos_path = DosPathOfProbe(SamplesFolder(), DosUpper(c.sample) + ".DBF");
         outcome_ = RunProgram(TypeAhead(SamplesFolder(), {c.sample}, "      "));
         const std::vector<Screen> screens = OutputScreens(outcome_.out);
         // A screen each time the program waits for a key, and the last at its end.

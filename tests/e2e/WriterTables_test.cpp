@@ -67,11 +67,6 @@ const WriterCase kCases[] = {
      {}, nullptr, 0, {}},
 };
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 std::vector<std::string> NumberedNames(const char* format, std::size_t count) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {
@@ -87,7 +82,7 @@ TEST(WriterTables, SummaryAndFieldRows) {
     for (const WriterCase& c : kCases) {
         SCOPED_TRACE(c.file);
         // Used where they lie, in the checkout.
-        const std::string dos_path = DosPathOfProbe(folder, Upper(c.file) + ".DBF");
+        const std::string dos_path = DosPathOfProbe(folder, DosUpper(c.file) + ".DBF");
         ASSERT_FALSE(dos_path.empty());
         const ChildOutcome outcome = RunProgram(KeyAtEveryPrompt(folder, {c.file}, c.pages - 1));
         const std::vector<Screen> screens = OutputScreens(outcome.out);

@@ -45,13 +45,6 @@ std::string Replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
-std::string Upper(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return text;
-}
-
 std::string Repeated(const std::string& part, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += part;
@@ -180,7 +173,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
              Table(t, "c10/" + long_name + ".dbf", "RIGHT");
              Table(t, "c10/AAAAAAAA.DBF", "DECOY");
          },
-         "cd {C} && {B} " + long_name, "{R}\\" + Upper(long_name) + ".DBF", "RIGHT", kListedStatus},
+         "cd {C} && {B} " + long_name, "{R}\\" + DosUpper(long_name) + ".DBF", "RIGHT", kListedStatus},
         {"a folder with a trailing /: no name in it", [&](const HostTree& t) {
              Table(t, "c11/Data Folder/x.dbf", "DECOY");
          },
@@ -236,7 +229,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
          "cd {C} && {B} " + std::string(255, 'f') + "ff/t",
          "Error Reported #   3 Path Not Found : {R}\\" + std::string(257, 'F') + "\\T.DBF", nullptr, kReportStatus},
         {"a name longer than a host name", nullptr, "cd {C} && {B} " + long_name + ".dbf" + std::string(50, 'z'),
-         "Error Reported #   2 File Not Found : {R}\\" + Upper(long_name) + ".DBF" + std::string(50, 'Z'), nullptr,
+         "Error Reported #   2 File Not Found : {R}\\" + DosUpper(long_name) + ".DBF" + std::string(50, 'Z'), nullptr,
          kReportStatus},
         {"one without its extension is reported as typed", nullptr, "cd {C} && {B} " + std::string(300, 'n'),
          "Error Reported #   2 File Not Found : {R}\\" + std::string(300, 'N') + ".DBF", nullptr, kReportStatus},
@@ -259,7 +252,7 @@ TEST(RightFile, EveryNameTheShellHandsOverIsTheFileItNames) {
         }
         const ChildOutcome run = RunShell(script);
         const std::string shown =
-            Replaced(Replaced(c.shown, "{R7}", tree.DosPath("C7")), "{R}", tree.DosPath(Upper(last_folder)));
+            Replaced(Replaced(c.shown, "{R7}", tree.DosPath("C7")), "{R}", tree.DosPath(DosUpper(last_folder)));
         EXPECT_EQ(run.out.find("DECOY"), std::string::npos) << run.out.substr(0, 2000);
         if (c.field != nullptr) {
             EXPECT_EQ(Outcome(run.out), "listed: 1 fields");

@@ -14,17 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 // True when another entry of the folder has the same name in another case.
 bool ClashesInCase(const fs::path& folder, const std::string& name) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string other = entry.path().filename().string();
-        if (other != name && Upper(other) == Upper(name)) return true;
+        if (other != name && DosUpper(other) == DosUpper(name)) return true;
     }
     return false;
 }
@@ -32,7 +27,7 @@ bool ClashesInCase(const fs::path& folder, const std::string& name) {
 // The host path in DOS form: C: and each component upper-cased.
 std::string DosFormOf(const fs::path& host_path) {
     std::string dos = "C:";
-    for (const fs::path& component : host_path.relative_path()) dos += "\\" + Upper(component.string());
+    for (const fs::path& component : host_path.relative_path()) dos += "\\" + DosUpper(component.string());
     return dos;
 }
 
@@ -108,4 +103,9 @@ void ScratchFolder::Link(const std::string& relative, const std::string& target)
 
 void ScratchFolder::Fifo(const std::string& relative) const {
     if (mkfifo(HostPath(relative).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+std::string DosUpper(std::string name) {
+    for (char& ch : name) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    return name;
 }

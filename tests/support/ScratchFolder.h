@@ -8,6 +8,10 @@
 
 #include "tools/TableWriter.h"
 
+// A host name as the program shows it: a to z upper-cased, nothing else
+// changed.
+std::string DosUpper(std::string name);
+
 // A fresh folder /tmp/<prefix>xxxxxx, removed with everything in it at the
 // end (its permissions put back first, links left as they are). Its name is
 // a DOS 8.3 name that no other entry of /tmp shares in any case, so the
